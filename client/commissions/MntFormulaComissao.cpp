@@ -21,6 +21,7 @@
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/components/TecladoCadastro.h"
+#include "platform/ui/Grid.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
@@ -441,7 +442,9 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
 {
     TClientDataSet& comissao = dm_->cdsComissao;
     if (botao == nbDelete) {
-        if (!comissao.IsEmpty() && MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        ui::GridWidget& lista = *vwResultado->gridWidget();
+        if (!comissao.IsEmpty() && !components::listaEscondeRegistro(lista, comissao) &&
+            components::confirmaExclusao(components::registroNaLista(lista)))
             ExcluiFormula();
         // The navigator deletes nothing itself.
         Abort();

@@ -15,6 +15,7 @@
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"
+#include "platform/ui/Grid.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
@@ -253,8 +254,8 @@ void TfrmMntPeriodo::GravaRegistro()
 void TfrmMntPeriodo::navCadastroBeforeAction(TNavigateBtn Button)
 {
     if (Button == nbDelete) {
-        if (!dm_.cdsPeriodo.IsEmpty() &&
-            ui::messageDialog(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        if (!dm_.cdsPeriodo.IsEmpty() && !components::listaEscondeRegistro(*cxGrdMntPadrao, dm_.cdsPeriodo) &&
+            components::confirmaExclusao(components::registroNaLista(*cxGrdMntPadrao)))
             ExcluiPeriodo();
         // The navigator deletes nothing itself.
         Abort();

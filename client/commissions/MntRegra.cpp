@@ -20,6 +20,7 @@
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"
+#include "platform/ui/Grid.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/GravacaoServidor.h"
@@ -533,9 +534,10 @@ void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
                           ? dm_->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant()
                           : QVariant();
     if (botao == nbDelete) {
-        if (dm_->cdsRegra.IsEmpty())
+        ui::GridWidget& lista = *vwResultado->gridWidget();
+        if (dm_->cdsRegra.IsEmpty() || components::listaEscondeRegistro(lista, dm_->cdsRegra))
             Abort();
-        if (MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        if (components::confirmaExclusao(components::registroNaLista(lista)))
             ExcluiRegra();
         // The navigator deletes nothing itself.
         Abort();
@@ -565,6 +567,10 @@ void TfrmMntRegra::GravaRegistro()
     dtsCadastro->UpdateRecord();
     if (tipo && dtsTipo[pagina]->Editing())
         dtsTipo[pagina]->UpdateRecord();
+    // The payroll's code of the rule is what the export writes and matches:
+    // pasted with blanks, tabs or a line end around it, it is that code.
+    if (TField& verba = regra.FieldByName(QStringLiteral("VERBA")); verba.AsString() != verba.AsString().trimmed())
+        verba.SetAsString(verba.AsString().trimmed());
     sPvErro = recusaGravacao();
     if (!sPvErro.isEmpty()) {
         MensagemDlg(sPvErro, mtWarning, {mbOK});

@@ -321,6 +321,13 @@ bool TEditSelRegistro::RecusaCaracter()
     if (fChaveTipoString)
         return false;
     const QString texto = fEdit->text();
+    // A code pasted with blanks, tabs or a line end around it (copied from
+    // a list or a sheet) is that code: the edit takes it trimmed, and the
+    // change runs again on it. Cut a character at a time, it would be lost.
+    if (const QString codigo = texto.trimmed(); codigo != texto) {
+        fEdit->setText(codigo);
+        return true;
+    }
     QString digitos = texto;
     digitos.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
     for (const QChar c : digitos)
@@ -351,6 +358,10 @@ void TEditSelRegistro::EditEnter()
 
 void TEditSelRegistro::EditExit()
 {
+    // A code is never its blanks: a text key typed or pasted with blanks
+    // around it leaves the edit without them.
+    if (const QString codigo = fEdit->text().trimmed(); codigo != fEdit->text())
+        fEdit->setText(codigo);
     if (fEdit->text().isEmpty() || !CamposLookup() || fCommandText.isEmpty() || !fOpen) {
         fLabel->clear();
         fLabelCaption.clear();
@@ -467,7 +478,11 @@ void TDBEditSelRegistro::DataChange()
     fTextLocked = true;
     const auto solta = qScopeGuard([this] { fTextLocked = false; });
     TField* campo = fDataLink->Field();
-    if (campo && fDataLink->CanModify()) {
+    if (!campo) {
+        // No record to show (the data source off, the dataset closed).
+        if (!fEdit->text().isEmpty())
+            SetText(QString());
+    } else if (fDataLink->CanModify()) {
         const bool vazio = ZeroVazio && !campo->IsNull() && campo->Text() == QStringLiteral("0");
         const QString texto = vazio ? QString() : campo->Text();
         if (fEdit->text() != texto)

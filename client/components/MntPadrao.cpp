@@ -200,6 +200,9 @@ void TfrmMntPadrao::build()
     navCadastro->setObjectName(QStringLiteral("navCadastro"));
     navCadastro->SetDataSource(dtsCadastro);
     components::dicasNavegador(navCadastro, QStringLiteral("Altera registro"));
+    // The record page is a record the list shows, or none; a delete names
+    // the record as the list shows it (Ctrl+Delete and the navigator).
+    components::acompanhaLista(*cxGrdMntPadrao, *dtsCadastro);
     barra->addWidget(navCadastro);
     btnInclui = botaoWeb(QStringLiteral("btnInclui"), QStringLiteral("Inclui"), pnlNavigator);
     btnAltera = botaoWeb(QStringLiteral("btnAltera"), QStringLiteral("Altera"), pnlNavigator);
@@ -257,7 +260,7 @@ void TfrmMntPadrao::initForm()
     modelo_.SetDataSet(dtsCadastro->DataSet());
     connect(cxGrdMntPadrao->model(), &ui::GridModel::rebuilt, this, [this] { acompanhaGrade(); });
     // By now the screen has set its navigator hook.
-    antesDaGravacao_ = components::ligaGravacao(*navCadastro, [this] { FGravacao.grava(); });
+    antesDaGravacao_ = components::ligaGravacao(*navCadastro, [this] { FGravacao.grava(); }, cxGrdMntPadrao);
     // Every post of the record, whatever asked for it, passes the one save.
     FGravacao.liga(dtsCadastro->DataSet(), [this] { GravaRegistro(); });
     // A click on another row of the list leaves the record: it is saved first.
@@ -481,7 +484,7 @@ void TfrmMntPadrao::EditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
         barMsg->showMessage(QStringLiteral("Ordenando tabela. Aguarde ..."));
         dtsCadastro->DataSet()->SetIndexFieldNames(colunas.first().FieldName);
         barMsg->clearMessage();
-    }, [this] { FGravacao.grava(); });
+    }, [this] { FGravacao.grava(); }, cxGrdMntPadrao);
 }
 
 void TfrmMntPadrao::dtsCadastroStateChange()

@@ -24,6 +24,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
 
 namespace components {
 
@@ -215,6 +216,9 @@ void TfrmMntPadraoAvaCxGrid::buildManutencao()
     navManutencao->setObjectName(QStringLiteral("navManutencao"));
     navManutencao->SetDataSource(dtsCadastro);
     components::dicasNavegador(navManutencao, QStringLiteral("Altera regirtro"));
+    // The record page is a record the list shows, or none; a delete names
+    // the record as the list shows it (Ctrl+Delete and the navigator).
+    components::acompanhaLista(*vwResultado->gridWidget(), *dtsCadastro);
     barra->addWidget(navManutencao);
     barra->addStretch();
     btnPontoEntrada = botao(QStringLiteral("btnPontoEntrada"), QStringLiteral("Ponto de entrada"), pnlNavigator);
@@ -248,7 +252,7 @@ void TfrmMntPadraoAvaCxGrid::initForm()
     FPontoEntrada = std::make_unique<TPontoEntrada>();
     FPontoEntrada->Form = this;
     // By now the screen has set its navigator hook.
-    antesDaGravacao_ = components::ligaGravacao(*navManutencao, [this] { FGravacao.grava(); });
+    antesDaGravacao_ = components::ligaGravacao(*navManutencao, [this] { FGravacao.grava(); }, vwResultado->gridWidget());
     // Every post of the record, whatever asked for it, passes the one save.
     FGravacao.liga(dtsCadastro->DataSet(), [this] { GravaRegistro(); });
 }
@@ -416,7 +420,7 @@ void TfrmMntPadraoAvaCxGrid::DBEditKeyDown(QWidget*, int& key, Qt::KeyboardModif
         } else {
             pgeConsulta->setCurrentWidget(tabFiltro);
         }
-    }, [this] { FGravacao.grava(); });
+    }, [this] { FGravacao.grava(); }, vwResultado->gridWidget());
 }
 
 void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)

@@ -128,7 +128,11 @@ void TDBDatePicker::fieldDisplay()
         return;
     Lock textLock(FTextLocked);
     TField* f = Field();
-    if (f && link_.CanModify() && Edit()->Text() != f->AsString()) {
+    if (!f) {
+        // No record to show (the data source off, the dataset closed).
+        FDate = 0;
+        Edit()->Clear();
+    } else if (link_.CanModify() && Edit()->Text() != f->AsString()) {
         FDate = f->IsNull() ? 0 : f->AsDateTime();
         if (FDate != 0) {
             QString t;

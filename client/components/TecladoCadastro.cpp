@@ -12,6 +12,11 @@
 #include "platform/data/Exceptions.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataLinks.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
+#include <QTableView>
+#include <memory>
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
@@ -77,7 +82,116 @@ AcaoTecla acaoTeclaCadastro(int key, Qt::KeyboardModifiers shift, TDataSetState 
     }
 }
 
-void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function<void()>& grava)
+namespace {
+
+TDataSetTableModel* modeloDaLista(ui::GridWidget& lista)
+{
+    return lista.root() ? qobject_cast<TDataSetTableModel*>(lista.root()->source) : nullptr;
+}
+
+// The data row the list shows at `linha`, else the nearest one below it,
+// else above it; -1 when it shows none.
+int linhaMaisProxima(ui::GridModel& grade, int linha)
+{
+    const int inicio = qBound(0, linha, grade.displayRowCount());
+    for (int r = inicio; r < grade.displayRowCount(); ++r)
+        if (grade.sourceRowOfDisplay(r) >= 0)
+            return r;
+    for (int r = inicio - 1; r >= 0; --r)
+        if (grade.sourceRowOfDisplay(r) >= 0)
+            return r;
+    return -1;
+}
+
+}  // namespace
+
+QString registroNaLista(ui::GridWidget& lista)
+{
+    TDataSetTableModel* modelo = modeloDaLista(lista);
+    const int linha = modelo ? lista.model()->displayRowOfSource(modelo->CurrentRow()) : -1;
+    if (linha < 0)
+        return QString();
+    QStringList textos;
+    for (int c = 0; c < lista.model()->columnCount(); ++c) {
+        const QString texto = lista.model()->index(linha, c).data(Qt::DisplayRole).toString().trimmed();
+        if (!texto.isEmpty())
+            textos << texto;
+    }
+    return textos.join(QStringLiteral(" - "));
+}
+
+bool listaEscondeRegistro(ui::GridWidget& lista, const TClientDataSet& ds)
+{
+    TDataSetTableModel* modelo = modeloDaLista(lista);
+    if (!modelo || modelo->DataSet() != &ds || !ds.Active() || ds.IsEmpty())
+        return false;
+    return modelo->CurrentRow() < 0 || lista.model()->displayRowOfSource(modelo->CurrentRow()) < 0;
+}
+
+bool confirmaExclusao(const QString& registro)
+{
+    QString pergunta = QStringLiteral("Excluir este registro?");
+    if (!registro.isEmpty())
+        pergunta += u'\n' + registro;
+    return ui::messageDialog(pergunta, mtConfirmation, {mbYes, mbNo}) == mrYes;
+}
+
+void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte)
+{
+    // The place of the current row before a rebuild, and the records the
+    // list's dataset held at the last one.
+    struct Antes {
+        int linha = -1;
+        int registros = -1;
+        bool desligou = false;  // the data source is off because of the list
+    };
+    auto antes = std::make_shared<Antes>();
+    ui::GridModel* grade = lista.model();
+    QObject::connect(grade, &QAbstractItemModel::modelAboutToBeReset, &fonte,
+                     [antes, &lista] { antes->linha = lista.view()->currentIndex().row(); });
+    QObject::connect(grade, &ui::GridModel::rebuilt, &fonte, [antes, &lista, &fonte, grade] {
+        TClientDataSet* ds = fonte.DataSet();
+        TDataSetTableModel* modelo = modeloDaLista(lista);
+        if (!ds || !modelo || modelo->DataSet() != ds)
+            return;
+        const int registros = modelo->rowCount();
+        const bool excluiu = antes->registros >= 0 && registros < antes->registros;
+        antes->registros = registros;
+        const bool editando = ds->State() == dsEdit || ds->State() == dsInsert;
+        const int proxima = linhaMaisProxima(*grade, antes->linha);
+        // A delete left the dataset on a record the filter row hides: the
+        // row shown nearest to the deleted one becomes current.
+        if (excluiu && !editando && proxima >= 0 && listaEscondeRegistro(lista, *ds))
+            lista.setCurrentSourceRow(grade->sourceRowOfDisplay(proxima));
+        // Only what the list turned off is turned on again: a screen that
+        // let its views go (closing) keeps its data source off.
+        const bool nenhuma = ds->Active() && !ds->IsEmpty() && !editando && proxima < 0;
+        if (nenhuma && fonte.Enabled()) {
+            antes->desligou = true;
+            fonte.SetEnabled(false);
+        } else if (!nenhuma && antes->desligou) {
+            antes->desligou = false;
+            fonte.SetEnabled(true);
+        }
+    });
+}
+
+void excluiPeloNavegador(TDBNavigator& navegador, ui::GridWidget* lista)
+{
+    TClientDataSet* ds = navegador.DataSource() ? navegador.DataSource()->DataSet() : nullptr;
+    if (!ds || ds->IsEmpty() || (lista && listaEscondeRegistro(*lista, *ds)))
+        return;
+    if (navegador.ConfirmDelete) {
+        QString pergunta = QStringLiteral("Excluir registro?");
+        if (const QString registro = lista ? registroNaLista(*lista) : QString(); !registro.isEmpty())
+            pergunta += u'\n' + registro;
+        if (ui::messageDialog(pergunta, mtConfirmation, {mbOK, mbCancel}) != mrOk)
+            return;
+    }
+    ds->Delete();
+}
+
+void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function<void()>& grava, ui::GridWidget* lista)
 {
     TClientDataSet* ds = fonte.DataSet();
     if (!ds)
@@ -91,7 +205,9 @@ void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function
     case AcaoTecla::Primeiro: ds->First(); break;
     case AcaoTecla::Ultimo: ds->Last(); break;
     case AcaoTecla::Exclui:
-        if (ui::messageDialog(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        if (ds->IsEmpty() || (lista && listaEscondeRegistro(*lista, *ds)))
+            break;
+        if (confirmaExclusao(lista ? registroNaLista(*lista) : QString()))
             ds->Delete();
         break;
     case AcaoTecla::Nenhuma:
@@ -101,10 +217,10 @@ void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function
 }
 
 void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::KeyboardModifiers shift,
-                        const std::function<void()>& teclaF8, const std::function<void()>& grava)
+                        const std::function<void()>& teclaF8, const std::function<void()>& grava, ui::GridWidget* lista)
 {
-    TClientDataSet* ds = fonte.DataSet();
-    const AcaoTecla acao = acaoTeclaCadastro(key, shift, ds ? ds->State() : dsInactive);
+    // A data source that is off shows no record: no key acts on one.
+    const AcaoTecla acao = acaoTeclaCadastro(key, shift, fonte.State());
     if (acao == AcaoTecla::Nenhuma)
         return;
     key = 0;
@@ -113,19 +229,25 @@ void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::Keyboar
     else if (acao == AcaoTecla::TeclaF8)
         teclaF8();
     else
-        executaAcaoCadastro(acao, fonte, grava);
+        executaAcaoCadastro(acao, fonte, grava, lista);
 }
 
-AntesDaAcao ligaGravacao(TDBNavigator& navegador, const std::function<void()>& grava)
+AntesDaAcao ligaGravacao(TDBNavigator& navegador, const std::function<void()>& grava, ui::GridWidget* lista)
 {
     AntesDaAcao daTela = navegador.BeforeAction;
-    navegador.BeforeAction = [daTela, grava](TDBNavigator& nav, TNavigateBtn botao) {
+    navegador.BeforeAction = [daTela, grava, lista](TDBNavigator& nav, TNavigateBtn botao) {
         if (botao == nbPost) {
             grava();
             Abort();
         }
         if (daTela)
             daTela(nav, botao);
+        // A delete the screen left to the navigator: the record the list
+        // shows, named in the question.
+        if (botao == nbDelete && lista) {
+            excluiPeloNavegador(nav, lista);
+            Abort();
+        }
     };
     return daTela;
 }

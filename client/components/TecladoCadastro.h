@@ -13,6 +13,9 @@
 
 class QStatusBar;
 class TDataSource;
+namespace ui {
+class GridWidget;
+}
 
 namespace components {
 
@@ -36,15 +39,39 @@ enum class AcaoTecla {
 AcaoTecla acaoTeclaCadastro(int key, Qt::KeyboardModifiers shift, TDataSetState state);
 
 // Runs a record action on the data source's dataset: a post is the screen's
-// save `grava`; a delete asks "Excluir este registro?" first. FechaTela and
-// TeclaF8 are the screen's and do nothing here.
-void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function<void()>& grava);
+// save `grava`; a delete asks "Excluir este registro?" first, naming the
+// record as the screen's list shows it. A record the list hides (its filter
+// row) is not deleted: nothing is asked. FechaTela and TeclaF8 are the
+// screen's and do nothing here.
+void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function<void()>& grava,
+                         ui::GridWidget* lista = nullptr);
 
 // A data-entry key pressed in a hooked control of `form`: Esc while browsing
 // closes the form, F8 while browsing runs `teclaF8`, F2 the screen's save
-// `grava`, the other keys act on the record. A key acted on is swallowed.
+// `grava`, the other keys act on the record (none while the data source
+// shows no record). A key acted on is swallowed.
 void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::KeyboardModifiers shift,
-                        const std::function<void()>& teclaF8, const std::function<void()>& grava);
+                        const std::function<void()>& teclaF8, const std::function<void()>& grava,
+                        ui::GridWidget* lista = nullptr);
+
+// What the list shows of its dataset's current record: the texts of its
+// visible columns, joined by " - ". Empty when it does not show it.
+QString registroNaLista(ui::GridWidget& lista);
+// The list shows the rows of `ds` and hides its current record.
+bool listaEscondeRegistro(ui::GridWidget& lista, const TClientDataSet& ds);
+// The question before a delete: "Excluir este registro?" and, on a second
+// line, the record as the list shows it. True on "Sim".
+bool confirmaExclusao(const QString& registro);
+// The record page of a screen shows a record its list shows, or none. After
+// a delete that leaves the dataset on a record the list hides (its filter
+// row), the row shown nearest to the deleted one becomes current; while the
+// list shows none of the dataset's records, the data source is off, so the
+// page's controls, its navigator and the keys show and reach nothing.
+void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte);
+// The navigator's delete on a screen with a list: "Excluir registro?" (OK /
+// Cancel, unless the navigator confirms nothing) naming on a second line the
+// record as the list shows it; a record the list hides is not deleted.
+void excluiPeloNavegador(TDBNavigator& navegador, ui::GridWidget* lista);
 
 // What a screen runs before a navigator button acts (its checks before ✔);
 // an Abort() in it stops the action.
@@ -53,7 +80,9 @@ using AntesDaAcao = std::function<void(TDBNavigator&, TNavigateBtn)>;
 // Puts the screen's one save behind the navigator's ✔: from then on ✔ runs
 // `grava` (the navigator posts nothing itself) and every other button the
 // hook the screen had set. Answers that hook, for the save to run its checks.
-AntesDaAcao ligaGravacao(TDBNavigator& navegador, const std::function<void()>& grava);
+// With `lista`, a delete the screen's hook leaves to the navigator is
+// excluiPeloNavegador's.
+AntesDaAcao ligaGravacao(TDBNavigator& navegador, const std::function<void()>& grava, ui::GridWidget* lista = nullptr);
 
 // The save of a record held in one dataset: what the controls show written
 // into the fields, the screen's hook for ✔ (its checks: a refusal shows its

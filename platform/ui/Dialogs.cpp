@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LaterMessage.h"
 
 #include "platform/ui/ScriptedDialogs.h"
 
@@ -597,6 +598,21 @@ TModalResult messageDlgTitle(const QString& title, const QString& text, TMsgDlgT
     r.buttons = buttons;
     r.defaultButton = defaultButton;
     return dialogs().messageDlg(r);
+}
+
+void messageWhenReturned(const QString& text, TMsgDlgType type)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [text, type] {
+            try {
+                messageDialog(text, type, {mbOK});
+            } catch (const EUnexpectedDialog&) {
+                // A test's script failure, already reported: it has nowhere
+                // else to go from the event loop.
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QString openFileDialog(const FileDialogRequest& request)

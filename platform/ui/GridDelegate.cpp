@@ -2,6 +2,7 @@
 // delegate, group rows and the rows of detail levels across the columns.
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridFit.h"
+#include "platform/ui/LaterMessage.h"
 #include "platform/data/DateTime.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,8 +234,8 @@ public:
 }  // namespace
 
 // Every change the user makes (a key, a paste) is checked at once: a refused
-// text is told once and the editor holds the cell's value again, so no
-// commit, move or close finds the refused text to write.
+// text is gone at once (the editor holds the cell's value again, so no
+// commit, move or close finds it to write) and is told once afterwards.
 void GridDelegate::checkTyping(QLineEdit* line, const std::function<QString(const QString&)>& check)
 {
     line->setValidator(new AnyText(line));
@@ -247,7 +248,10 @@ void GridDelegate::checkTyping(QLineEdit* line, const std::function<QString(cons
         }
         line->setText(line->property(kOpeningText).toString());
         line->selectAll();
-        messageDialog(refusal, mtWarning, {mbOK});
+        // Told once the line edit is done with this change: a message shown
+        // here would take the focus, the cell would commit and close, and
+        // the editor would be freed under its own signal.
+        messageWhenReturned(refusal, mtWarning);
     });
 }
 

@@ -421,6 +421,8 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             } else {
                 QTest::keyClicks(edit, e.texto);
             }
+            // A grid cell tells its refusal once its editor is done with the key.
+            QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));
             if (recusado && !dialogos.asked().isEmpty()) {

@@ -6,6 +6,10 @@
 // editing with nothing stored. A date typed into the last field and never
 // left is the one saved; a date that does not exist is named as such.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -241,6 +245,32 @@ TEST_F(GravaFerias, EveryWayOfSavingRunsTheChecks)
     }
 }
 
+// "+", the salesperson's code pasted into "Usuário" with blanks around it
+// (" 12 " as copied from a list), the days typed, ✔: the edit holds the code,
+// its name shows beside it, and the absence is stored for that salesperson.
+TEST_F(GravaFerias, APastedUserCodeWithBlanksIsTakenAndSaved)
+{
+    const QString nome = conexao.ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = %1").arg(vendedor));
+    ASSERT_FALSE(nome.isEmpty());
+    QTest::mouseClick(tela->navManutencao->Button(nbInsert), Qt::LeftButton);
+    ASSERT_EQ(dm.cdsFerias.State(), dsInsert);
+    QLineEdit* usuario = tela->edtVendedor->edit();
+    QTest::mouseClick(usuario, Qt::LeftButton);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" %1 ").arg(vendedor));
+    QTest::keySequence(usuario, QKeySequence::Paste);
+    EXPECT_EQ(usuario->text(), QString::number(vendedor));
+    EXPECT_EQ(tela->edtVendedor->rotulo()->text(), nome);
+    digitaData(tela->edtInicio, QStringLiteral("01022027"));
+    digitaData(tela->edtFim, QStringLiteral("05022027"));
+    salva(Modo::Confirma, tela->navManutencao, nullptr, QString());
+    EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
+    EXPECT_EQ(ausencias(), 3);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2")
+                        .arg(vendedor)
+                        .arg(EncodeDate(2027, 2, 1))),
+              1);
+}
+
 // ---------------------------------------------------------------------------
 // Schemes
 
@@ -275,6 +305,33 @@ TEST_F(GravaFormula, EveryWayOfSavingListsTheMissingFields)
         EXPECT_EQ(dm.cdsComissao.State(), dsInsert);
         EXPECT_EQ(tela->barMsg->currentMessage(), QStringLiteral("INSERINDO"));
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO")), antes);
+        QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
+    }
+}
+
+// "+", a company code pasted into "Empresa" with blanks around it (" 1 ",
+// " 2"): the edit and the scheme take the code and its name shows beside it.
+TEST_F(GravaFormula, APastedCompanyCodeWithBlanksIsTaken)
+{
+    for (const char* colado : {" 1 ", " 2"}) {
+        SCOPED_TRACE(colado);
+        const QString codigo = QString::fromLatin1(colado).trimmed();
+        const QString nome = conexao.ExecutaSQLString(
+            QStringLiteral("select RAZAO_SOCIAL from GER_REVENDA where REVENDA = 1 and EMPRESA = %1").arg(codigo));
+        ASSERT_FALSE(nome.isEmpty());
+        QTest::mouseClick(tela->navManutencao->Button(nbInsert), Qt::LeftButton);
+        ASSERT_EQ(dm.cdsComissao.State(), dsInsert);
+        QLineEdit* empresa = tela->edtEmpresa->edit();
+        ASSERT_TRUE(empresa->isEnabled());
+        QTest::mouseClick(empresa, Qt::LeftButton);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(colado));
+        QTest::keySequence(empresa, QKeySequence::Paste);
+        EXPECT_EQ(empresa->text(), codigo);
+        EXPECT_EQ(tela->edtEmpresa->rotulo()->text(), nome);
+        QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(empresa->text(), codigo);
+        EXPECT_EQ(dm.cdsComissao.FieldByName(QStringLiteral("EMPRESA")).AsString(), codigo);
         QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
     }
 }

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QEventLoop>
 #include <functional>
 
 #include "client/components/cxDBGridVKR.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/support/DialogScript.h"
 
 namespace {
 
@@ -112,6 +114,8 @@ protected:
         if (editor) {
             editor->selectAll();
             QTest::keyClicks(editor, texto);
+            // A refusal is told once the editor is done with the key.
+            QCoreApplication::processEvents();
         }
         return editor;
     }
@@ -367,6 +371,71 @@ TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnce)
         }
     }
     EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
+}
+
+// What a real message box does while it is up, before the user answers it:
+// it takes the focus from the cell's editor, and its own event loop runs
+// what that leaves for later (the grid commits and closes the cell, the
+// list is rebuilt and the editor freed).
+void caixaNaFrente()
+{
+    QWidget caixa;
+    caixa.setAttribute(Qt::WA_DontShowOnScreen);
+    QEventLoop laco;
+    // Inside the box's loop, as a window's activation comes: the focus goes.
+    QMetaObject::invokeMethod(
+        &laco,
+        [&caixa] {
+            caixa.show();
+            QApplication::setActiveWindow(&caixa);
+            caixa.setFocus();
+        },
+        Qt::QueuedConnection);
+    for (int volta = 0; volta < 3; ++volta)
+        QMetaObject::invokeMethod(&laco, [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
+                                  Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
+    laco.exec();
+}
+
+// The scripted dialogs with each message answered as a real box is: only
+// after it took the focus and its events ran.
+class RespostaDepoisDoFoco : public testsupport::DialogScript {
+public:
+    TModalResult messageDlg(const ui::MessageRequest& pedido) override
+    {
+        const TModalResult resposta = DialogScript::messageDlg(pedido);
+        caixaNaFrente();
+        return resposta;
+    }
+};
+
+// A refused text in any editable cell of the chosen list, the message
+// answered only after the focus has left the cell and the events have run:
+// the screen goes on (the editor may be gone, nothing runs on it), the cell
+// keeps its value, and "&Gravar" stores the row as it was.
+TEST_F(MntLayoutArquivo, ARefusalAnsweredAfterTheFocusMovedLeavesEveryCellAsItWas)
+{
+    const char* const colunas[] = {"ORDEM", "TAMANHO", "DECIMAIS"};
+    const char* const textos[] = {"20-", "x", "1E"};
+    for (const char* coluna : colunas)
+        for (const char* texto : textos) {
+            SCOPED_TRACE(std::string(coluna) + " " + texto);
+            delete form.data();
+            form = ui::createForm<TfrmMntLayoutArquivo>();
+            form->show();
+            const QString valor = celula(1, coluna).data(Qt::EditRole).toString();
+            RespostaDepoisDoFoco respostas;
+            respostas.expectMessage(QStringLiteral("Valor não aceito: %1.").arg(QString::fromLatin1(texto)), mrOk);
+            digita(1, coluna, QString::fromLatin1(texto));
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(respostas.pending(), 0);
+            ASSERT_FALSE(form.isNull());
+            EXPECT_EQ(celula(1, coluna).data(Qt::EditRole).toString(), valor);
+            QTest::mouseClick(form->btnFecharCon, Qt::LeftButton);
+            EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
+        }
 }
 
 // "20-" in the width of field 1 (10), then Down: one message, the cell shows

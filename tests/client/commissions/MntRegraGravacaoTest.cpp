@@ -153,6 +153,27 @@ TEST_F(RegraGravacao, DescricaoColadaEmDuasLinhasGravaUmaLinha)
               QStringLiteral("PECAS L1 L2"));
 }
 
+// The payroll code pasted into "Verba p/ Exportar RH" with blanks, a tab or
+// a line end around it is saved as the code alone.
+TEST_F(RegraGravacao, VerbaColadaComBrancosGravaSoOCodigo)
+{
+    const int codigo = Regra("OFICINA CONSULTOR");
+    AbrePelaGrade(codigo);
+    for (const char* colada : {" 305 ", "\t306", " 307\n"}) {
+        SCOPED_TRACE(colada);
+        const QString verba = QString::fromLatin1(colada).trimmed();
+        QTest::mouseClick(tela->edtVerba, Qt::LeftButton);
+        QTest::keyClick(tela->edtVerba, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(colada));
+        QTest::keyClick(tela->edtVerba, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(dm.cdsRegra.State(), dsEdit);
+        Clica(nbPost);
+        ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+        EXPECT_EQ(Texto(QStringLiteral("select VERBA from MCC_REGRA where COD_REGRA = %1").arg(codigo)), verba);
+        EXPECT_EQ(tela->edtVerba->text(), verba);
+    }
+}
+
 // A description of blanks is refused as an empty one, for a new rule and a
 // stored one saved with ✔ and for a post by code: nothing is stored.
 TEST_F(RegraGravacao, DescricaoSoDeBrancosNaoGrava)

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QClipboard>
+#include <QGuiApplication>
 
 using componentstest::Tela;
 using componentstest::type;
@@ -295,6 +297,66 @@ TEST_F(EditSelRegistroTeste, DataAwareEditShowsAndWritesTheField)
     ds.FieldByName(QStringLiteral("CLIENTE")).SetAsInteger(4);
     EXPECT_EQ(e->edit()->text(), QStringLiteral("4"));
     EXPECT_EQ(e->LabelCaption(), nome(4));
+}
+
+// A code pasted with blanks or a tab around it, into the plain edit and into
+// the data-aware one: taken trimmed, its description shown and, on the
+// bound one, the field written; one not in the lookup is refused on leaving.
+TEST_F(EditSelRegistroTeste, APastedCodeIsTakenTrimmedAndCheckedOnLeaving)
+{
+    struct Caso {
+        const char* colado;
+        const char* fica;  // the edit, Text and the field after leaving
+        int cliente;       // whose name the label shows; 0: none (refused)
+    } casos[] = {
+        {" 7 ", "7", 7},
+        {" 2", "2", 2},
+        {"12\t", "12", 12},
+        {" 999 ", "", 0},
+    };
+    tela.mostra();
+    for (bool ligada : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(ligada ? "data-aware " : "plain ") + c.colado);
+            TClientDataSet ds;
+            ds.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
+            ds.CreateDataSet();
+            ds.AppendRecord({3});
+            TDataSource fonte;
+            fonte.SetDataSet(&ds);
+            TEditSelRegistro* e = nullptr;
+            if (ligada) {
+                auto* db = new TDBEditSelRegistro(&tela);
+                db->OnBeforeFind = [](TEditSelRegistro* s) {
+                    s->SetFieldIndex(QStringLiteral("CLIENTE"));
+                    s->SetFieldLabel(QStringLiteral("NOME"));
+                    s->SetCommandText(kClientes);
+                };
+                db->SetDataSource(&fonte);
+                db->SetDataField(QStringLiteral("CLIENTE"));
+                e = db;
+            } else {
+                e = novaEdit(kClientes);
+            }
+            tela.foca(e->edit());
+            e->edit()->selectAll();
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
+            QTest::keySequence(e->edit(), QKeySequence::Paste);
+            EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.colado).trimmed());
+            EXPECT_EQ(e->rotulo()->text(), c.cliente ? nome(c.cliente) : QString());
+            if (!c.cliente)
+                dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
+            tela.sai();
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.fica));
+            EXPECT_EQ(e->Text(), QString::fromUtf8(c.fica));
+            EXPECT_EQ(e->LabelCaption(), c.cliente ? nome(c.cliente) : QString());
+            if (ligada) {
+                EXPECT_EQ(ds.FieldByName(QStringLiteral("CLIENTE")).AsString(), QString::fromUtf8(c.fica));
+            }
+            delete e;
+        }
+    }
 }
 
 // OK with no row shown, a find that matches nothing or a lookup without
