@@ -34,18 +34,10 @@ const QStringList LoginAdmin = {QStringLiteral("ADMIN"), QStringLiteral("ADMIN12
 // The start-up files of the road with an update folder holding no newer
 // version, and the identity stand-in in place of the identity platform; the
 // browser is the test's (`navegador`), which by default signs in at once.
-class Inicio : public shelltest::Road {
+class Inicio : public shelltest::RoadLogada {
 public:
     Inicio()
     {
-        QDir().mkpath(conf.file(QStringLiteral("atualizacao")));
-        QFile dat(conf.file(QStringLiteral("ConexaoCliente.dat")));
-        if (dat.open(QIODevice::Append))
-            dat.write(QStringLiteral("[DIRATUALIZACAO]=%1/\r\n").arg(conf.file(QStringLiteral("atualizacao"))).toUtf8());
-        // The parts closing within two months of the processing date; no skin.
-        Sql(QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = %1; update GER_USUARIO set SKIN = null")
-                .arg(EncodeDate(2026, 3, 31)));
-        ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
         // Runs of the loop follow one another in this process: the main
         // window closing after a run must not leave a request to end behind
         // for the next one.
@@ -65,7 +57,6 @@ public:
     ~Inicio() override
     {
         os::setDesktopOpener(nullptr);
-        ui::setSkinLibraryPath(QString());
         QGuiApplication::setQuitOnLastWindowClosed(true);
         TAzureFederatedAuth::DefineAutoridade(QStringLiteral("https://login.microsoftonline.com"));
         // What a run left queued (its request to end) runs outside any loop.

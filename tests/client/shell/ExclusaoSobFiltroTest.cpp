@@ -42,30 +42,9 @@ int primeiraLinha(ui::GridWidget* lista)
 }
 
 // The main window as the user gets it: logged in from the command line and
-// shown (offscreen), with an update folder holding no newer version.
-class ExclusaoSobFiltro : public shelltest::Road {
+// shown (offscreen).
+class ExclusaoSobFiltro : public shelltest::RoadLogada {
 protected:
-    ExclusaoSobFiltro()
-    {
-        QDir().mkpath(conf.file(QStringLiteral("atualizacao")));
-        QFile dat(conf.file(QStringLiteral("ConexaoCliente.dat")));
-        if (dat.open(QIODevice::Append))
-            dat.write(QStringLiteral("[DIRATUALIZACAO]=%1/\r\n").arg(conf.file(QStringLiteral("atualizacao"))).toUtf8());
-        Sql(QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = %1; update GER_USUARIO set SKIN = null")
-                .arg(EncodeDate(2026, 3, 31)));
-        ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
-    }
-    ~ExclusaoSobFiltro() override { ui::setSkinLibraryPath(QString()); }
-    TfrmMenu& abre()
-    {
-        TfrmMenu& m = janela();
-        EXPECT_TRUE(m.FormCreate());
-        frmLogin->ParametrosLinhaComando = {QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")};
-        m.show();
-        QApplication::processEvents();
-        EXPECT_FALSE(m.encerrar());
-        return m;
-    }
     // The salesperson of dealership 1.1 whose name starts with `nome`.
     int vendedor(const char* nome)
     {

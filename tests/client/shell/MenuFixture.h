@@ -4,7 +4,9 @@
 // server modules; a client session of company 1, dealership 1 and user 1
 // with its connection, general data modules and commission module published
 // as the process's; the scripted dialogs and the process clock on 15/04/2026.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <memory>
 
@@ -15,10 +17,12 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/uBuscasSessao.h"
 #include "client/session/udmConexao.h"
+#include "client/shell/TfrmLogin.h"
 #include "client/shell/TfrmMenu.h"
 #include "client/utils/UVariaveis.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
+#include "platform/ui/Skins.h"
 #include "server/modules/TdmFaturamento2Server.h"
 #include "server/modules/TdmFaturamentoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
@@ -170,6 +174,36 @@ protected:
     }
 
     testsupport::TempDir exe, conf;
+};
+
+// The road as a user starts it: an update folder holding no newer version,
+// the parts closing within two months of the processing date, no skin;
+// `abre` logs in from the command line and shows the main window (offscreen),
+// so its document area has its real size.
+class RoadLogada : public Road {
+protected:
+    RoadLogada()
+    {
+        QDir().mkpath(conf.file(QStringLiteral("atualizacao")));
+        QFile dat(conf.file(QStringLiteral("ConexaoCliente.dat")));
+        if (dat.open(QIODevice::Append))
+            dat.write(QStringLiteral("[DIRATUALIZACAO]=%1/\r\n").arg(conf.file(QStringLiteral("atualizacao"))).toUtf8());
+        Sql(QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = %1; update GER_USUARIO set SKIN = null")
+                .arg(EncodeDate(2026, 3, 31)));
+        ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
+    }
+    ~RoadLogada() override { ui::setSkinLibraryPath(QString()); }
+
+    TfrmMenu& abre()
+    {
+        TfrmMenu& m = janela();
+        EXPECT_TRUE(m.FormCreate());
+        frmLogin->ParametrosLinhaComando = {QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")};
+        m.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(m.encerrar());
+        return m;
+    }
 };
 
 }  // namespace shelltest

@@ -663,34 +663,9 @@ TEST_F(Road, ShutdownFreesTheStationOnlyAfterALogin)
     EXPECT_EQ(Texto(QStringLiteral("select IP from GER_USUARIO where USUARIO = 1")), QString());
 }
 
-// The main window logged in on the stand-in and shown (offscreen), so its
-// document area has its real size: an update folder without a newer version,
-// the parts closing within two months of the processing date, no skin, and
-// the login from the command line.
-class Janelas : public shelltest::Road {
+// The main window logged in on the stand-in and shown, as the user gets it.
+class Janelas : public shelltest::RoadLogada {
 protected:
-    Janelas()
-    {
-        QDir().mkpath(conf.file(QStringLiteral("atualizacao")));
-        QFile dat(conf.file(QStringLiteral("ConexaoCliente.dat")));
-        if (dat.open(QIODevice::Append))
-            dat.write(QStringLiteral("[DIRATUALIZACAO]=%1/\r\n").arg(conf.file(QStringLiteral("atualizacao"))).toUtf8());
-        Sql(QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = %1; update GER_USUARIO set SKIN = null")
-                .arg(EncodeDate(2026, 3, 31)));
-        ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
-    }
-    ~Janelas() override { ui::setSkinLibraryPath(QString()); }
-
-    TfrmMenu& abre()
-    {
-        TfrmMenu& m = janela();
-        EXPECT_TRUE(m.FormCreate());
-        frmLogin->ParametrosLinhaComando = {QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")};
-        m.show();
-        QApplication::processEvents();
-        EXPECT_FALSE(m.encerrar());
-        return m;
-    }
     static QMdiSubWindow* janelaDe(QWidget* tela) { return qobject_cast<QMdiSubWindow*>(tela->parentWidget()); }
 };
 
