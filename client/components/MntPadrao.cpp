@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -262,7 +263,13 @@ void TfrmMntPadrao::initForm()
     // By now the screen has set its navigator hook.
     antesDaGravacao_ = components::ligaGravacao(*navCadastro, [this] { FGravacao.grava(); }, cxGrdMntPadrao);
     // Every post of the record, whatever asked for it, passes the one save.
-    FGravacao.liga(dtsCadastro->DataSet(), [this] { GravaRegistro(); });
+    // Until the server has taken it the list shows the record as stored, so
+    // a refusal never finds it there as saved.
+    FGravacao.liga(dtsCadastro->DataSet(), [this] {
+        modelo_.HoldStoredRows();
+        const auto solta = qScopeGuard([this] { modelo_.ReleaseStoredRows(); });
+        GravaRegistro();
+    });
     // A click on another row of the list leaves the record: it is saved first.
     cxGrdMntPadrao->view()->viewport()->installEventFilter(this);
 }

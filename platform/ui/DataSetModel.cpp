@@ -93,12 +93,66 @@ TField* TDataSetTableModel::cloneField(int column) const
     return f;
 }
 
+namespace {
+const int kHeldRoles[] = {Qt::DisplayRole, Qt::EditRole, ui::kGridTypedValueRole, Qt::CheckStateRole,
+                          Qt::TextAlignmentRole};
+}
+
+void TDataSetTableModel::HoldStoredRows()
+{
+    if (holds_++ > 0)
+        return;
+    const int colunas = columnCount();
+    held_.clear();
+    held_.reserve(rows_ * colunas);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < colunas; ++c) {
+            QHash<int, QVariant> celula;
+            for (int role : kHeldRoles)
+                celula.insert(role, cellData(index(r, c), role, false));
+            held_ << celula;
+        }
+}
+
+void TDataSetTableModel::ReleaseStoredRows()
+{
+    if (holds_ == 0 || --holds_ > 0)
+        return;
+    held_.clear();
+    if (!std::exchange(heldRebuild_, false)) {
+        if (rows_ > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+        return;
+    }
+    if (!dataSet_ || !dataSet_->Active() || dataSet_->State() == dsBrowse || !clone_) {
+        rebuild();
+        return;
+    }
+    // A record refused and back in editing: the rows' cursor of before the
+    // hold still reads the rows (a new one cannot be made while editing).
+    beginResetModel();
+    rows_ = clone_->RecordCount();
+    endResetModel();
+    emit currentRowChanged(CurrentRow());
+}
+
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
+{
+    if (holds_ > 0) {
+        if (role == ui::kGridEditErrorRole)
+            return cellData(index, role, false);
+        const qsizetype i = qsizetype(index.row()) * columnCount() + index.column();
+        return index.isValid() && i < held_.size() ? held_[i].value(role) : QVariant();
+    }
+    return cellData(index, role, true);
+}
+
+QVariant TDataSetTableModel::cellData(const QModelIndex& index, int role, bool editBuffer) const
 {
     if (!index.isValid() || !positionClone(index.row()))
         return QVariant();
     // The row being edited shows what its edit holds.
-    TField* f = dataSet_->State() == dsEdit && index.row() == CurrentRow() ? dataSet_->FindField(columns_.value(index.column()))
+    TField* f = editBuffer && dataSet_->State() == dsEdit && index.row() == CurrentRow() ? dataSet_->FindField(columns_.value(index.column()))
                                                                             : cloneField(index.column());
     if (!f)
         return role == Qt::DisplayRole && OnGetColumnText ? QVariant(OnGetColumnText(columns_.value(index.column()), *clone_))
@@ -292,6 +346,10 @@ void TDataSetTableModel::SetCurrentRow(int row)
 
 void TDataSetTableModel::StateChanged(TClientDataSet& ds)
 {
+    if (holds_ > 0) {
+        heldRebuild_ = true;
+        return;
+    }
     // Opening, closing, and the end of an edit change what the clone sees.
     if (writing_)
         return;
@@ -301,12 +359,18 @@ void TDataSetTableModel::StateChanged(TClientDataSet& ds)
 
 void TDataSetTableModel::DataChanged(TClientDataSet&)
 {
+    if (holds_ > 0) {
+        heldRebuild_ = true;
+        return;
+    }
     if (!writing_)
         rebuild();
 }
 
 void TDataSetTableModel::RecordChanged(TClientDataSet& ds, TField*)
 {
+    if (holds_ > 0)
+        return;
     const int row = CurrentRow();
     if (!writing_ && ds.State() == dsEdit && row >= 0 && row < rows_)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -316,6 +380,10 @@ void TDataSetTableModel::RowChanged(TClientDataSet&) { emit currentRowChanged(Cu
 
 void TDataSetTableModel::LayoutChanged(TClientDataSet&)
 {
+    if (holds_ > 0) {
+        heldRebuild_ = true;
+        return;
+    }
     if (!writing_)
         rebuild();
 }

@@ -61,6 +61,14 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // While a save of the record waits for the server, the rows show what
+    // they showed from the stored rows when HoldStoredRows was called (the
+    // record being edited as it is stored, not as typed or posted), so a
+    // refused post never looks saved. ReleaseStoredRows, once per hold, shows
+    // the rows as they came out. Holds nest.
+    void HoldStoredRows();
+    void ReleaseStoredRows();
+
     // The last error of setData (views cannot take exceptions); the grid reads
     // it through kGridEditErrorRole on the refused cell.
     QString LastError() const { return lastError_; }
@@ -76,6 +84,9 @@ private:
     void LayoutChanged(TClientDataSet&) override;
     void DataSetDestroyed(TClientDataSet&) override { SetDataSet(nullptr); }
     void rebuild();
+    // A cell as the rows' cursor gives it; `editBuffer`: the row being edited
+    // shows what its edit holds.
+    QVariant cellData(const QModelIndex& index, int role, bool editBuffer) const;
     TField* cloneField(int column) const;
     static QVariant typedValue(const TField& f);
     bool positionClone(int row) const;
@@ -94,6 +105,9 @@ private:
     QString lastError_;
     std::pair<int, int> lastErrorCell_{-1, -1};  // row, column
     bool writing_ = false;
+    int holds_ = 0;
+    bool heldRebuild_ = false;  // a change came in while held
+    QList<QHash<int, QVariant>> held_;  // per row * column: role -> value
 };
 
 // Keeps the current row of `view`, shown straight over `model` (a view row is

@@ -15,6 +15,7 @@
 #include "client/components/FindRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/components/ServicosTelaBase.h"
+#include "client/components/TDBDatePicker.h"
 #include "client/components/TDatePicker.h"
 #include "client/shell/Programa.h"
 #include "client/shell/TfrmLogin.h"
@@ -1050,6 +1051,71 @@ TEST_F(Janelas, ThePeriodListShowsWholeDates)
         EXPECT_GE(lista->columnWidth(coluna), static_cast<QAbstractItemView*>(lista)->sizeHintForColumn(coluna));
         EXPECT_LE(lista->columnViewportPosition(coluna) + lista->columnWidth(coluna), lista->viewport()->width());
     }
+}
+
+// The refusal, with a look at the screen taken while it is up.
+class RecusaVista : public testsupport::DialogScript {
+public:
+    std::function<void()> aoMostrar;
+    TReconcileAction reconcileError(ui::ReconcileRequest& pedido) override
+    {
+        if (aoMostrar)
+            aoMostrar();
+        return DialogScript::reconcileError(pedido);
+    }
+};
+
+// "Períodos" from the toolbar, a period's last day typed one day earlier and
+// saved while the database refuses every change of a period: while the
+// refusal is up the list shows the last day stored, never the one typed as
+// if saved; the period stays in editing with the typed day, and the table
+// keeps its row.
+TEST_F(Janelas, WhileASaveIsRefusedThePeriodListShowsWhatIsStored)
+{
+    TfrmMenu& m = abre();
+    testsupport::clicaMouse(m.btnPeriodo);
+    auto* tela = qobject_cast<TfrmMntPeriodo*>(m.tela("btnPeriodo"));
+    ASSERT_NE(tela, nullptr);
+    QApplication::processEvents();
+    Sql(QStringLiteral("create trigger RECUSA_PERIODO before update on MCC_PERIODO "
+                       "begin select raise(abort, 'período fechado'); end;"));
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    const QString codigo = ds.FieldByName(QStringLiteral("COD_PERIODO")).AsString();
+    const QDate fim = ToQDate(ds.FieldByName(QStringLiteral("DTA_FIM")).AsDateTime());
+    const QString gravado = fim.toString(QStringLiteral("dd/MM/yyyy"));
+    const QDate digitado = fim.addDays(-1);
+    ui::GridModel* modelo = tela->cxGrdMntPadrao->model();
+    const int colCodigo = modelo->columnOfField(QStringLiteral("COD_PERIODO"));
+    const int colFim = modelo->columnOfField(QStringLiteral("DTA_FIM"));
+    ASSERT_GE(colCodigo, 0);
+    ASSERT_GE(colFim, 0);
+    // The last day the list shows on the period's row.
+    const auto fimNaLista = [&] {
+        for (int r = 0; r < modelo->rowCount(); ++r)
+            if (modelo->index(r, colCodigo).data().toString() == codigo)
+                return modelo->index(r, colFim).data().toString();
+        return QStringLiteral("(not listed)");
+    };
+    ASSERT_EQ(fimNaLista(), gravado);
+
+    RecusaVista recusa;
+    QString fimDuranteRecusa;
+    recusa.aoMostrar = [&] { fimDuranteRecusa = fimNaLista(); };
+    recusa.expectReconcile(raSkip);
+    QTest::mouseClick(tela->edtFim->Edit(), Qt::LeftButton, {}, QPoint(2, tela->edtFim->Edit()->height() / 2));
+    QTest::keyClicks(tela->edtFim->Edit(), digitado.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(tela->edtFim->Edit(), Qt::Key_Tab);
+    QTest::mouseClick(tela->navCadastro->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(recusa.pending(), 0);
+    EXPECT_EQ(fimDuranteRecusa, gravado);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(ToQDate(ds.FieldByName(QStringLiteral("DTA_FIM")).AsDateTime()), digitado);
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1 and DTA_FIM = %2")
+                        .arg(codigo)
+                        .arg(EncodeDate(fim.year(), fim.month(), fim.day()))),
+              QStringLiteral("1"));
+    QTest::mouseClick(tela->navCadastro->Button(nbCancel), Qt::LeftButton);
+    EXPECT_EQ(fimNaLista(), gravado);
 }
 
 // The main window's period label names the period of the calculation
