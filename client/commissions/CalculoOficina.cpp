@@ -368,9 +368,7 @@ void MontaSQLOficina(CalculationEngine& engine)
         po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN, OFI_VENDEDOR_AGREGADO OVA, ");
         po.sPvRelacVendedor = kRelacAgregado;
     }
-    po.sPvDescontoItem = c.bPvNaoSubtrairFranquia
-                             ? QStringLiteral(" (coalesce(sos.val_desconto,0) - coalesce(sos.val_desconto_franquia,0))) ")
-                             : QStringLiteral(" coalesce(sos.val_desconto,0)) ");
+    po.sPvDescontoItem = RateioImpostosServicos::descontoLinha(c.bPvNaoSubtrairFranquia);
     po.sPvNotaOS = QStringLiteral(" 0 NOTA ");
     po.sPvFiltro_FormaPagamento = engine.inputs.chkConsiderarOSsemFormaPagamento ? QString() : kFormaPagamento;
 
@@ -405,7 +403,8 @@ void MontaSQLOficina(CalculationEngine& engine)
         if (notasServicos) {
             const QString periodo = ordemDoPeriodo(engine, sufixo);
             po.sPvSql_NotasServicoOFI.append({letra, RateioImpostosServicos::sqlNotas(letra, periodo),
-                                              RateioImpostosServicos::sqlValores(letra, periodo, po.sPvDescontoItem)});
+                                              RateioImpostosServicos::sqlValores(letra, periodo),
+                                              c.bPvNaoSubtrairFranquia});
         }
         po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
         if (notasPecas)

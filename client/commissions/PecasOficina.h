@@ -47,6 +47,7 @@ struct CamposPecasOficina {
     // Empty when no invoice is read.
     struct NotasServicoOS {
         QString letra, sqlNotas, sqlValores;
+        bool naoSubtrairFranquia = false;  // the lines' values with the franchise left in
     };
     QList<NotasServicoOS> sPvSql_NotasServicoOFI;
 

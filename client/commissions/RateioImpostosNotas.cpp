@@ -227,15 +227,28 @@ QString RateioImpostosServicos::sqlNotas(const QString& letra, const QString& pe
            rateio::mesmaNota(QStringLiteral("FMS"), QStringLiteral("FMC")) + QStringLiteral(") group by ") + grupo;
 }
 
-QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& periodo, const QString& desconto)
+QString RateioImpostosServicos::descontoLinha(bool naoSubtrairFranquia)
+{
+    return naoSubtrairFranquia
+               ? QStringLiteral(" (coalesce(sos.val_desconto,0) - coalesce(sos.val_desconto_franquia,0))) ")
+               : QStringLiteral(" coalesce(sos.val_desconto,0)) ");
+}
+
+QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& periodo)
 {
     // The lines of every work order the invoices bill, also those of another
     // month: an invoice's taxes are shared among all the lines it bills (those
-    // of a service on record, as the services statement reads them).
+    // of a service on record, as the services statement reads them). Both
+    // values of a line are read at once, so rules that differ only in the
+    // franchise read the lines once.
+    const auto valor = [](bool naoSubtrairFranquia) {
+        return QStringLiteral("sum((LSV.val_servico * LSV.quantidade) -") +
+               descontoLinha(naoSubtrairFranquia).replace(QStringLiteral("sos."), QStringLiteral("LSV."));
+    };
     return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.CONTATO, LSV.MECANICO, "
-                          "SEV.CATEGORIA_SERVICO, sum((LSV.val_servico * LSV.quantidade) -") +
-           QString(desconto).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
-           QStringLiteral(" VALOR from (select distinct OSV.EMPRESA, OSV.REVENDA, OSV.NRO_OS from ") +
+                          "SEV.CATEGORIA_SERVICO, ") +
+           valor(false) + QStringLiteral(" VALOR, ") + valor(true) +
+           QStringLiteral(" VALOR_COM_FRANQUIA from (select distinct OSV.EMPRESA, OSV.REVENDA, OSV.NRO_OS from ") +
            rateio::ordensServico(letra, periodo) +
            QStringLiteral(" OSV) OSV inner join ofi_servico_os LSV on (LSV.EMPRESA = OSV.EMPRESA and LSV.REVENDA = "
                           "OSV.REVENDA and LSV.NRO_OS = OSV.NRO_OS) inner join ofi_tipo_servico TSV on (TSV.EMPRESA = "
@@ -263,8 +276,10 @@ const ImpostosServico* RateioImpostosServicos::PorMecanico::find(const QString& 
     return nullptr;
 }
 
-RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValores, const QString& sqlNotas)
+RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValores, const QString& sqlNotas,
+                                   bool naoSubtrairFranquia)
 {
+    const QString colunaValor = naoSubtrairFranquia ? QStringLiteral("VALOR_COM_FRANQUIA") : QStringLiteral("VALOR");
     // The lines first: a mechanic's taxes go to his lines only when he has some.
     TClientDataSet& valores = e.consultaDaExecucao(sqlValores);
     for (valores.First(); !valores.Eof(); valores.Next()) {
@@ -278,7 +293,7 @@ RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValor
                               [&](const Parte& p) { return p.mecanico == mecanico && p.categoria == categoria; });
         if (p == c.partes.end())
             p = c.partes.insert(c.partes.end(), Parte{mecanico, categoria});
-        p->valor = addCents(p->valor, numeroCampo(valores, QStringLiteral("VALOR")));
+        p->valor = addCents(p->valor, numeroCampo(valores, colunaValor));
     }
     // In one order whatever the statement's: the order decides which part
     // takes the cents the others leave.
@@ -376,8 +391,10 @@ RateioImpostosServicos::RateioImpostosServicos(CalculationEngine& e)
     // invoices and lines: each kind's statements are read and shared out
     // once per run.
     for (const CamposPecasOficina::NotasServicoOS& n : e.ctx.po.sPvSql_NotasServicoOFI) {
-        const QString chave = QStringLiteral("RateioImpostosServicos::Tipo\n") + n.sqlValores + u'\n' + n.sqlNotas;
-        tipos_.insert(n.letra, &e.montadoNaExecucao<Tipo>(chave, e, n.sqlValores, n.sqlNotas));
+        const QString chave = QStringLiteral("RateioImpostosServicos::Tipo\n") + n.sqlValores + u'\n' + n.sqlNotas +
+                              (n.naoSubtrairFranquia ? QStringLiteral("\nfranquia") : QString());
+        tipos_.insert(n.letra,
+                      &e.montadoNaExecucao<Tipo>(chave, e, n.sqlValores, n.sqlNotas, n.naoSubtrairFranquia));
     }
 }
 

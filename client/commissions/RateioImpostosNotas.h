@@ -93,10 +93,15 @@ public:
     // without service lines).
     static QString sqlNotas(const QString& letra, const QString& periodo);
     // The value of the live service lines of kind `letra` of the work orders
-    // those invoices bill, by work order, contact and mechanic: what the
-    // shares are taken against. `desconto` closes a line's value expression
-    // over `sos` (the line discount).
-    static QString sqlValores(const QString& letra, const QString& periodo, const QString& desconto);
+    // those invoices bill, by work order, contact, mechanic and service
+    // category: what the shares are taken against. VALOR takes the whole
+    // line discount off; VALOR_COM_FRANQUIA leaves the franchise's part of
+    // it in (the rule's "do not subtract the franchise").
+    static QString sqlValores(const QString& letra, const QString& periodo);
+
+    // The line discount that closes a services line's value expression over
+    // `sos`: the whole discount, or without the franchise's part of it.
+    static QString descontoLinha(bool naoSubtrairFranquia);
 
     // Reads the statements of every kind of the services statement
     // (CamposPecasOficina::sPvSql_NotasServicoOFI); a kind's statements are
@@ -142,7 +147,8 @@ private:
 };
 
 struct RateioImpostosServicos::Tipo {
-    Tipo(CalculationEngine& engine, const QString& sqlValores, const QString& sqlNotas);
+    // `naoSubtrairFranquia` takes the lines' values with the franchise left in.
+    Tipo(CalculationEngine& engine, const QString& sqlValores, const QString& sqlNotas, bool naoSubtrairFranquia);
     QHash<QString, Contato> contatos;  // "work order|contact" -> the contact's invoices and lines
 
 private:

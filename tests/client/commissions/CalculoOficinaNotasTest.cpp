@@ -47,6 +47,16 @@ protected:
         });
     }
 
+    // Only the work orders a case makes (the fixture's stay out).
+    void soEstasOrdens()
+    {
+        for (const char* t : {"OFI_ORDEM_SERVICO", "OFI_SERVICO_OS", "OFI_PECA_OS", "FAT_MOVIMENTO_CAPA",
+                              "FAT_MOVIMENTO_SERVICO", "FAT_MOVIMENTO_ITEM", "OFI_FICHA_MOVIMENTO",
+                              "OFI_FORMA_PAGAMENTO_OS"})
+            executa({QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))});
+        executa({"DELETE FROM CAC_CONTATO WHERE CONTATO = 620", "DELETE FROM OFI_ATENDIMENTO WHERE CONTATO = 620"});
+    }
+
     // A service line of invoice 820 naming no mechanic.
     static QString linhaServico(int ordem, const char* coluna, const char* valor)
     {
@@ -122,12 +132,7 @@ TEST_F(CalculoOficinaNotas, TheSharesOfAnInvoicesTaxesAddUpToIt)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        // Only these work orders (the fixture's stay out).
-        for (const char* t : {"OFI_ORDEM_SERVICO", "OFI_SERVICO_OS", "OFI_PECA_OS", "FAT_MOVIMENTO_CAPA",
-                              "FAT_MOVIMENTO_SERVICO", "FAT_MOVIMENTO_ITEM", "OFI_FICHA_MOVIMENTO",
-                              "OFI_FORMA_PAGAMENTO_OS"})
-            executa({QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))});
-        executa({"DELETE FROM CAC_CONTATO WHERE CONTATO = 620", "DELETE FROM OFI_ATENDIMENTO WHERE CONTATO = 620"});
+        soEstasOrdens();
         duasOrdens(c.servico520, c.servico521, c.peca);
         executa(c.notas);
         // Consultant, internal work orders, parts and services, 10 % of each.
@@ -141,4 +146,38 @@ TEST_F(CalculoOficinaNotas, TheSharesOfAnInvoicesTaxesAddUpToIt)
         EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), c.servicos);
         EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PECAS"), c.pecas);
     }
+}
+
+// Two rules of one scheme over the same work orders, one taking the franchise
+// off its lines and one leaving it in, in one run: the invoice's lines are
+// read once for both, and each rule shares the taxes by its own line values.
+TEST_F(CalculoOficinaNotas, RulesThatDifferInTheFranchiseShareByTheirOwnValues)
+{
+    soEstasOrdens();
+    duasOrdens(300, 300, 0);
+    // 520's line: 100.00 of discount, all of it the franchise's.
+    executa({"UPDATE OFI_SERVICO_OS SET VAL_DESCONTO = 100, VAL_DESCONTO_FRANQUIA = 100 WHERE NRO_OS = 520",
+             linhaServico(1, "VAL_PIS", "10.00"),
+             "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9052, "
+             "'REGRA OFICINA FRANQUIA', 'O', 'S', 'OF01')",
+             "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 951, 9052)"});
+    const QString atribuicoes =
+        QStringLiteral("TIPO_OS = '01000', APLICAR_SOBRE = 'T', PER_COMISSAO_TOTAL = 10, IMPOSTOS_SERVICOS = '100000'");
+    regra(atribuicoes);
+    executa({"INSERT INTO MCC_REGRA_OFICINA (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_OS, "
+             "CONSIDERAR_PECA_SERVICO, TIPO_COMISSAO, NAO_SUBTRAIR_FRANQUIA, APLICAR_SOBRE) VALUES (9052, '7.7', 'I', "
+             "'11001', '11', 'C', 'S', 'T')",
+             QStringLiteral("UPDATE MCC_REGRA_OFICINA SET ") + atribuicoes + QStringLiteral(" WHERE COD_REGRA = 9052")});
+    Marca({oficinateste::kFormula});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // 9051 takes the franchise off: 520 is worth 300.00 - 100.00 = 200.00,
+    // 521 300.00, and PIS 10.00 goes 200:300, 4.00 and 6.00 (the sale less
+    // its taxes: 196.00 and 294.00). 9052 leaves it in (a discount of
+    // 100.00 - 100.00): both are worth 300.00 and take 5.00 each (295.00).
+    EXPECT_EQ(analitico(QStringLiteral("NRO_OS = '520' or NRO_OS = '521'"),
+                        {QStringLiteral("COD_REGRA"), QStringLiteral("TIPO_VENDA"), QStringLiteral("NRO_OS"),
+                         QStringLiteral("VAL_VENDA"), QStringLiteral("VAL_IMPOSTOS")}),
+              (QStringList{"9051 VS 520 196.00 4.00", "9051 VS 521 294.00 6.00", "9052 VS 520 295.00 5.00",
+                           "9052 VS 521 295.00 5.00"}));
 }
