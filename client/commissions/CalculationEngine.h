@@ -271,6 +271,11 @@ struct RunResult {
 // ("período ", "código da fórmula ") the run and paying give.
 QString campoObrigatorio(const QString& campo);
 
+// What paying and exporting say when the marked schemes have no run of the
+// period on screen.
+inline const QString kCalculoNaoExecutado =
+    QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
+
 // ---------------------------------------------------------------------------
 class CalculationEngine {
 public:

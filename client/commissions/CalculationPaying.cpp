@@ -69,8 +69,6 @@ QString sqlTextoOpcional(const TField& f)
 namespace {
 
 const QString kSucessoPagamento = QStringLiteral("Execução encerrada com sucesso!");
-const QString kCalculoNaoExecutado =
-    QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
 const QString kFormulasNaoCalculadas =
     QStringLiteral("Cálculo não executado para estas fórmulas marcadas:\r%1\rPara continuar execute o cálculo das "
                    "comissões com elas ou desmarque-as. Nenhuma comissão foi gravada.");

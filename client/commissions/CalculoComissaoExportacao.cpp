@@ -45,8 +45,6 @@ constexpr int kArquivoTexto = 2;
 constexpr int kArquivoCsv = 3;
 constexpr int kIntegracaoHumanus = 5;
 
-const QString kCalculoNaoExecutado =
-    QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
 const QString kNadaParaExportar = QStringLiteral("Não há informações para exportar.");
 const QString kRetiradas = QStringLiteral(
     "As fórmulas abaixo não têm mais lançamentos a exportar no período: os lançamentos que sua exportação anterior "
@@ -284,7 +282,7 @@ void TfrmCalculoComissao::btnExportarTodosClick()
         // and no empty file is made.
         const bool retira = iLcTipo == kFolhaOnline && haRetiradasFolha();
         if ((!motor_->cdsRegraComissao.Active() || motor_->cdsRegraComissao.IsEmpty()) && !retira) {
-            ui::messageDialog(kCalculoNaoExecutado, mtWarning, {mbOK});
+            ui::messageDialog(commissions::kCalculoNaoExecutado, mtWarning, {mbOK});
             return;
         }
         if (!haEntradasFolha() && !retira) {

@@ -93,8 +93,7 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     const bool filtradoAnterior = regras.Filtered();
     regras.SetFiltered(false);
     if (!regras.Active() || regras.IsEmpty()) {
-        ui::messageDialog(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."), mtWarning,
-                          {mbOK});
+        ui::messageDialog(commissions::kCalculoNaoExecutado, mtWarning, {mbOK});
         return;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "client/commissions/CalculationEngine.h"
 #include "client/commissions/Consulta.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
@@ -240,7 +241,7 @@ void MetadadosOnline::acumula(const TClientDataSet& regra)
     const QString periodoTexto = periodoRegra.AsString().trimmed().isEmpty() ? periodo_ : periodoRegra.AsString().trimmed();
     int periodo = 0;
     if (!TryStrToInt(periodoTexto, periodo))
-        throw Exception(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."));
+        throw Exception(kCalculoNaoExecutado);
     Grupo& g = grupo(periodo, regra.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
                      regra.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
                      regra.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger());
