@@ -88,6 +88,27 @@ protected:
         QTest::mouseClick(tela->edtInicio->Edit(), Qt::LeftButton);
         return tela;
     }
+    // FERNANDA away 5 to 9 January and 2 to 6 March 2026, TATIANA 2 to 6
+    // February, and no other absence.
+    void tresAusencias(int& tatiana, int& fernanda)
+    {
+        tatiana = vendedor("TATIANA");
+        fernanda = vendedor("FERNANDA");
+        ASSERT_GT(tatiana, 0);
+        ASSERT_GT(fernanda, 0);
+        Sql(QStringLiteral("delete from MCC_FERIAS;"
+                           "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %3, %4);"
+                           "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%2, %5, %6);"
+                           "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %7, %8);")
+                .arg(fernanda)
+                .arg(tatiana)
+                .arg(EncodeDate(2026, 1, 5))
+                .arg(EncodeDate(2026, 1, 9))
+                .arg(EncodeDate(2026, 2, 2))
+                .arg(EncodeDate(2026, 2, 6))
+                .arg(EncodeDate(2026, 3, 2))
+                .arg(EncodeDate(2026, 3, 6)));
+    }
     static void ctrlDelete(TfrmMntFerias* tela)
     {
         QTest::keyClick(tela->edtInicio->Edit(), Qt::Key_Delete, Qt::ControlModifier);
@@ -110,22 +131,8 @@ protected:
 // ✖ is off), and Ctrl+Delete asks nothing and deletes nothing.
 TEST_F(ExclusaoSobFiltro, TheLastRowShownDeletedLeavesNoRecordToDelete)
 {
-    const int tatiana = vendedor("TATIANA");
-    const int fernanda = vendedor("FERNANDA");
-    ASSERT_GT(tatiana, 0);
-    ASSERT_GT(fernanda, 0);
-    Sql(QStringLiteral("delete from MCC_FERIAS;"
-                       "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %3, %4);"
-                       "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%2, %5, %6);"
-                       "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %7, %8);")
-            .arg(fernanda)
-            .arg(tatiana)
-            .arg(EncodeDate(2026, 1, 5))
-            .arg(EncodeDate(2026, 1, 9))
-            .arg(EncodeDate(2026, 2, 2))
-            .arg(EncodeDate(2026, 2, 6))
-            .arg(EncodeDate(2026, 3, 2))
-            .arg(EncodeDate(2026, 3, 6)));
+    int tatiana = 0, fernanda = 0;
+    ASSERT_NO_FATAL_FAILURE(tresAusencias(tatiana, fernanda));
     TfrmMntFerias* tela = abreFiltrada(QStringLiteral("TATIANA"));
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(linhas(tela), 1);
@@ -160,22 +167,8 @@ TEST_F(ExclusaoSobFiltro, TheLastRowShownDeletedLeavesNoRecordToDelete)
 // Ctrl+Delete names and deletes that one.
 TEST_F(ExclusaoSobFiltro, AfterADeleteTheCurrentRecordIsTheNextRowShown)
 {
-    const int tatiana = vendedor("TATIANA");
-    const int fernanda = vendedor("FERNANDA");
-    ASSERT_GT(tatiana, 0);
-    ASSERT_GT(fernanda, 0);
-    Sql(QStringLiteral("delete from MCC_FERIAS;"
-                       "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %3, %4);"
-                       "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%2, %5, %6);"
-                       "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %7, %8);")
-            .arg(fernanda)
-            .arg(tatiana)
-            .arg(EncodeDate(2026, 1, 5))
-            .arg(EncodeDate(2026, 1, 9))
-            .arg(EncodeDate(2026, 2, 2))
-            .arg(EncodeDate(2026, 2, 6))
-            .arg(EncodeDate(2026, 3, 2))
-            .arg(EncodeDate(2026, 3, 6)));
+    int tatiana = 0, fernanda = 0;
+    ASSERT_NO_FATAL_FAILURE(tresAusencias(tatiana, fernanda));
     TfrmMntFerias* tela = abreFiltrada(QStringLiteral("FERNANDA"));
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(linhas(tela), 2);
