@@ -6,6 +6,7 @@
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LaterMessage.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -377,12 +378,15 @@ void TEditSelRegistro::EditExit()
     } else if (LiberaInvalidos) {
         fLabel->clear();
     } else {
+        // The code goes and the focus comes back at once; the user is told
+        // once the focus change is done with, never by a box whose event loop
+        // runs inside the edit's own focus-out.
         fLabel->clear();
-        MensagemDlg(MensagemInvalido, mtError, {mbOK});
         fEdit->clear();
         fText.clear();
         if (fEnabled)
             fEdit->setFocus();
+        ui::messageWhenReturned(MensagemInvalido, mtError);
     }
 }
 

@@ -4,8 +4,8 @@
 #include "platform/data/ConversionTexts.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
-#include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LaterMessage.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -127,11 +127,14 @@ void TCustomMesAnoEdit::focusOutEvent(QFocusEvent* e)
     ui::guarded([this] { verificaSaida(); });
 }
 
+// Told once the focus has moved on: a box opened inside the edit's own
+// focus-out would run its event loop while the move (a click on a button,
+// a save) is still half done.
 void TCustomMesAnoEdit::verificaSaida()
 {
     const QString t = Text();
     int month = 0, year = 0;
     TDateTime first = 0;
     if (!TryStrToInt(t.mid(0, 2), month) || !TryStrToInt(t.mid(3, 4), year) || !TryEncodeDate(year, month, 1, first))
-        MensagemDlg(QStringLiteral("[%1] não é um Mês/Ano válido.").arg(t), mtWarning, {mbOK});
+        ui::messageWhenReturned(QStringLiteral("[%1] não é um Mês/Ano válido.").arg(t), mtWarning);
 }

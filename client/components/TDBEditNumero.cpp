@@ -3,6 +3,7 @@
 #include "platform/data/Formats.h"
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LaterMessage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -322,10 +323,12 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
 }
 
 // A refused number leaves nothing behind: what was typed since the control
-// was entered goes (the field gets back its value) before the user is told,
-// so neither a save nor the message's own focus change finds part of it to
-// write. With nothing typed yet (a paste the first change), the text taken
-// last comes back.
+// was entered goes (the field gets back its value) at once, so neither a save
+// nor the message's own focus change finds part of it to write. With nothing
+// typed yet (a paste the first change), the text taken last comes back. The
+// user is told once the key or the change is done with: a box opened here
+// would run its own event loop under the control's handler, where the
+// window may close, the record move or the control go.
 void TDBEditNumero::recusa(const QString& mensagem)
 {
     {
@@ -334,7 +337,7 @@ void TDBEditNumero::recusa(const QString& mensagem)
             setText(ult_texto);
     }
     ult_texto = text();
-    MensagemDlg(mensagem, mtWarning, {mbOK});
+    ui::messageWhenReturned(mensagem, mtWarning);
 }
 
 bool TDBEditNumero::digitaSobreTudo() const

@@ -3,6 +3,7 @@
 #include "platform/data/Formats.h"
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LaterMessage.h"
 
 #include <QKeyEvent>
 
@@ -147,14 +148,16 @@ void TEditNumero::Change()
 // would leave a number the mask cannot show is told once, naming what does
 // not fit, and the text held on entry comes back whole (all selected, so
 // the next key starts afresh); nothing of the refused number stays. A number
-// pasted with blanks, tabs or a line end around it is that number.
+// pasted with blanks, tabs or a line end around it is that number. The
+// refusal is told once the change is done with, never by a box whose event
+// loop runs under the line edit's own signal.
 void TEditNumero::confereMascara()
 {
     const QString t = text();
     if (!components::fitsMask(t, StMascara)) {
         escreve(entrada_);
         selectAll();
-        MensagemDlg(components::refusalText(t, StMascara), mtWarning, {mbOK});
+        ui::messageWhenReturned(components::refusalText(t, StMascara), mtWarning);
         return;
     }
     if (t.trimmed() != t)

@@ -421,7 +421,8 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             } else {
                 QTest::keyClicks(edit, e.texto);
             }
-            // A grid cell tells its refusal once its editor is done with the key.
+            // A refusal is told once the field (a grid cell's editor, an edit)
+            // is done with the key or the paste.
             QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));

@@ -378,7 +378,9 @@ protected:
         delete form.data();
         Cadastro::TearDown();
     }
-    // "+", then `texto` typed over the proposed code.
+    // "+", then `texto` typed over the proposed code, and what the keys left
+    // for the event loop (a refusal is told once the key edit is done with
+    // the key).
     void digitaCodigo(const QString& texto)
     {
         QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
@@ -386,6 +388,7 @@ protected:
         form->edtChave->setFocus();
         form->edtChave->selectAll();
         QTest::keyClicks(form->edtChave, texto);
+        QCoreApplication::processEvents();
     }
 
     QPointer<TfrmMntPeriodo> form;
@@ -454,6 +457,8 @@ TEST_F(MntPeriodoChave, ARefusedCodeIsToldOnceAndTheProposedCodeComesBack)
             } else {
                 QTest::keyClicks(form->edtChave, QString::fromLatin1(c.texto));
             }
+            // Told once the key edit is done with the key or the paste.
+            QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(form->edtChave->text(), QStringLiteral("202601"));
             EXPECT_EQ(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202601);

@@ -82,7 +82,9 @@ protected:
     {
         return Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo));
     }
-    // Types `texto` into the edit of the current kind page bound to `campo`.
+    // Types `texto` into the edit of the current kind page bound to `campo`,
+    // then runs what the keys left for the event loop (a refusal is told
+    // once the edit is done with the key).
     void Digita(const QString& campo, const QString& texto)
     {
         QWidget* edit = tela->controle(tela->pgcTipoRegra->currentIndex(), campo);
@@ -93,6 +95,7 @@ protected:
             QTest::keyClick(edit, Qt::Key_Delete);
         else
             QTest::keyClicks(edit, texto);
+        QCoreApplication::processEvents();
     }
 };
 

@@ -93,6 +93,9 @@ TEST_F(EditSelRegistroTeste, TypingShowsTheDescriptionAndKeepsNumericKeysNumeric
     }
 }
 
+// Leaving with a code that is not found empties the edit, keeps the focus
+// on it and tells it once the focus-out has returned (unless invalid codes
+// are let through).
 TEST_F(EditSelRegistroTeste, LeavingChecksTheCode)
 {
     struct Caso {
@@ -115,16 +118,24 @@ TEST_F(EditSelRegistroTeste, LeavingChecksTheCode)
         e->OnAfterFind = [&](TEditSelRegistro*) { ++encontrados; };
         tela.foca(e->edit());
         type(e->edit(), QString::fromUtf8(c.codigo));
+        testsupport::DialogScriptAfterHandler respostas;
         if (c.mensagem)
-            dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
-        tela.sai();
+            respostas.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
+        {
+            testsupport::DialogScriptAfterHandler::Sending saida;
+            tela.sai();
+        }
+        // An unknown code is told once the edit's focus-out has returned.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(respostas.pending(), 0);
+        EXPECT_EQ(respostas.askedWhileSending, c.mensagem ? QList<bool>{false} : QList<bool>{});
         EXPECT_EQ(e->Text(), QString::fromUtf8(c.texto));
         EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.texto));
         EXPECT_EQ(e->rotulo()->text(), c.cliente ? nome(c.cliente) : QString());
         EXPECT_EQ(e->LabelCaption(), c.cliente ? nome(c.cliente) : QString());
         EXPECT_EQ(encontrados, c.cliente ? 1 : 0);
         if (c.mensagem) {
-            EXPECT_EQ(dialogos.asked().last().type, mtError);
+            EXPECT_EQ(respostas.asked().last().type, mtError);
             EXPECT_TRUE(e->edit()->hasFocus());
         }
         delete e;
@@ -347,6 +358,7 @@ TEST_F(EditSelRegistroTeste, APastedCodeIsTakenTrimmedAndCheckedOnLeaving)
             if (!c.cliente)
                 dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
             tela.sai();
+            QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.fica));
             EXPECT_EQ(e->Text(), QString::fromUtf8(c.fica));

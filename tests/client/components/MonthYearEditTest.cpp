@@ -90,6 +90,8 @@ TEST(TMesAnoEdit, TextThatIsNotAMonthRaisesAndShowsNoPicker)
     }
 }
 
+// Leaving the edit with a text that is no month warns, after the focus-out
+// has returned; the focus goes where it was sent and the text stays.
 TEST(TMesAnoEdit, LeavingChecksTheMonth)
 {
     const struct {
@@ -98,7 +100,7 @@ TEST(TMesAnoEdit, LeavingChecksTheMonth)
     } cases[] = {{"13/2024", true}, {"", true}, {"00/2024", true}, {"3/2024", true}, {"03/2024", false}, {"12/1999", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        testsupport::DialogScript dialogs;
+        testsupport::DialogScriptAfterHandler dialogs;
         Tela tela;
         auto* e = new TMesAnoEdit(&tela);
         tela.mostra();
@@ -106,11 +108,19 @@ TEST(TMesAnoEdit, LeavingChecksTheMonth)
         e->SetText(QString::fromLatin1(c.text));
         if (c.warns)
             dialogs.expectMessage(QStringLiteral("[%1] não é um Mês/Ano válido.").arg(QString::fromLatin1(c.text)), mrOk);
-        tela.sai();
+        {
+            testsupport::DialogScriptAfterHandler::Sending saida;
+            tela.sai();
+        }
+        // The warning comes once the focus has moved on, never inside the
+        // edit's focus-out.
+        QCoreApplication::processEvents();
         EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.askedWhileSending, c.warns ? QList<bool>{false} : QList<bool>{});
         if (c.warns) {
             EXPECT_EQ(dialogs.asked().last().type, mtWarning);
         }
+        EXPECT_EQ(QApplication::focusWidget(), tela.outro);
         EXPECT_EQ(e->Text(), QString::fromLatin1(c.text));
     }
 }

@@ -25,6 +25,15 @@ TDBEditNumero* editNumero(Tela& tela, Registro& r, const QString& mask, const QS
     return e;
 }
 
+// Types `text`, then runs what the keys left for the event loop: a refusal
+// is told only once the edit is done with the key (or the change) that
+// brought it, never while its handler is still running.
+void typeThenRun(QWidget* e, const QString& text)
+{
+    type(e, text);
+    QCoreApplication::processEvents();
+}
+
 // Empties an edit left with a text its field refuses, so that the form's
 // teardown does not report it.
 void clearForTeardown(QLineEdit* e)
@@ -85,7 +94,7 @@ const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" n�
 // Typing into the plain edit, empty or over a value held on entry (all
 // selected): a key that would leave a number the mask cannot show is refused
 // as the data-aware edit refuses it, with one message, and the text held on
-// entry comes back whole; keys typed after the message start afresh.
+// entry comes back whole; keys typed after the refusal start afresh.
 const Keystrokes kKeystrokes[] = {
     {"##0.00", "", "123", "123", nullptr},
     {"##0.00", "", "1234", "", kAte999},            // a fourth integer digit
@@ -127,7 +136,7 @@ TEST(TEditNumero, KeystrokesToText)
         if (*c.start) {
             EXPECT_EQ(e->selectedText(), e->text());
         }
-        type(e, QString::fromLatin1(c.typed));
+        typeThenRun(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.plain));
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(dialogs.asked().size(), c.refused ? 1 : 0);
@@ -141,7 +150,7 @@ namespace {
 // refused and what does not fit (the character, else the mask's largest
 // number), and nothing of that number stays: what was typed before the key
 // goes too and the value held on entry comes back (none, on an empty field).
-// Keys typed after the message start a number afresh.
+// Keys typed after the refusal start a number afresh.
 struct KeystrokesDB {
     const char* mask;
     const char* start;    // the value on entry (empty: none)
@@ -189,7 +198,7 @@ TEST(TDBEditNumero, KeystrokesToText)
         Tela tela;
         TDBEditNumero* e = editNumero(tela, r, QString::fromLatin1(c.mask));
         e->selectAll();
-        type(e, QString::fromLatin1(c.typed));
+        typeThenRun(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(dialogs.pending(), 0);
         if (c.refused) {
@@ -239,6 +248,7 @@ TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
         e->selectAll();
         type(e, QStringLiteral("12"));
         e->insert(QString::fromLatin1(colado));
+        QCoreApplication::processEvents();
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(dialogs.asked().size(), 1);
         EXPECT_EQ(e->text(), QStringLiteral("11"));
@@ -267,7 +277,7 @@ TEST(TDBEditNumero, MinusSigns)
         Registro r;
         Tela tela;
         TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
-        type(e, QString::fromLatin1(c.typed));
+        typeThenRun(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(dialogs.asked().size(), c.refused ? 1 : 0);
@@ -311,7 +321,7 @@ TEST(TDBEditNumero, AValueHeldOnEntryIsNeverCut)
     // 1234 is over the mask's three digits: a comma after it is refused and
     // the stored number stays whole.
     dialogs.expectMessage(QString::fromUtf8(kAte999), mrOk);
-    type(e, QStringLiteral(","));
+    typeThenRun(e, QStringLiteral(","));
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(e->text(), QStringLiteral("1234"));
     EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 1234);
@@ -327,7 +337,7 @@ TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
     // does not take whatever its mask; each takes the digit typed before it.
     dialogs.expectMessage(QStringLiteral("Valor não aceito: 1x. O caractere \"x\" não é aceito"), mrOk);
     dialogs.expectMessage(QStringLiteral("Valor não aceito: 2,. ") + QString::fromUtf8(kSemDecimais), mrOk);
-    type(e, QStringLiteral("1x2,3"));
+    typeThenRun(e, QStringLiteral("1x2,3"));
     EXPECT_EQ(e->text(), QStringLiteral("3"));
     EXPECT_EQ(dialogs.pending(), 0);
 }
