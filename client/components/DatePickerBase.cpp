@@ -2,12 +2,14 @@
 
 #include "platform/data/Exceptions.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LaterMessage.h"
 #include "platform/ui/PlatformTexts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 
 namespace components {
@@ -144,6 +146,14 @@ void DatePickerBase::passToEdit(QKeyEvent* e)
     e->accept();
 }
 
+bool DatePickerBase::verificaSaida()
+{
+    const quint64 vez = ++saidas_;
+    const QPointer<DatePickerBase> picker(this);
+    return ui::guardedWhenReturned([this] { exitCheck(); },
+                                   [picker, vez] { return picker && picker->saidas_ == vez; });
+}
+
 bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != fEdit_)
@@ -153,7 +163,7 @@ bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
         auto* ke = static_cast<QKeyEvent*>(e);
         const bool enter = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
                            !(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-        if (enter && !ui::guarded([this] { exitCheck(); }))
+        if (enter && !verificaSaida())
             return true;
         // The picker's OnKeyDown: the key goes to the picker itself, where a
         // screen's handler may swallow it.
@@ -171,7 +181,7 @@ bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         // Opening the pop-up or switching windows is not leaving the picker.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            ui::guarded([this] { exitCheck(); });
+            verificaSaida();
         break;
     }
     default: break;

@@ -10,7 +10,10 @@
 // edit, and a key the edit leaves (Esc) goes on to the picker's parents once,
 // as from any edit, so Esc in a picker closes its dialog. The exit check is
 // the picker's own exit handler (the picker is marked so: screens do not hook
-// its exit). Errors of the checks are shown through ui::showException.
+// its exit). Errors of the checks are told in ui::showException's words once
+// the key or the focus-out that ran them has returned (never by a box whose
+// event loop runs inside the inner edit's own event), and not at all when a
+// save named the same wrong date first.
 #include "client/components/TDropDown.h"
 #include "client/components/TMaskEdit.h"
 #include "platform/data/DateTime.h"
@@ -75,11 +78,17 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void clearDroppedDown() { fDroppedDown_ = false; }
+    // A save stopped on the typed text and named it: the exit check's own
+    // refusal of it, not yet told, is dropped.
+    void recusaDitaNaGravacao() { ++saidas_; }
 
 private:
     void buttonClicked();
     // Gives a key of the inner edit to the edit itself, after the picker's handlers.
     void passToEdit(QKeyEvent* e);
+    // Runs the exit check; its refusal is told later (see above). False when
+    // it refused.
+    bool verificaSaida();
 
     TMaskEdit* fEdit_;
     QToolButton* fButton_;
@@ -87,6 +96,7 @@ private:
     bool fEnabled_ = true;
     bool fDroppedDown_ = false;
     bool keyReachedPicker_ = false;
+    quint64 saidas_ = 0;  // exit checks run and refusals told by a save: a pending refusal is due while unchanged
 };
 
 // The calendar picture of the button.

@@ -186,8 +186,10 @@ void TDBDatePicker::fieldWrite()
     const QString t = Edit()->Text();
     // A date that does not exist is not written: the save stops on it, naming
     // the field, and the text stays as typed.
-    if (!IsEmptyText(t) && !textoValido(completaHora(t)))
+    if (!IsEmptyText(t) && !textoValido(completaHora(t))) {
+        recusaDitaNaGravacao();
         throw EConvertError(QStringLiteral("%1: %2. [%3]").arg(ui::platformText("Calendar.InvalidDate"), t, NomeNaTela()));
+    }
     if (!DataSource()->Editing())
         DataSource()->Edit();
     if (!IsEmptyText(t)) {

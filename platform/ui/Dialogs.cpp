@@ -602,9 +602,16 @@ TModalResult messageDlgTitle(const QString& title, const QString& text, TMsgDlgT
 
 void messageWhenReturned(const QString& text, TMsgDlgType type)
 {
+    messageWhenReturned(text, type, {});
+}
+
+void messageWhenReturned(const QString& text, TMsgDlgType type, std::function<bool()> stillDue)
+{
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [text, type] {
+        [text, type, stillDue = std::move(stillDue)] {
+            if (stillDue && !stillDue())
+                return;
             try {
                 messageDialog(text, type, {mbOK});
             } catch (const EUnexpectedDialog&) {
@@ -632,16 +639,39 @@ QString saveFileDialog(FileDialogRequest request)
     return withDefaultExt(name, request.defaultExt);
 }
 
+namespace {
+
+// Every failure a screen did not handle ends here: an engine's own text that
+// escaped its caller's wording is said in the user's words.
+QString failureText(const std::exception& e)
+{
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        return data::userFailureText(ex->Message);
+    return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
 void showException(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
-    // Every failure a screen did not handle ends here: an engine's own text
-    // that escaped its caller's wording is said in the user's words.
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        messageDialog(data::userFailureText(ex->Message), mtError, {mbOK});
-    else
-        messageDialog(QString::fromLocal8Bit(e.what()), mtError, {mbOK});
+    messageDialog(failureText(e), mtError, {mbOK});
+}
+
+bool guardedWhenReturned(const std::function<void()>& fn, std::function<bool()> stillDue)
+{
+    try {
+        fn();
+        return true;
+    } catch (const EUnexpectedDialog&) {
+        throw;
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        messageWhenReturned(failureText(e), mtError, std::move(stillDue));
+        return false;
+    }
 }
 
 bool guarded(const std::function<void()>& fn)

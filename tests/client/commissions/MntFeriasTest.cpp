@@ -209,24 +209,50 @@ TEST_F(MntFerias, TodosIgnoresAUserFilterThatIsNoNumber)
 
 // A day that does not exist, typed into the absence's first day, is refused
 // when the field is left, in the date editor's own words in Portuguese (the
-// session put the kit's texts in Portuguese when it was built).
+// session put the kit's texts in Portuguese when it was built), once the
+// focus has moved: never by a box inside the field's own focus-out. Back in
+// the field and saved with ✔, the save names the wrong date and its field,
+// and the field's own refusal is not told a second time; the stored absence
+// keeps its first day.
 TEST_F(MntFerias, AWrongDateTypedIsRefusedInPortuguese)
 {
     procura(QString::number(vendedor), 0, 0);
     form->grdResultadoDblClick();
     form->activateWindow();
     QApplication::setActiveWindow(form);
+    const QString primeirosDias = QStringLiteral("select sum(DTA_FERIAS_INI) from MCC_FERIAS where USUARIO = %1").arg(vendedor);
+    const QString antes = conexao.ExecutaSQLString(primeirosDias);
     form->edtInicio->SetFocus();
     TMaskEdit* edit = form->edtInicio->Edit();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     edit->setCursorPosition(0);
     QTest::keyClicks(edit, QStringLiteral("31022025"));
-    dialogos.expectMessage(QStringLiteral("Data inválida"), mrOk);
-    form->edtFim->SetFocus();
-    EXPECT_EQ(dialogos.pending(), 0);
-    ASSERT_FALSE(dialogos.asked().isEmpty());
-    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Data inválida"));
+
+    testsupport::DialogScriptAfterHandler respostas;
+    respostas.expectMessage(QStringLiteral("Data inválida"), mrOk);
+    {
+        testsupport::DialogScriptAfterHandler::Sending saida;
+        form->edtFim->SetFocus();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(respostas.pending(), 0);
+    EXPECT_EQ(respostas.askedWhileSending, QList<bool>{false});
+    ASSERT_FALSE(respostas.asked().isEmpty());
+    EXPECT_EQ(respostas.asked().last().text, QStringLiteral("Data inválida"));
+
+    form->edtInicio->SetFocus();
+    respostas.expectMessage(QStringLiteral("Data inválida: 31/02/2025. [Início]"), mrOk);
+    {
+        testsupport::DialogScriptAfterHandler::Sending salva;
+        form->edtFim->SetFocus();
+        QTest::mouseClick(form->navManutencao->Button(nbPost), Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(respostas.pending(), 0);
+    EXPECT_EQ(respostas.askedWhileSending, (QList<bool>{false, true}));
+    EXPECT_EQ(form->edtInicio->Edit()->Text(), QStringLiteral("31/02/2025"));
+    EXPECT_EQ(conexao.ExecutaSQLString(primeirosDias), antes);
 }
 
 TEST_F(MntFerias, TwoAbsencesOfOneSalespersonListEachDayOnce)

@@ -105,7 +105,7 @@ TEST(TDatePicker, ExitCheck)
     for (bool byEnter : {false, true})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.typed) + (byEnter ? " Enter" : " exit") + " handler " + std::to_string(c.handler));
-            testsupport::DialogScript dialogs;
+            testsupport::DialogScriptAfterHandler dialogs;
             Tela tela;
             auto* p = new TDatePicker(&tela);
             p->SetDate(before);
@@ -127,13 +127,19 @@ TEST(TDatePicker, ExitCheck)
             changes = 0;
             if (c.error)
                 dialogs.expectMessage(ui::platformText("Calendar.InvalidDate"), mrOk);
-            if (byEnter)
-                key(p->Edit(), Qt::Key_Return, QStringLiteral("\r"));
-            else
-                tela.sai();
+            {
+                testsupport::DialogScriptAfterHandler::Sending saida;
+                if (byEnter)
+                    key(p->Edit(), Qt::Key_Return, QStringLiteral("\r"));
+                else
+                    tela.sai();
+            }
+            // The refusal is told once the key or the focus-out has returned.
+            QCoreApplication::processEvents();
             EXPECT_EQ(p->Date(), c.date);
             EXPECT_EQ(p->EditText(), QString::fromLatin1(c.editText));
             EXPECT_EQ(dialogs.pending(), 0);
+            EXPECT_EQ(dialogs.askedWhileSending, c.error ? QList<bool>{false} : QList<bool>{});
             if (c.handler != None) {
                 EXPECT_EQ(asked, QStringLiteral("31/02/2024"));
             }
@@ -238,7 +244,7 @@ TEST(TDBDatePicker, ExitCheckByKind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " kind " + std::to_string(c.kind));
-        testsupport::DialogScript dialogs;
+        testsupport::DialogScriptAfterHandler dialogs;
         Registro r;
         Tela tela;
         auto* p = new TDBDatePicker(&tela);
@@ -254,8 +260,13 @@ TEST(TDBDatePicker, ExitCheckByKind)
         EXPECT_EQ(r.ds.State(), *c.typed ? dsEdit : dsBrowse);
         if (c.error)
             dialogs.expectMessage(ui::platformText("Calendar.InvalidDate"), mrOk);
-        tela.sai();
+        {
+            testsupport::DialogScriptAfterHandler::Sending saida;
+            tela.sai();
+        }
+        QCoreApplication::processEvents();
         EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.askedWhileSending, c.error ? QList<bool>{false} : QList<bool>{});
         const TField& f = r.ds.FieldByName("DATA");
         if (c.field < 0)
             EXPECT_TRUE(f.IsNull());
