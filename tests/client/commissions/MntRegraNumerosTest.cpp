@@ -20,20 +20,11 @@ protected:
     {
         TelaRegra::SetUp();
         codigo = Regra("VEICULOS LUCRO POR VEICULO");
-        ASSERT_EQ(Faixa1(5, 2), 1);
+        ASSERT_EQ(Faixa1(codigo, 5, 2), 1);
         AbrePelaGrade(codigo);
         ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), pgVeiculos);
         QTabBar* abas = tela->pgcSubTipo[pgVeiculos]->tabBar();
         QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
-    }
-    // Stored rows of the rule whose band 1 goes up to `fim` and pays `percentual`.
-    int Faixa1(double fim, double percentual)
-    {
-        return Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA1_FIM = %2 "
-                                    "and PER_FAIXA1 = %3")
-                         .arg(codigo)
-                         .arg(fim)
-                         .arg(percentual));
     }
     TDBEditNumero* Edit(const char* campo)
     {
@@ -92,7 +83,7 @@ TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
                 QTest::keyClick(edit, s.tecla);
             EXPECT_EQ(dialogos.asked().size(), antes + 1);
             EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
-            EXPECT_EQ(Faixa1(5, 2), 1);
+            EXPECT_EQ(Faixa1(codigo, 5, 2), 1);
         }
 }
 
@@ -112,7 +103,7 @@ TEST_F(RegraNumeros, SetasDepoisDaRecusaNaoTrazemONumeroDeVolta)
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(dialogos.asked().size(), 1);
     EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
-    EXPECT_EQ(Faixa1(50, 2), 1);
+    EXPECT_EQ(Faixa1(codigo, 50, 2), 1);
 }
 
 }  // namespace

@@ -63,14 +63,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         return edit;
     }
-    int Faixa1(double fim, double percentual)
-    {
-        return Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA1_FIM = %2 "
-                                    "and PER_FAIXA1 = %3")
-                         .arg(codigo)
-                         .arg(fim)
-                         .arg(percentual));
-    }
     // A new extra movement on the movements screen with period 202503 put in
     // before the period code is entered again by a click.
     TEditNumero* editaPeriodo()
@@ -144,7 +136,7 @@ TEST_F(NumeroRecusado, AMensagemVemDepoisQueOControleDevolveATecla)
         if (c.campo) {
             Clica(nbPost);
             EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
-            EXPECT_EQ(Faixa1(5, 2), 1);
+            EXPECT_EQ(Faixa1(codigo, 5, 2), 1);
         } else {
             EXPECT_EQ(gravaMovimento(), QStringLiteral("202503"));
         }

@@ -78,6 +78,15 @@ protected:
         for (const auto& [campo, texto] : valores)
             Digita(QString::fromLatin1(campo), QString::fromLatin1(texto));
     }
+    // Stored rows of rule `codigo` whose band 1 goes up to `fim` and pays `percentual`.
+    int Faixa1(int codigo, double fim, double percentual)
+    {
+        return Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA1_FIM = %2 "
+                                    "and PER_FAIXA1 = %3")
+                         .arg(codigo)
+                         .arg(fim)
+                         .arg(percentual));
+    }
     int Linhas(const char* tabela, int codigo)
     {
         return Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo));
