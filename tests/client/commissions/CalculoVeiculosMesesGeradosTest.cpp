@@ -270,24 +270,9 @@ protected:
     {
         executa(QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(n.nota));
         const Carro& antigo = n.carros[0];
-        NotaVenda nova;
-        nova.nota = 500 + (n.nota - 300);
-        nova.vendedor = n.vendedor;
-        nova.frota = n.frota;
-        nova.data = s.depois(antigo.devolvido, 0, 3);
-        nova.liberacao = nova.data;
-        nova.reemitida = true;
+        const double data = s.depois(antigo.devolvido, 0, 3);
         const double valor = antigo.valor + 1000.0 * s.entre(1, 5) * (antigo.prejuizo ? -1 : 1);
-        nova.carros.push_back({antigo.codigo, valor, antigo.prejuizo, 0, antigo.desconto});
-        nova.pagamentos.push_back({int(nova.data), valor, {valor}});
-        escreve(nova);
-        for (const char* t : {"FAT_MOVIMENTO_CAPA", "VEI_PROPOSTA"})
-            executa(QStringLiteral("UPDATE %1 SET CONTATO = %2 WHERE EMPRESA = 7 AND %3 = %4")
-                        .arg(QString::fromLatin1(t))
-                        .arg(n.nota)
-                        .arg(QLatin1String(t[0] == 'F' ? "NUMERO_NOTA_FISCAL" : "PROPOSTA"))
-                        .arg(nova.nota));
-        notas.push_back(nova);
+        faturaAoContato(n, data, {antigo.codigo, valor, antigo.prejuizo, 0, antigo.desconto}, true);
     }
 
     // The customer of single-car invoice `n` gives its car back and takes
@@ -306,14 +291,23 @@ protected:
             executa(QStringLiteral("DELETE FROM VEI_PAGAMENTO WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(proposta));
             return;
         }
+        faturaAoContato(n, s.depois(devolvido.devolvido, 0, 3), {outro, valor, false}, false);
+    }
+
+    // A new single-car invoice (and proposal) of the contact of invoice `n`,
+    // numbered 500 + n - 300, dated and released `data` and paid in full that
+    // day; `reemitida` when the car was invoiced before.
+    void faturaAoContato(const NotaVenda& n, double data, const Carro& carro, bool reemitida)
+    {
         NotaVenda nova;
         nova.nota = 500 + (n.nota - 300);
         nova.vendedor = n.vendedor;
         nova.frota = n.frota;
-        nova.data = s.depois(devolvido.devolvido, 0, 3);
-        nova.liberacao = nova.data;
-        nova.carros.push_back({outro, valor, false});
-        nova.pagamentos.push_back({int(nova.data), valor, {valor}});
+        nova.data = data;
+        nova.liberacao = data;
+        nova.reemitida = reemitida;
+        nova.carros.push_back(carro);
+        nova.pagamentos.push_back({int(data), carro.valor, {carro.valor}});
         escreve(nova);
         for (const char* t : {"FAT_MOVIMENTO_CAPA", "VEI_PROPOSTA"})
             executa(QStringLiteral("UPDATE %1 SET CONTATO = %2 WHERE EMPRESA = 7 AND %3 = %4")
