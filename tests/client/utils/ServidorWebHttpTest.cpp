@@ -22,6 +22,27 @@ using teste::Pedido;
 using teste::Separa;
 using ServidorWebHttp = teste::ServidorWebFixture;
 
+// A peer connected to the service on loopback with a receive buffer of 4 KB
+// (answers pile up on the service's side): its socket, or -1 when it could not
+// connect.
+int parQueNaoLe(quint16 porta)
+{
+    const int par = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (par < 0)
+        return -1;
+    const int pequeno = 4096;
+    ::setsockopt(par, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(porta);
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(par, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
+        ::close(par);
+        return -1;
+    }
+    return par;
+}
+
 QByteArray Get(const QByteArray& metodo, const QByteArray& rota, const QByteArray& token)
 {
     return metodo + ' ' + rota + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + token + "\r\n\r\n";
@@ -192,15 +213,8 @@ TEST_F(ServidorWebHttp, APeerThatNeverReadsIsLetGo)
 
     // The echo of 8 MB is more than the peer's 4 KB receive buffer and the
     // system's send buffer hold together.
-    const int par = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int par = parQueNaoLe(servidor.porta());
     ASSERT_GE(par, 0);
-    const int pequeno = 4096;
-    ::setsockopt(par, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(servidor.porta());
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(par, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
     const QByteArray pedido = Pedido("/api/eco", token, 8 << 20) + QByteArray(8 << 20, 'x');
     qsizetype enviados = 0;
     const QDeadlineTimer limite(60000);
@@ -236,15 +250,8 @@ TEST_F(ServidorWebHttp, APeerThatPipelinesAndNeverReadsHoldsNoMoreThanTheBound)
     const QByteArray resposta(64 * 1024, 'r');
     servidor.defineResposta(QStringLiteral("/api/grande"), {200, "text/plain", resposta});
     constexpr int kPedidos = 400;  // 25 MB of answers, far over the bound and the system's buffers
-    const int par = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int par = parQueNaoLe(servidor.porta());
     ASSERT_GE(par, 0);
-    const int pequeno = 4096;
-    ::setsockopt(par, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(servidor.porta());
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(par, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
     QByteArray pedidos;
     for (int i = 0; i < kPedidos; ++i)
         pedidos += Get("GET", "/api/grande", token);
