@@ -61,6 +61,27 @@ protected:
         return e;
     }
 
+    // A record of client 3 and its source, for the data-aware edit.
+    struct Registro {
+        TClientDataSet ds;
+        TDataSource fonte;
+        Registro()
+        {
+            ds.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
+            ds.CreateDataSet();
+            ds.AppendRecord({3});
+            fonte.SetDataSet(&ds);
+        }
+    };
+
+    // The clients' lookup, as a bound edit's OnBeforeFind sets it up.
+    static void buscaClientes(TEditSelRegistro* s)
+    {
+        s->SetFieldIndex(QStringLiteral("CLIENTE"));
+        s->SetFieldLabel(QStringLiteral("NOME"));
+        s->SetCommandText(kClientes);
+    }
+
     QString nome(int cliente)
     {
         return conexao.ExecutaSQLString(QStringLiteral("select NOME from FAT_CLIENTE where CLIENTE = %1").arg(cliente));
@@ -279,18 +300,11 @@ TEST_F(EditSelRegistroTeste, TheButtonTakesTheRowTheFindShows)
 
 TEST_F(EditSelRegistroTeste, DataAwareEditShowsAndWritesTheField)
 {
-    TClientDataSet ds;
-    ds.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
-    ds.CreateDataSet();
-    ds.AppendRecord({3});
-    TDataSource fonte;
-    fonte.SetDataSet(&ds);
+    Registro r;
+    TClientDataSet& ds = r.ds;
+    TDataSource& fonte = r.fonte;
     auto* e = new TDBEditSelRegistro(&tela);
-    e->OnBeforeFind = [](TEditSelRegistro* s) {
-        s->SetFieldIndex(QStringLiteral("CLIENTE"));
-        s->SetFieldLabel(QStringLiteral("NOME"));
-        s->SetCommandText(kClientes);
-    };
+    e->OnBeforeFind = buscaClientes;
     e->OnBeforeFind(e);
     e->SetDataSource(&fonte);
     e->SetDataField(QStringLiteral("CLIENTE"));
@@ -329,20 +343,13 @@ TEST_F(EditSelRegistroTeste, APastedCodeIsTakenTrimmedAndCheckedOnLeaving)
     for (bool ligada : {false, true}) {
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(ligada ? "data-aware " : "plain ") + c.colado);
-            TClientDataSet ds;
-            ds.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
-            ds.CreateDataSet();
-            ds.AppendRecord({3});
-            TDataSource fonte;
-            fonte.SetDataSet(&ds);
+            Registro r;
+            TClientDataSet& ds = r.ds;
+            TDataSource& fonte = r.fonte;
             TEditSelRegistro* e = nullptr;
             if (ligada) {
                 auto* db = new TDBEditSelRegistro(&tela);
-                db->OnBeforeFind = [](TEditSelRegistro* s) {
-                    s->SetFieldIndex(QStringLiteral("CLIENTE"));
-                    s->SetFieldLabel(QStringLiteral("NOME"));
-                    s->SetCommandText(kClientes);
-                };
+                db->OnBeforeFind = buscaClientes;
                 db->SetDataSource(&fonte);
                 db->SetDataField(QStringLiteral("CLIENTE"));
                 e = db;
@@ -386,12 +393,9 @@ TEST_F(EditSelRegistroTeste, AnOkOnNoRowShownLeavesTheRecordAsItWas)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        TClientDataSet ds;
-        ds.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
-        ds.CreateDataSet();
-        ds.AppendRecord({3});
-        TDataSource fonte;
-        fonte.SetDataSet(&ds);
+        Registro r;
+        TClientDataSet& ds = r.ds;
+        TDataSource& fonte = r.fonte;
         auto* e = new TDBEditSelRegistro(&tela);
         e->OnBeforeFind = [&c](TEditSelRegistro* s) {
             s->SetFieldIndex(QStringLiteral("CLIENTE"));
