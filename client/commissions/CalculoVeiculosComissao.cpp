@@ -90,11 +90,13 @@ const QHash<int, int>& CalculoVeiculos::quantidadesDoPeriodo(double ini, double 
                 const QList<int> ids = incidencia == QLatin1String("D")
                                            ? equipe
                                            : QList<int>{inteiroCampo(*b, QStringLiteral("VENDEDOR"))};
-                for (int v : ids)
-                    if (!vistos.contains(QString::number(v) + u'\x1f' + documento)) {
-                        vistos.insert(QString::number(v) + u'\x1f' + documento);
+                for (int v : ids) {
+                    const QString credito = QString::number(v) + u'\x1f' + documento;
+                    if (!vistos.contains(credito)) {
+                        vistos.insert(credito);
                         qtde[v] += sinal;
                     }
+                }
             }
         };
         const bool compra = !c.sPvFiltro_TransacaoCompra.isEmpty();
