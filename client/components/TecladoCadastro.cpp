@@ -103,6 +103,15 @@ int linhaMaisProxima(ui::GridModel& grade, int linha)
     return -1;
 }
 
+// A delete's question with the record it deletes, as the list shows it, on
+// a second line (none when the list names nothing).
+QString comRegistro(QString pergunta, const QString& registro)
+{
+    if (!registro.isEmpty())
+        pergunta += u'\n' + registro;
+    return pergunta;
+}
+
 }  // namespace
 
 QString registroNaLista(ui::GridWidget& lista)
@@ -130,10 +139,8 @@ bool listaEscondeRegistro(ui::GridWidget& lista, const TClientDataSet& ds)
 
 bool confirmaExclusao(const QString& registro)
 {
-    QString pergunta = QStringLiteral("Excluir este registro?");
-    if (!registro.isEmpty())
-        pergunta += u'\n' + registro;
-    return ui::messageDialog(pergunta, mtConfirmation, {mbYes, mbNo}) == mrYes;
+    return ui::messageDialog(comRegistro(QStringLiteral("Excluir este registro?"), registro), mtConfirmation,
+                             {mbYes, mbNo}) == mrYes;
 }
 
 void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte)
@@ -182,9 +189,8 @@ void excluiPeloNavegador(TDBNavigator& navegador, ui::GridWidget* lista)
     if (!ds || ds->IsEmpty() || (lista && listaEscondeRegistro(*lista, *ds)))
         return;
     if (navegador.ConfirmDelete) {
-        QString pergunta = QStringLiteral("Excluir registro?");
-        if (const QString registro = lista ? registroNaLista(*lista) : QString(); !registro.isEmpty())
-            pergunta += u'\n' + registro;
+        const QString pergunta =
+            comRegistro(QStringLiteral("Excluir registro?"), lista ? registroNaLista(*lista) : QString());
         if (ui::messageDialog(pergunta, mtConfirmation, {mbOK, mbCancel}) != mrOk)
             return;
     }
