@@ -154,6 +154,10 @@ DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStr
 
 DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options, const QString& schemaDir)
 {
+    // No memory statistics (as the server runs SQLite): their upkeep takes a lock at every
+    // allocation, and a load of millions of rows allocates at every row. Only a process that
+    // has not yet started SQLite can turn them off; elsewhere the call is refused and changes nothing.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QFile::remove(path);
     sqlite3* db = nullptr;
     // The file cannot be made where the folder refuses it.

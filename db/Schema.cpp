@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <sqlite3.h>
@@ -94,6 +95,77 @@ bool plainIndex(const QString& statement)
     return re.match(statement).hasMatch();
 }
 
+// The table a statement creates, alters or drops (upper case), and which of the three it does.
+enum class TableStep { None, Create, Alter, Drop };
+std::pair<TableStep, QString> tableStep(const QString& statement)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(?:\\s*--[^\\n]*\\n)*\\s*(CREATE\\s+TABLE(?:\\s+IF\\s+NOT\\s+EXISTS)?|ALTER\\s+TABLE|"
+                       "DROP\\s+TABLE(?:\\s+IF\\s+EXISTS)?)\\s+\"?([A-Za-z0-9_$#]+)\"?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(statement);
+    if (!m.hasMatch())
+        return {TableStep::None, {}};
+    const QChar verb = m.captured(1).at(0).toUpper();
+    return {verb == u'C' ? TableStep::Create : verb == u'A' ? TableStep::Alter : TableStep::Drop,
+            m.captured(2).toUpper()};
+}
+
+// A schema file split into statements, each with its ";".
+struct SchemaStatements {
+    QString file;
+    QStringList statements;
+};
+
+// Folds every ALTER TABLE of a table into the CREATE TABLE that made it, as the table's text
+// would read after the changes. SQLite reads its whole catalogue again after each column
+// added or dropped, so hundreds of such steps on a catalogue of hundreds of tables cost
+// seconds at every new file; here each table's changes run on a catalogue of that table
+// alone, and the fresh file gets the same table text in one step. A change of a table the
+// source has not created (or has dropped since) stays where it stands.
+void foldTableChanges(QList<SchemaStatements>& files)
+{
+    struct Place {
+        int file = -1, statement = -1;
+        QList<std::pair<int, QString>> changes;  // file and statement
+    };
+    QHash<QString, int> current;  // table -> its CREATE in `made`
+    QList<Place> made;
+    for (int f = 0; f < files.size(); ++f) {
+        QStringList& list = files[f].statements;
+        for (int i = 0; i < list.size(); ++i) {
+            const auto [step, table] = tableStep(list[i]);
+            if (step == TableStep::Create) {
+                current.insert(table, int(made.size()));
+                made.append({f, i, {}});
+            } else if (step == TableStep::Drop) {
+                current.remove(table);
+            } else if (step == TableStep::Alter && current.contains(table)) {
+                made[current.value(table)].changes.append({f, list[i]});
+                list[i].clear();
+            }
+        }
+    }
+    for (const Place& place : std::as_const(made)) {
+        if (place.changes.isEmpty())
+            continue;
+        QString& create = files[place.file].statements[place.statement];
+        sqlite3* scratch = nullptr;
+        const auto closeScratch = qScopeGuard([&] { sqlite3_close(scratch); });
+        if (sqlite3_open(":memory:", &scratch) != SQLITE_OK)
+            throw EDatabaseError(QStringLiteral("sem memória"));
+        exec(scratch, create, files[place.file].file);
+        for (const auto& [file, change] : place.changes)
+            exec(scratch, change, files[file].file);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(scratch, "select sql from sqlite_master where type = 'table'", -1, &st, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(scratch)));
+        if (sqlite3_step(st) == SQLITE_ROW)
+            create = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u';';
+        sqlite3_finalize(st);
+    }
+}
+
 }  // namespace
 
 SchemaSource readSchemaSource(const QString& schemaDir)
@@ -130,21 +202,21 @@ void applySchema(sqlite3* db, const QString& schemaDir, QStringList* deferredInd
 
 void applySchema(sqlite3* db, const SchemaSource& source, QStringList* deferredIndexes)
 {
+    QList<SchemaStatements> files;
+    for (const auto& [name, text] : source.files)
+        files.append({name, statements(text)});
+    foldTableChanges(files);
     exec(db, QStringLiteral("BEGIN"));
     try {
-        for (const auto& [name, text] : source.files) {
-            if (!deferredIndexes) {
-                exec(db, QString::fromUtf8(text), name);
-                continue;
-            }
+        for (const SchemaStatements& file : std::as_const(files)) {
             QString now;
-            for (const QString& s : statements(text)) {
-                if (plainIndex(s))
+            for (const QString& s : file.statements) {
+                if (deferredIndexes && plainIndex(s))
                     deferredIndexes->append(s);
                 else
                     now += s;
             }
-            exec(db, now, name);
+            exec(db, now, file.file);
         }
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {

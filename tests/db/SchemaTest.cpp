@@ -88,3 +88,75 @@ TEST(Schema, FailingFileIsNamedAndNothingIsLeft)
     EXPECT_FALSE(NamesIn(d.db).contains("T1"));
     EXPECT_THROW(zeltdb::applySchema(d.db, dir.file("none")), EDatabaseError);
 }
+
+namespace {
+
+// Every table and index of the database with its text, in catalogue order.
+QStringList CatalogueOf(sqlite3* db)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select type, name, sql from sqlite_master order by rowid", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < 3; ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        out << row.join('|');
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The catalogue the files give when each runs as it is written, statement after statement.
+QStringList CatalogueRunAsWritten(const QString& dir)
+{
+    Db d;
+    for (const auto& [name, text] : zeltdb::readSchemaSource(dir).files)
+        EXPECT_EQ(sqlite3_exec(d.db, text.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << name.toStdString();
+    return CatalogueOf(d.db);
+}
+
+void WriteFile(const QString& path, const char* text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+}  // namespace
+
+TEST(Schema, ColumnChangesMakeTheTablesTheFilesDescribe)
+{
+    // A new file gets each table's added and dropped columns folded into its creation; the
+    // tables, their column order and their stored text are what running the files one statement
+    // after another gives, for the project's schema and for the shapes it does not hold yet.
+    testsupport::TempDir dir;
+    WriteFile(dir.file("01_a.sql"),
+              "CREATE TABLE T1 (A INTEGER NOT NULL, B TEXT, PRIMARY KEY (A));\n"
+              "CREATE TABLE T3 (X INTEGER);\n"
+              "-- a column given after the key\n"
+              "ALTER TABLE T1 ADD COLUMN C INTEGER DEFAULT 0;\n");
+    WriteFile(dir.file("02_b.sql"),
+              "ALTER TABLE t1 ADD COLUMN D TEXT;\n"
+              "ALTER TABLE T1 DROP COLUMN B;\n"
+              "DROP TABLE T3;\n"
+              "CREATE TABLE T3 (Y INTEGER, Z INTEGER);\n"
+              "ALTER TABLE T3 ADD COLUMN W REAL;\n"
+              "CREATE UNIQUE INDEX T1_D ON T1 (D);\n");
+    for (const QString& schema : {dir.path(), SchemaDir()}) {
+        Db d;
+        zeltdb::applySchema(d.db, schema);
+        EXPECT_EQ(CatalogueOf(d.db), CatalogueRunAsWritten(schema)) << schema.toStdString();
+    }
+
+    // A change the table cannot take is named by its own file.
+    WriteFile(dir.file("03_c.sql"), "ALTER TABLE T1 ADD COLUMN C INTEGER;\n");
+    Db d;
+    try {
+        zeltdb::applySchema(d.db, dir.path());
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.startsWith("03_c.sql: ")) << e.Message.toStdString();
+    }
+    EXPECT_TRUE(CatalogueOf(d.db).isEmpty());
+}
