@@ -273,7 +273,11 @@ void TAzureFederatedAuth::trataPedido(QTcpSocket* socket, const QByteArray& alvo
     const qsizetype interrogacao = alvo.indexOf('?');
     const QString caminho =
         QUrl::fromPercentEncoding(interrogacao < 0 ? alvo : alvo.left(interrogacao));
-    const QUrlQuery consulta(interrogacao < 0 ? QString() : QString::fromUtf8(alvo.mid(interrogacao + 1)));
+    // The query is form-encoded, as the identity platform sends it: a "+" is a
+    // blank (a "+" of the text comes as %2B).
+    QByteArray bruta = interrogacao < 0 ? QByteArray() : alvo.mid(interrogacao + 1);
+    bruta.replace('+', "%20");
+    const QUrlQuery consulta(QString::fromUtf8(bruta));
     const bool temCodigo = consulta.hasQueryItem(QStringLiteral("code"));
     const bool temErro = consulta.hasQueryItem(QStringLiteral("error"));
 

@@ -115,9 +115,17 @@ TfrmLogin::TfrmLogin(QWidget* parent, TdmConexao* conexao, TAplicacao* apl, TdmG
     QHBoxLayout* botoes = shell::criaBotoesOkCancelar(this, btnOk, btnCancelar);
 
     auto* campos = new QGridLayout;
-    campos->addWidget(new QLabel(QStringLiteral("Data (247)"), this), 0, 0);
+    lblData = new QLabel(QStringLiteral("Data (247)"), this);
+    lblData->setObjectName(QStringLiteral("lblData"));
+    campos->addWidget(lblData, 0, 0);
     campos->addWidget(dtpData, 0, 1);
     campos->addWidget(pnlDadosUsuario, 1, 0, 1, 2);
+    lblAguardaNavegador = new QLabel(QStringLiteral("Aguardando a identificação no navegador. Para desistir, clique em Cancelar."),
+                                     this);
+    lblAguardaNavegador->setObjectName(QStringLiteral("lblAguardaNavegador"));
+    lblAguardaNavegador->setWordWrap(true);
+    lblAguardaNavegador->setVisible(false);
+    campos->addWidget(lblAguardaNavegador, 2, 0, 1, 2);
     auto* direita = new QVBoxLayout;
     direita->addWidget(imgZelt);
     direita->addLayout(campos);
@@ -138,7 +146,7 @@ TfrmLogin::TfrmLogin(QWidget* parent, TdmConexao* conexao, TAplicacao* apl, TdmG
     const ui::KeyDownHandler enter = [this](QWidget*, int& key, Qt::KeyboardModifiers shift) { dtpDataKeyDown(key, shift); };
     for (QWidget* w : {static_cast<QWidget*>(dtpData), static_cast<QWidget*>(edtUsuario), static_cast<QWidget*>(edtSenha)})
         ui::setOnKeyDown(w, enter);
-    connect(btnOk, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnOkClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { okClicado(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnCancelarClick(); }); });
 }
 
@@ -211,21 +219,25 @@ bool TfrmLogin::loginFederado()
     TAplicacao& apl = session();
     TAzureFederatedAuth auth(apl.Application_id(), apl.Url_Callback_Desktop(), apl.scopo(), apl.Tenand_id());
     // While the browser signs in, the window shows only its Cancel, which ends
-    // the wait.
+    // the wait; no other login runs beside it.
     federada_ = &auth;
     pnlDadosUsuario->setVisible(false);
+    mostraEspera(true);
     show();
+    const auto fimEspera = [this] {
+        federada_ = nullptr;
+        hide();
+        mostraEspera(false);
+    };
     QString codigo;
     try {
         auth.RequestUserLogin();
         codigo = auth.WaitForAuthorizationCode();
     } catch (...) {
-        federada_ = nullptr;
-        hide();
+        fimEspera();
         throw;
     }
-    federada_ = nullptr;
-    hide();
+    fimEspera();
     if (codigo.isEmpty()) {
         if (!auth.Erro().isEmpty())
             MensagemDlg(auth.Erro(), mtWarning, {mbOK});
@@ -238,6 +250,26 @@ bool TfrmLogin::loginFederado()
     edtUsuario->setText(apl.UsuarioAutenticacaoFederada().Login);
     edtSenha->setText(apl.UsuarioAutenticacaoFederada().Passwd);
     return ShowModal() == mrOk;
+}
+
+void TfrmLogin::mostraEspera(bool espera)
+{
+    lblAguardaNavegador->setVisible(espera);
+    lblData->setVisible(!espera);
+    dtpData->setVisible(!espera);
+    btnOk->setVisible(!espera);
+    btnOk->setEnabled(!espera);
+    if (espera)
+        btnCancelar->setFocus();
+}
+
+void TfrmLogin::okClicado()
+{
+    ui::guarded([this] { btnOkClick(); });
+    // Its message has been shown (by the click or by the guard); every later
+    // OK would only say the connection is not open.
+    if (modalResult() != mrOk && !bPbEncerra && !conexao().SQLConnection.Connected())
+        recusa(true);
 }
 
 void TfrmLogin::esperaSessao()
@@ -334,6 +366,9 @@ void TfrmLogin::btnOkClick()
     TAplicacao& apl = session();
     TdmConexao& con = conexao();
     TdmGeral& dm = geral();
+    // The browser's sign-in is the login while it runs.
+    if (federada_)
+        return;
     esperaSessao();
 
     if (con.ExecutaSQLString(QStringLiteral("select ATUALIZADO from GER_DBVERSAO")) == u"N") {
@@ -638,6 +673,13 @@ void TfrmLogin::btnCancelarClick()
         esperaSessao();
     }
     setModalResult(mrCancel);
+}
+
+void TfrmLogin::FormCloseQuery(bool& canClose)
+{
+    Q_UNUSED(canClose);
+    if (federada_)
+        federada_->Cancela();
 }
 
 void TfrmLogin::dtpDataKeyDown(int& Key, Qt::KeyboardModifiers Shift)

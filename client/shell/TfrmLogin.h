@@ -46,6 +46,9 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancelar;
     QLabel* lblVersoes;
+    QLabel* lblData;
+    // Shown while the browser signs in, in place of the date and OK.
+    QLabel* lblAguardaNavegador;
     QWidget* pnlDadosUsuario;
     QWidget* pnlVW;
     QLabel* imgVW;
@@ -74,6 +77,10 @@ public:
     bool ValidaToken();
     bool VerificaSessaoUnica();
 
+    // Closing the window (its ✕) while the browser signs in cancels the
+    // sign-in, as Cancelar does.
+    void FormCloseQuery(bool& canClose) override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -97,6 +104,12 @@ private:
     // The web menu control may take over and end the login.
     void controleMenusWeb();
     bool loginFederado();
+    // The window of the browser's sign-in: only Cancelar and the word of the
+    // wait; the date and OK come back when the wait ends.
+    void mostraEspera(bool espera);
+    // OK: a login that lost the application server cannot succeed in this
+    // dialog, so it ends (the caller ends the program) after its message.
+    void okClicado();
 
     TdmConexao* conexao_;
     TAplicacao* apl_;

@@ -35,10 +35,12 @@ QHttpServerResponse error(const QString& code, const QString& description)
 
 QHttpServerResponse redirect(QUrl target, const QList<QPair<QString, QString>>& parameters)
 {
-    QUrlQuery query;
+    // Form-encoded, as the identity platform writes its redirects: a blank is
+    // "+", a "+" of the text %2B.
+    QStringList query;
     for (const auto& [name, value] : parameters)
-        query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    target.setQuery(query);
+        query << name + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)).replace(QLatin1String("%20"), QLatin1String("+"));
+    target.setQuery(query.join(u'&'), QUrl::StrictMode);
     // A body with its length, so the browser knows where the answer ends.
     QHttpServerResponse r(QByteArrayLiteral("text/plain"), QByteArrayLiteral("Redirecting."),
                           QHttpServerResponse::StatusCode::Found);
@@ -90,6 +92,9 @@ quint16 FakeIdentityProvider::listen(quint16 port)
 
 QString FakeIdentityProvider::authority() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 
+const QString FakeIdentityProvider::DenyDescription =
+    QStringLiteral("AADSTS50105: usuário não atribuído ao aplicativo (grupo Vendas+Comissões).");
+
 QHttpServerResponse FakeIdentityProvider::authorize(const QHttpServerRequest& request)
 {
     Request r{"GET", request.url().path(), {}};
@@ -113,7 +118,7 @@ QHttpServerResponse FakeIdentityProvider::authorize(const QHttpServerRequest& re
     switch (mode_) {
     case AuthorizeMode::Deny:
         return redirect(redirectUri, {{QStringLiteral("error"), QStringLiteral("access_denied")},
-                                      {QStringLiteral("error_description"), QStringLiteral("The user declined.")},
+                                      {QStringLiteral("error_description"), DenyDescription},
                                       {QStringLiteral("state"), state}});
     case AuthorizeMode::Grant:
     case AuthorizeMode::WrongState: {

@@ -48,6 +48,10 @@ public:
         QString parameter(const QString& name) const;
     };
 
+    // The error_description of a Deny redirect: blanks, a "+" and accented
+    // letters, as the platform's own texts carry.
+    static const QString DenyDescription;
+
     FakeIdentityProvider(const QString& tenant, const QString& clientId, QObject* parent = nullptr);
     ~FakeIdentityProvider() override;
 

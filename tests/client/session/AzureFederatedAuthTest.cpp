@@ -148,12 +148,13 @@ TEST_F(AutenticacaoFederada, AnAnswerWithAnotherStateOrAnErrorEndsTheSignInWitho
     const struct {
         FakeIdentityProvider::AuthorizeMode modo;
         TAzureFederatedAuth::TFimEspera fim;
-        const char* erro;
+        QString erro;
     } casos[] = {
         {FakeIdentityProvider::AuthorizeMode::WrongState, TAzureFederatedAuth::TFimEspera::EstadoInvalido,
-         "não corresponde ao pedido"},
+         QStringLiteral("não corresponde ao pedido")},
+        // The platform's text, form-encoded in the redirect, read as it wrote it.
         {FakeIdentityProvider::AuthorizeMode::Deny, TAzureFederatedAuth::TFimEspera::Recusada,
-         "recusou a autenticação: access_denied - The user declined."},
+         QStringLiteral("recusou a autenticação: access_denied - ") + FakeIdentityProvider::DenyDescription},
     };
     for (const auto& c : casos) {
         os::ManualClock relogio;
@@ -164,7 +165,7 @@ TEST_F(AutenticacaoFederada, AnAnswerWithAnotherStateOrAnErrorEndsTheSignInWitho
         auth->RequestUserLogin();
         EXPECT_TRUE(auth->WaitForAuthorizationCode().isEmpty());
         EXPECT_EQ(auth->Fim(), c.fim);
-        EXPECT_TRUE(auth->Erro().contains(QString::fromUtf8(c.erro))) << auth->Erro().toStdString();
+        EXPECT_TRUE(auth->Erro().contains(c.erro)) << auth->Erro().toStdString();
         EXPECT_EQ(relogio.totalSlept(), 0);  // no waiting for a code that cannot come
         ASSERT_EQ(paginas.size(), 1);
         EXPECT_TRUE(paginas[0].contains(TAzureFederatedAuth::TextoCodigoNaoRecebido.toUtf8()));
@@ -184,6 +185,7 @@ TEST_F(AutenticacaoFederada, TheListenerTakesTheCodeOnlyWithThisSignInsState)
     } casos[] = {
         {"?code=abc&state=%1", "abc", TAzureFederatedAuth::TFimEspera::CodigoRecebido},
         {"?state=%1&code=a%2Bb%20c", "a+b c", TAzureFederatedAuth::TFimEspera::CodigoRecebido},
+        {"?code=a+b%2Bc&state=%1", "a b+c", TAzureFederatedAuth::TFimEspera::CodigoRecebido},
         {"?code=abc", "", TAzureFederatedAuth::TFimEspera::EstadoInvalido},
         {"?code=abc&state=%1x", "", TAzureFederatedAuth::TFimEspera::EstadoInvalido},
     };

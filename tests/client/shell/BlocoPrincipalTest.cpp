@@ -3,9 +3,11 @@
 // identity stand-in for the federated sign-in. A login that does not succeed
 // ends the program before its loop runs; a change of login that does not
 // succeed keeps the user who was logged in.
+#include "client/components/TDatePicker.h"
 #include "client/session/AzureFederatedAuth.h"
 #include "client/shell/BlocoPrincipal.h"
 #include "client/shell/TfrmLogin.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/Skins.h"
 #include "server/web/FakeIdentityProvider.h"
@@ -15,12 +17,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrlQuery>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,7 +58,10 @@ public:
                             {QStringLiteral("ipaddr"), QStringLiteral("10.1.2.3")}});
         TAzureFederatedAuth::DefineAutoridade(provedor.authority());
         os::setBrowserCommand(QString());
-        os::setDesktopOpener([this](const QUrl& url) { return navegador(url); });
+        os::setDesktopOpener([this](const QUrl& url) {
+            portaRetorno = QUrl(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)).port(0);
+            return navegador(url);
+        });
         navegador = [](const QUrl& url) {
             testsupport::navega(url);
             return true;
@@ -72,6 +85,14 @@ public:
                 .arg(tenant, ClientId));
     }
 
+    // The connection file gives a default password besides the default login.
+    void senhaPadrao()
+    {
+        QFile dat(conf.file(QStringLiteral("ConexaoCliente.dat")));
+        ASSERT_TRUE(dat.open(QIODevice::Append));
+        dat.write("[SENHAPADRAO]=ADMIN123\r\n");
+    }
+
     // The main block; `aberta` runs once its loop has started.
     int executa(const QStringList& parametros, const std::function<void(TfrmMenu&)>& aberta = {})
     {
@@ -87,9 +108,14 @@ public:
     using MenuBanco::dialogos;
     using MenuBanco::servidor;
     using MenuBanco::Sql;
+    using MenuBanco::Texto;
 
     FakeIdentityProvider provedor{Tenant, ClientId};
     std::function<bool(const QUrl&)> navegador;
+    quint16 portaRetorno = 0;  // the sign-in's listener, from the address the browser got
+    // A case that must not wait out the sign-in's bound in real time.
+    os::ManualClock relogio;
+    std::optional<os::ClockGuard> guardaRelogio;
     int aberturas = 0;       // runs of the loop with the main window
     QString painelUsuario;   // the status bar's user panel when the loop started
 };
@@ -161,7 +187,10 @@ const Falha kFalhas[] = {
      [](Inicio& t) {
          t.federada();
          t.provedor.setAuthorizeMode(FakeIdentityProvider::AuthorizeMode::Deny);
-         t.dialogos.expectMessage(QString(), mrOk);
+         // Its text as it wrote it: the redirect's "+" are blanks, its %2B a "+".
+         t.dialogos.expectMessage(QStringLiteral("O provedor de identidade recusou a autenticação: access_denied - ")
+                                      + FakeIdentityProvider::DenyDescription,
+                                  mrOk);
      }},
     {"no user with the account's e-mail", {},
      [](Inicio& t) {
@@ -182,6 +211,61 @@ const Falha kFalhas[] = {
          };
          t.dialogos.expectMessage(QStringLiteral("Autenticação federada cancelada."), mrOk);
      }},
+    {"the sign-in window closed with its x while it waits", {},
+     [](Inicio& t) {
+         t.federada();
+         // Past the wait's bound at once unless the close ends the wait.
+         t.guardaRelogio.emplace(t.relogio);
+         t.navegador = [](const QUrl&) {
+             QTimer::singleShot(0, frmLogin, [] { frmLogin->close(); });
+             return true;
+         };
+         t.dialogos.expectMessage(QStringLiteral("Autenticação federada cancelada."), mrOk);
+     }},
+    {"OK and Enter while the browser signs in, with a default password", {},
+     [](Inicio& t) {
+         t.senhaPadrao();
+         t.federada();
+         t.navegador = [&t](const QUrl&) {
+             const QString sessoes = QStringLiteral("select count(*) from GER_SESSAO_USUARIO");
+             const QString estacao = QStringLiteral("select coalesce(IP, '-') from GER_USUARIO where LOGIN = 'ADMIN'");
+             const QString sessoesAntes = t.Texto(sessoes), estacaoAntes = t.Texto(estacao);
+             // The window offers only Cancelar and says what it waits for.
+             QStringList oferecidos, textos;
+             for (QWidget* w : frmLogin->findChildren<QWidget*>()) {
+                 if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+                     oferecidos << w->objectName();
+                 if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible())
+                     textos << l->text();
+             }
+             EXPECT_EQ(oferecidos.join(u',').toStdString(), "btnCancelar");
+             EXPECT_TRUE(textos.join(u'\n').contains(QStringLiteral("navegador"))) << textos.join(u'|').toStdString();
+             // Neither starts the password login beside the sign-in.
+             frmLogin->btnOk->click();
+             QTest::keyClick(frmLogin->dtpData, Qt::Key_Return);
+             EXPECT_FALSE(Aplicacao->JaLogou);
+             EXPECT_NE(frmLogin->modalResult(), mrOk);
+             EXPECT_EQ(t.Texto(sessoes).toStdString(), sessoesAntes.toStdString());
+             EXPECT_EQ(t.Texto(estacao).toStdString(), estacaoAntes.toStdString());
+             frmLogin->btnCancelar->click();
+             return true;
+         };
+         t.dialogos.expectMessage(QStringLiteral("Autenticação federada cancelada."), mrOk);
+     }},
+    {"the server lost before OK in the login window", {},
+     [](Inicio& t) {
+         t.dialogos.expectForm(QStringLiteral("frmLogin"), [&t](QDialog* d) {
+             t.servidor->stop();
+             bool fechou = false;
+             QObject::connect(frmLogin, &ui::Form::closed, d, [&fechou] { fechou = true; });
+             frmLogin->edtSenha->setText(QStringLiteral("ADMIN123"));
+             const TModalResult r = testsupport::clicaBotao("btnOk")(d);
+             // A retry in this dialog cannot reach the server either.
+             EXPECT_TRUE(fechou) << "the login dialog stayed open";
+             return r;
+         });
+         t.dialogos.expectMessage(QStringLiteral("A conexão com o servidor de aplicação foi perdida"), mrOk);
+     }},
 };
 
 class FalhaDoLogin : public Inicio, public ::testing::WithParamInterface<Falha> {};
@@ -194,6 +278,32 @@ TEST_P(FalhaDoLogin, EndsTheProgramBeforeAnyScreen)
     EXPECT_EQ(codigo, 1);
     EXPECT_EQ(aberturas, 0) << "the main window opened with \"" << painelUsuario.toStdString() << "\"";
     EXPECT_EQ(dialogos.pending(), 0);
+    // A sign-in's listener is gone with it: its port can be taken again.
+    if (portaRetorno != 0) {
+        QTcpServer outro;
+        EXPECT_TRUE(outro.listen(QHostAddress::LocalHost, portaRetorno)) << outro.errorString().toStdString();
+    }
+}
+
+// With no browser to open, the desktop's complaint goes to the log with the
+// sign-in's address, but without its query (the state, the code challenge).
+TEST_F(Inicio, WithNoBrowserTheSignInsQueryStaysOffTheLog)
+{
+    static QStringList registrado;
+    registrado.clear();
+    federada();
+    os::setDesktopOpener(nullptr);  // the desktop's own: none here (offscreen)
+    dialogos.expectMessage(QStringLiteral("Não foi possível abrir o navegador para a autenticação federada."), mrOk);
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { registrado << m; });
+    const int codigo = executa({});
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(codigo, 1);
+    EXPECT_EQ(aberturas, 0);
+    const QString log = registrado.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("/%1/oauth2/v2.0/authorize").arg(Tenant))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("state="))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("code_challenge"))) << log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(CadaManeira, FalhaDoLogin, ::testing::ValuesIn(kFalhas),
