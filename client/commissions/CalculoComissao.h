@@ -258,6 +258,9 @@ private:
     QList<commissions::CampoLayoutFolha> layoutFolha_;
     std::unique_ptr<commissions::MetadadosOnline> metadados_;
     QStringList retiradas_;  // the entries the last export withdrew
+    // Rows of the payroll table no export knows that the bookkeeper accepted
+    // to write beside, for the export under way.
+    QStringList avulsasAceitas_;
     // Shows a warning that the run is under way and answers true while it is.
     bool recusaDuranteCalculo();
     // The period and options of the calculation tab into the engine's inputs.

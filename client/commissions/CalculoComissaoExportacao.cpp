@@ -11,13 +11,21 @@
 // its reason and nothing of the export stays, so pressing again after a
 // failure starts clean. A connection lost while the commit's answer was
 // awaited leaves the outcome unknown, and is said so; exporting the period
-// again then replaces the rows that export may have stored.
+// again then replaces the rows that export may have stored. Rows of the
+// payroll table no export knows, for the export's CPFs and items on other
+// days, are named and asked about with the write turn given back, and the
+// answer is checked again inside the write.
+//
+// A file is whole or absent: it is written beside its target under a
+// temporary name and put in its place only once the transaction committed;
+// a refusal or a failure leaves a file of that name as it was.
 #include "client/commissions/CalculoComissao.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QSaveFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -54,6 +62,10 @@ const QString kExportacaoIncerta = QStringLiteral(
     "possível saber se os lançamentos foram gravados.\nFeche o programa e abra-o novamente e exporte de novo as "
     "mesmas fórmulas do período: a nova exportação substitui os lançamentos que esta possa ter gravado, sem "
     "duplicá-los.\n");
+const QString kArquivoIncerto = QStringLiteral(
+    "A conexão com o servidor de aplicação foi perdida enquanto a exportação era confirmada: o arquivo [%1] não foi "
+    "gerado e um arquivo anterior com este nome continua como estava.\nFeche o programa e abra-o novamente e exporte "
+    "de novo.\n");
 
 // Room around a lent panel in its dialog.
 constexpr int kMargemPainel = 1;
@@ -237,7 +249,7 @@ void TfrmCalculoComissao::ExportaLayoutFolha()
     if (!fPvArqFolha || fPvArqFolha->write(ToWin1252(linha + kFimLinhaFolha)) < 0)
         throw Exception(fPvArqFolha ? data::fileNotWrittenMessage(edtArqFolha->text(), fPvArqFolha->errorString())
                                     : QStringLiteral("Arquivo não aberto."));
-    if (auto* f = qobject_cast<QFile*>(fPvArqFolha))
+    if (auto* f = qobject_cast<QFileDevice*>(fPvArqFolha))
         f->flush();
 }
 
@@ -250,8 +262,11 @@ commissions::MetadadosOnline& TfrmCalculoComissao::metadadosDaExportacao(TDateTi
 {
     if (!metadados_ || metadados_->vencimento() != commissions::segundosInteiros(vencimento) ||
         metadados_->lancamento() != commissions::segundosInteiros(lancamento))
+    {
         metadados_ = std::make_unique<commissions::MetadadosOnline>(*dmConexao, *Aplicacao, vencimento, lancamento,
                                                                     motor_->periodoResultado());
+        metadados_->aceitaAvulsas(avulsasAceitas_);
+    }
     return *metadados_;
 }
 
@@ -332,52 +347,84 @@ QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
 void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento)
 {
     const bool online = iLcTipo == kFolhaOnline;
-    QFile arquivo;
+    QSaveFile arquivo;
     QStringList defasadas;
     QString semArquivo;
     session::FimTransacao fim;
-    {
-        ui::HourglassCursor ampulheta;
-        // The files are made in a transaction too: its write turn keeps the
-        // figures checked from being paid over while the file is written.
-        fim = session::emTransacao(*dmConexao, [&] {
-            defasadas = motor_->ConfereExportacao();
-            if (!defasadas.isEmpty())
-                return false;
-            if (online) {
-                produzEntradas(vencimento, lancamento, nullptr);
+    avulsasAceitas_.clear();
+    for (;;) {
+        QString pergunta;
+        QStringList avulsas;
+        {
+            ui::HourglassCursor ampulheta;
+            // The files are made in a transaction too: its write turn keeps
+            // the figures checked from being paid over while the file is
+            // written.
+            fim = session::emTransacao(*dmConexao, [&] {
+                defasadas = motor_->ConfereExportacao();
+                if (!defasadas.isEmpty())
+                    return false;
+                if (online) {
+                    try {
+                        produzEntradas(vencimento, lancamento, nullptr);
+                    } catch (const commissions::EAvulsasNaFolha& e) {
+                        pergunta = e.Message;
+                        avulsas = e.chaves;
+                        return false;
+                    }
+                    return true;
+                }
+                layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
+                arquivo.setFileName(os::mapPath(edtArqFolha->text()));
+                if (!arquivo.open(QIODevice::WriteOnly)) {
+                    semArquivo = QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
+                                     .arg(edtArqFolha->text(), data::fileFailureReason(arquivo.errorString()));
+                    return false;
+                }
+                try {
+                    produzEntradas(vencimento, lancamento, &arquivo);
+                } catch (const commissions::EVerbaFolha&) {
+                    throw;
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // Any other failure of the file is said without a reason.
+                    throw Exception(QString());
+                }
                 return true;
-            }
-            layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
-            arquivo.setFileName(os::mapPath(edtArqFolha->text()));
-            if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                semArquivo = QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
-                                 .arg(edtArqFolha->text(), data::fileFailureReason(arquivo.errorString()));
-                return false;
-            }
-            try {
-                produzEntradas(vencimento, lancamento, &arquivo);
-            } catch (const commissions::EVerbaFolha&) {
-                throw;
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception&) {
-                // Any other failure of the file is said without a reason.
-                throw Exception(QString());
-            }
-            return true;
-        });
+            });
+        }
+        if (pergunta.isEmpty())
+            break;
+        // Asked with the write turn given back and nothing written; the
+        // export made again decides once more inside its write, so a row that
+        // came meanwhile is asked about too.
+        if (ui::messageDialog(pergunta, mtConfirmation, {mbYes, mbNo}) != mrYes)
+            return;
+        avulsasAceitas_ = avulsas;
     }
-    if (arquivo.isOpen())
-        arquivo.close();
+    // The file takes its name only once the transaction committed; otherwise
+    // its temporary is dropped and a file of that name stays as it was.
+    QString arquivoNaoGravado;
+    if (arquivo.isOpen()) {
+        if (!fim.gravada)
+            arquivo.cancelWriting();
+        else if (!arquivo.commit())
+            arquivoNaoGravado = data::fileNotWrittenMessage(edtArqFolha->text(), arquivo.errorString());
+    }
     if (!defasadas.isEmpty()) {
         ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
     } else if (!semArquivo.isEmpty()) {
         ui::messageDialog(semArquivo, mtError, {mbOK});
+    } else if (fim.desconhecido && !online) {
+        // The file was not put in place: that much is known.
+        ui::messageDialog(kArquivoIncerto.arg(edtArqFolha->text()) + fim.erro, mtError, {mbOK});
     } else if (fim.desconhecido) {
         // The rows may be stored: exporting the period again replaces what
         // this export wrote (see MetadadosOnline).
         ui::messageDialog(kExportacaoIncerta + fim.erro, mtError, {mbOK});
+    } else if (!arquivoNaoGravado.isEmpty()) {
+        ui::messageDialog(arquivoNaoGravado, mtError, {mbOK});
     } else if (!fim.gravada) {
         const QString motivo = fim.erro.isEmpty() ? QString() : kFimLinhaFolha + session::textoParaUsuario(fim.erro);
         ui::messageDialog((online ? QStringLiteral("Erro na Atualização Online !") : QStringLiteral("Erro na Geração do Arquivo")) +

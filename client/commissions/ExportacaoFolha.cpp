@@ -173,12 +173,26 @@ const QString kLancamentoDesconhecido = QStringLiteral(
     "O lançamento da folha do CPF %1 na verba %2 (vencimento %3, lançamento %4, valor %5) foi gravado por uma "
     "exportação anterior ao registro das exportações por período e fórmula: não se sabe de que período e fórmula "
     "ele é.");
+const QString kDesconhecidoProcessado = QStringLiteral(
+    "O lançamento da folha do CPF %1 na verba %2 (vencimento %3, lançamento %4, valor %5) foi gravado por uma "
+    "exportação anterior ao registro das exportações por período e fórmula e já foi processado pela folha de "
+    "pagamento (situação %6): não pode ser substituído nem excluído.");
 const QString kNadaExportado = QStringLiteral(" Nada foi exportado.");
 const QString kProcessadosComoSeguir = QStringLiteral(
     "A diferença do novo cálculo destes lançamentos deve ser lançada diretamente na folha de pagamento.");
 const QString kDesconhecidosComoSeguir = QStringLiteral(
     "Se estes lançamentos são do período e da fórmula exportados, peça à folha de pagamento que os exclua e "
     "exporte de novo; se são de outro período ou fórmula, exporte em outras datas.");
+const QString kDesconhecidosProcessadosComoSeguir = QStringLiteral(
+    "Os que a folha de pagamento já processou não podem ser excluídos: se são do período e da fórmula exportados, a "
+    "diferença do novo cálculo deve ser lançada diretamente na folha de pagamento; se são de outro período ou "
+    "fórmula, exporte em outras datas.");
+// Rows no export knows for the export's CPFs and items on other days.
+const QString kPerguntaAvulsas = QStringLiteral(
+    "Os lançamentos da folha abaixo, dos mesmos CPF e verbas desta exportação, foram gravados por uma exportação "
+    "anterior ao registro das exportações por período e fórmula: não se sabe de que período e fórmula eles são.\r%1\r"
+    "Se algum deles é do período e da fórmula exportados, a folha de pagamento pagará duas vezes o que ele paga.\r"
+    "Exportar assim mesmo?");
 const QString kPodemIr = QStringLiteral(
     "As demais fórmulas marcadas (%1) podem ser exportadas: desmarque %2 e exporte de novo.");
 
@@ -270,7 +284,8 @@ void MetadadosOnline::grava()
     // Everything that stands in the way is found before anything is written,
     // so the refusal names it all and the table stays as it was.
     QList<QList<Anterior>> antes;
-    QStringList processadas, desconhecidas;
+    QStringList processadas;
+    QList<Avulsa> desconhecidas;
     QList<int> bloqueadas;
     for (const Grupo& g : grupos_) {
         antes << anteriores(g);
@@ -283,25 +298,48 @@ void MetadadosOnline::grava()
                                    .arg(g.periodo)
                                    .arg(g.formula)
                                    .arg(a.situacao);
-        desconhecidas << this->desconhecidas(g);
+        desconhecidas << avulsas(g, true);
         if (processadas.size() + desconhecidas.size() > antesDoGrupo && !bloqueadas.contains(g.formula))
             bloqueadas << g.formula;
     }
     if (!bloqueadas.isEmpty())
         throw Exception(recusa(processadas, desconhecidas, bloqueadas));
+    // On other days such rows are written beside only once the bookkeeper,
+    // asked with no write turn held, accepted every one of them: a row that
+    // came since is asked about again.
+    QStringList chaves, linhas;
+    bool novas = false;
+    for (const Grupo& g : grupos_)
+        for (const Avulsa& a : avulsas(g, false)) {
+            if (chaves.contains(a.chave()))
+                continue;
+            chaves << a.chave();
+            linhas << a.resumo();
+            novas = novas || !avulsasAceitas_.contains(a.chave());
+        }
+    if (novas)
+        throw EAvulsasNaFolha(kPerguntaAvulsas.arg(linhas.join(u'\r')), chaves);
     for (qsizetype i = 0; i < grupos_.size(); ++i)
         gravaGrupo(grupos_[i], antes[i]);
 }
 
-QString MetadadosOnline::recusa(const QStringList& processadas, const QStringList& desconhecidas,
+QString MetadadosOnline::recusa(const QStringList& processadas, const QList<Avulsa>& desconhecidas,
                                 const QList<int>& bloqueadas) const
 {
+    QStringList linhas = processadas;
+    bool pendentes = false, jaProcessadas = false;
+    for (const Avulsa& a : desconhecidas) {
+        linhas << a.texto();
+        (a.situacao.isEmpty() ? pendentes : jaProcessadas) = true;
+    }
     QStringList texto;
-    texto << (processadas + desconhecidas).join(u'\r') + kNadaExportado;
+    texto << linhas.join(u'\r') + kNadaExportado;
     if (!processadas.isEmpty())
         texto << kProcessadosComoSeguir;
-    if (!desconhecidas.isEmpty())
+    if (pendentes)
         texto << kDesconhecidosComoSeguir;
+    if (jaProcessadas)
+        texto << kDesconhecidosProcessadosComoSeguir;
     // The schemes of the export nothing stands in the way of can still go.
     QList<int> livres;
     for (const Grupo& g : grupos_)
@@ -370,7 +408,10 @@ QList<MetadadosOnline::Anterior> MetadadosOnline::anteriores(const Grupo& g)
         const std::unique_ptr<TClientDataSet> linha = consulta(
             conexao_, QStringLiteral("select SITUACAOLANCAMENTO from MET_COMISSAO") +
                           ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
-        a.naFolha = !linha->IsEmpty();
+        // The row there now is another export's when the payroll deleted
+        // this one and another period or scheme took its key: it is neither
+        // rewritten nor withdrawn as this scheme's.
+        a.naFolha = !linha->IsEmpty() && !deOutraExportacao(g, a.cpf, a.vdb, a.vencimento, a.lancamento);
         // Once the payroll has paid from it, replacing it would pay the period
         // twice or take back what was paid, without anybody knowing.
         if (a.naFolha)
@@ -380,48 +421,91 @@ QList<MetadadosOnline::Anterior> MetadadosOnline::anteriores(const Grupo& g)
     return lista;
 }
 
-QStringList MetadadosOnline::desconhecidas(const Grupo& g)
+QString MetadadosOnline::Avulsa::chave() const
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(cpf).arg(vdb).arg(textoDataHora(vencimento), textoDataHora(lancamento));
+}
+
+QString MetadadosOnline::Avulsa::texto() const
+{
+    if (situacao.isEmpty())
+        return kLancamentoDesconhecido.arg(cpf).arg(vdb).arg(textoDataHora(vencimento), textoDataHora(lancamento),
+                                                            textoValor(valor));
+    return kDesconhecidoProcessado.arg(cpf).arg(vdb).arg(textoDataHora(vencimento), textoDataHora(lancamento),
+                                                        textoValor(valor), situacao);
+}
+
+QString MetadadosOnline::Avulsa::resumo() const
+{
+    return QStringLiteral("CPF %1 na verba %2 (vencimento %3, lançamento %4, valor %5)")
+               .arg(cpf)
+               .arg(vdb)
+               .arg(textoDataHora(vencimento), textoDataHora(lancamento), textoValor(valor)) +
+           (situacao.isEmpty() ? QString()
+                               : QStringLiteral(", já processado pela folha de pagamento (situação %1)").arg(situacao)) +
+           u'.';
+}
+
+QList<MetadadosOnline::Avulsa> MetadadosOnline::avulsas(const Grupo& g, bool noDia)
 {
     if (g.entradas.isEmpty())
         return {};
-    // Before exports were kept, an export again on the same days wrote its
-    // entries beside the earlier ones; which period and scheme such a row paid
-    // is not known, so it is neither replaced nor doubled.
+    // Before exports were kept, an export again wrote its entries beside the
+    // earlier ones; which period and scheme such a row paid is not known, so
+    // it is neither replaced nor doubled unasked.
     if (!desconhecidas_) {
-        const QString banco = aplicacao_.BancoDados();
-        const TDateTime vencimento = DateOf(vencimento_), lancamento = DateOf(lancamento_);
         desconhecidas_ = consulta(
             conexao_,
-            QStringLiteral("select m.CPF, m.VDB, m.DATAVENCIMENTO, m.DATALANCAMENTO, m.QUANTIDADEVALOR  from MET_COMISSAO m "
-                           " where m.TIPOLANCAMENTO = '1'   and m.ORIGEMLANCAMENTO = ") +
+            QStringLiteral("select m.CPF, m.VDB, m.DATAVENCIMENTO, m.DATALANCAMENTO, m.QUANTIDADEVALOR, "
+                           "m.SITUACAOLANCAMENTO  from MET_COMISSAO m  where m.TIPOLANCAMENTO = '1'   and "
+                           "m.ORIGEMLANCAMENTO = ") +
                 QuotedStr(kOrigemFolha) + QStringLiteral("   and m.OPERADOR = ") + QuotedStr(kOperadorFolha) +
-                QStringLiteral("   and m.DATAVENCIMENTO >= ") + DataHoraPSql(banco, vencimento) +
-                QStringLiteral("   and m.DATAVENCIMENTO < ") + DataHoraPSql(banco, vencimento + 1) +
-                QStringLiteral("   and m.DATALANCAMENTO >= ") + DataHoraPSql(banco, lancamento) +
-                QStringLiteral("   and m.DATALANCAMENTO < ") + DataHoraPSql(banco, lancamento + 1) +
                 QStringLiteral("   and not exists (select 1 from ") + kTabelaExportacao +
                 QStringLiteral(" e  where e.CPF = m.CPF and e.VDB = m.VDB and e.DATAVENCIMENTO = m.DATAVENCIMENTO "
                                "and e.DATALANCAMENTO = m.DATALANCAMENTO)  order by m.CPF, m.VDB, m.DATAVENCIMENTO"));
     }
-    QStringList linhas;
+    QList<Avulsa> lista;
     TClientDataSet& d = *desconhecidas_;
     for (d.First(); !d.Eof(); d.Next()) {
-        const ChaveEntrada chave{d.FieldByName(QStringLiteral("CPF")).AsString().trimmed(),
-                                 d.FieldByName(QStringLiteral("VDB")).AsInteger()};
-        if (g.entradas.contains(chave))
-            linhas << kLancamentoDesconhecido.arg(chave.first)
-                          .arg(chave.second)
-                          .arg(textoDataHora(d.FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
-                               textoDataHora(d.FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime()),
-                               textoValor(d.FieldByName(QStringLiteral("QUANTIDADEVALOR")).AsFloat()));
+        Avulsa a{d.FieldByName(QStringLiteral("CPF")).AsString().trimmed(),
+                 d.FieldByName(QStringLiteral("VDB")).AsInteger(),
+                 segundosInteiros(d.FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
+                 segundosInteiros(d.FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime()),
+                 d.FieldByName(QStringLiteral("QUANTIDADEVALOR")).AsFloat(),
+                 d.FieldByName(QStringLiteral("SITUACAOLANCAMENTO")).AsString().trimmed()};
+        const bool dia = DateOf(a.vencimento) == DateOf(vencimento_) && DateOf(a.lancamento) == DateOf(lancamento_);
+        if (dia == noDia && g.entradas.contains({a.cpf, a.vdb}))
+            lista << a;
     }
-    return linhas;
+    return lista;
+}
+
+bool MetadadosOnline::deOutraExportacao(const Grupo& g, const QString& cpf, int vdb, TDateTime vencimento,
+                                        TDateTime lancamento)
+{
+    const QString banco = aplicacao_.BancoDados();
+    return !consulta(conexao_, QStringLiteral("select COD_PERIODO from ") + kTabelaExportacao +
+                                   QStringLiteral(" where CPF = ") + QuotedStr(cpf) +
+                                   QStringLiteral("   and VDB = ") + QString::number(vdb) +
+                                   QStringLiteral("   and DATAVENCIMENTO = ") + DataHoraPSql(banco, vencimento) +
+                                   QStringLiteral("   and DATALANCAMENTO = ") + DataHoraPSql(banco, lancamento) +
+                                   QStringLiteral("   and not (COD_PERIODO = %1 and EMPRESA = %2 and REVENDA = %3 and "
+                                                  "COD_COMISSAO = %4)")
+                                       .arg(g.periodo)
+                                       .arg(g.empresa)
+                                       .arg(g.revenda)
+                                       .arg(g.formula))
+                ->IsEmpty();
 }
 
 bool MetadadosOnline::livre(const Grupo& g, const QList<Anterior>& antes, TDateTime vencimento, TDateTime lancamento)
 {
     const QString banco = aplicacao_.BancoDados();
     for (const ChaveEntrada& chave : g.ordem) {
+        // A row the payroll deleted stays its export's: another scheme
+        // writing there would have its row taken for that export's.
+        if (deOutraExportacao(g, chave.first, chave.second, vencimento, lancamento))
+            return false;
         const bool propria = std::any_of(antes.cbegin(), antes.cend(), [&](const Anterior& a) {
             return a.cpf == chave.first && a.vdb == chave.second && a.vencimento == vencimento &&
                    a.lancamento == lancamento;

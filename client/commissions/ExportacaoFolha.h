@@ -64,15 +64,20 @@ QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDat
 // periods and schemes are never touched. A scheme of the export left with
 // nothing to send has the rows its earlier export wrote withdrawn. A scheme's
 // rows take the export's instants, or the next free second of the same days
-// where a row of the payroll table already holds that key.
+// where a row of the payroll table already holds that key or the export of
+// another period or scheme claims it (a row the payroll deleted stays claimed
+// by its export); a row another export claims is never rewritten nor
+// withdrawn as this scheme's.
 //
 // Nothing is written when an earlier row the payroll has already taken
 // (SITUACAOLANCAMENTO filled) would be replaced, or when a row of this module
 // that no export of the table knows (written before exports were kept) holds
 // an entry's CPF and item on the days chosen: the refusal names every such
-// row and says what the bookkeeper can do. The caller brackets the export in
-// one transaction and has taken the write turn first, so what is read here
-// is what the writes replace.
+// row (those the payroll processed as processed) and says what the bookkeeper
+// can do. Such rows of an entry's CPF and item on other days stop the export
+// with EAvulsasNaFolha unless the bookkeeper accepted each of them before
+// (aceitaAvulsas). The caller brackets the export in one transaction and has
+// taken the write turn first, so what is read here is what the writes replace.
 class MetadadosOnline {
 public:
     // The dates are kept to whole seconds, so a stored row is found again by
@@ -93,6 +98,10 @@ public:
     // The entries withdrawn by grava(), one line each ("fórmula F, período P:
     // CPF c na verba v, valor x").
     const QStringList& retiradas() const { return retiradas_; }
+    // The rows of this module no export knows, on other days than the ones
+    // chosen, that the bookkeeper was asked about and accepted to write beside
+    // (the keys EAvulsasNaFolha carried).
+    void aceitaAvulsas(const QStringList& chaves) { avulsasAceitas_ = chaves; }
     // Whether an earlier export of the scheme left rows in the period.
     static bool temExportacao(TdmConexao& conexao, int periodo, int empresa, int revenda, int formula);
 
@@ -125,12 +134,25 @@ private:
     Grupo& grupo(int periodo, int empresa, int revenda, int formula);
     void gravaGrupo(const Grupo& g, const QList<Anterior>& antes);
     QList<Anterior> anteriores(const Grupo& g);
-    // The rows of this module on the days chosen that no export knows, one
-    // sentence each, for the entries of `g`.
-    QStringList desconhecidas(const Grupo& g);
+    // A row of this module in the payroll table that no export knows.
+    struct Avulsa {
+        QString cpf;
+        int vdb = 0;
+        TDateTime vencimento = 0, lancamento = 0;
+        double valor = 0;
+        QString situacao;  // filled once the payroll took it
+        QString chave() const;
+        QString texto() const;   // the refusal's sentence
+        QString resumo() const;  // the question's line
+    };
+    // Such rows of the entries of `g`: on the days chosen (`noDia`) or on others.
+    QList<Avulsa> avulsas(const Grupo& g, bool noDia);
     // The refusal naming the rows that stand in the way.
-    QString recusa(const QStringList& processadas, const QStringList& desconhecidas,
+    QString recusa(const QStringList& processadas, const QList<Avulsa>& desconhecidas,
                    const QList<int>& bloqueadas) const;
+    // Whether the export of another period or scheme than `g`'s claims the
+    // key of the payroll table.
+    bool deOutraExportacao(const Grupo& g, const QString& cpf, int vdb, TDateTime vencimento, TDateTime lancamento);
     // The instants the group's rows take: the earlier export's on the same
     // days, else the export's, moved a second at a time while a row of
     // someone else holds the key, never off the days chosen.
@@ -147,6 +169,17 @@ private:
     QList<Grupo> grupos_;  // in the order first met
     QStringList retiradas_;
     std::unique_ptr<TClientDataSet> desconhecidas_;  // read once per export
+    QStringList avulsasAceitas_;
+};
+
+// Rows of this module no export knows stand for CPFs and items of the export
+// on other days than the ones chosen: writing beside them may pay one period
+// twice. Nothing was written; `Message` is the question naming them, `chaves`
+// what MetadadosOnline::aceitaAvulsas takes once the bookkeeper says yes.
+class EAvulsasNaFolha : public Exception {
+public:
+    EAvulsasNaFolha(const QString& pergunta, QStringList chaves) : Exception(pergunta), chaves(std::move(chaves)) {}
+    QStringList chaves;
 };
 
 // A date-time with its milliseconds dropped.

@@ -415,7 +415,7 @@ TEST_F(Exportacao, ALayoutFieldTheRuleRowsLackStopsTheFileWithItsError)
     resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
     const QString arquivo = dir.file(QStringLiteral("folha.txt"));
     exportaArquivo("btnFolhaTexto", arquivo, QStringLiteral("Erro na Geração do Arquivo"));
-    EXPECT_EQ(testsupport::readFile(arquivo), QByteArray());
+    EXPECT_FALSE(QFile::exists(arquivo));
 }
 
 TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThem)
@@ -572,7 +572,7 @@ TEST_F(Exportacao, ARuleWithoutItsPayrollItemIsRefusedByEveryTargetNamingIt)
         exportaArquivo(botao, arquivo, QStringLiteral("Erro na Geração do Arquivo") + motivo);
         EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Erro na Geração do Arquivo") + motivo) << botao;
         EXPECT_EQ(dialogos.asked().last().type, mtError) << botao;
-        EXPECT_EQ(testsupport::readFile(arquivo), QByteArray()) << botao;
+        EXPECT_FALSE(QFile::exists(arquivo)) << botao;
     }
     resultado({{901, true}}, {{901, 1, 3, " ", "12345678901", "A", 10, 10}});
     exportaOnline(QStringLiteral("Erro na Atualização Online !") + motivo);
@@ -749,36 +749,223 @@ TEST_F(Exportacao, AMovedInstantNeverLeavesTheDaysChosen)
 // A database upgraded with a month already exported holds rows of this
 // module that no export knows: which period and scheme they paid cannot be
 // told. Exporting on their days never writes an entry beside them: the
-// export is refused naming each such row (with its value) and saying what to
-// do, and the table stays as it was. On other days it goes.
-TEST_F(Exportacao, RowsWrittenBeforeExportsWereKeptAreNeverDoubled)
+// export is refused naming each such row with its value (one the payroll
+// processed as processed: it cannot be deleted there) and saying what to do,
+// and the table stays as it was. On other days the export names those of its
+// CPFs and items and asks first, with nothing written and the write turn
+// given back while it asks (a colleague's client of before the upgrade
+// writes another such row meanwhile); the answer is checked again inside the
+// write, so the new row is asked about too. "Não" writes nothing; "Sim"
+// writes the entries beside them.
+TEST_F(Exportacao, RowsWrittenBeforeExportsWereKeptAreNeverDoubledNorWrittenBesideUnasked)
 {
     const TDateTime vencimento = EncodeDateTime(2025, 4, 5, 9, 30, 0, 0), lancamento = EncodeDateTime(2025, 4, 10, 9, 30, 0, 0);
+    const QString colunas = QStringLiteral(
+        "insert into MET_COMISSAO (CPF, VDB, TIPOLANCAMENTO, DATAVENCIMENTO, DATALANCAMENTO, CONTRATO, UNIDADE, "
+        "ORIGEMLANCAMENTO, TIPOINFOLANCAMENTO, QUANTIDADEVALOR, LANCAMENTOFIXO, OPERADOR, SITUACAOLANCAMENTO) values ");
     comissao::ExecutaNoBanco(
-        banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA;"
-                              "insert into MET_COMISSAO (CPF, VDB, TIPOLANCAMENTO, DATAVENCIMENTO, DATALANCAMENTO, "
-                              "CONTRATO, UNIDADE, ORIGEMLANCAMENTO, TIPOINFOLANCAMENTO, QUANTIDADEVALOR, "
-                              "LANCAMENTOFIXO, OPERADOR) values ('12345678901', 12, '1', %1, %2, 10, '0001', 'I', '0', "
-                              "1234.5, 'N', 'Zelt'), ('22222222222', 7, '1', %1, %2, 10, '0001', 'I', '0', 40, 'N', "
-                              "'Zelt'), ('33333333333', 12, '1', %1, %2, 10, '0001', 'I', '0', 5, 'N', 'Zelt')")
-                      .arg(vencimento, 0, 'g', 17)
-                      .arg(lancamento, 0, 'g', 17));
+        banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA;") + colunas +
+                   QStringLiteral("('12345678901', 12, '1', %1, %2, 10, '0001', 'I', '0', 1234.5, 'N', 'Zelt', null), "
+                                  "('22222222222', 7, '1', %1, %2, 10, '0001', 'I', '0', 40, 'N', 'Zelt', 'P'), "
+                                  "('33333333333', 12, '1', %1, %2, 10, '0001', 'I', '0', 5, 'N', 'Zelt', null)")
+                       .arg(vencimento, 0, 'g', 17)
+                       .arg(lancamento, 0, 'g', 17));
     const QStringList antes = linhasComDatas(banco);
-    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 1234.5, 1}, {901, 2, 1, "7", "22222222222", "B", 40, 1}});
+    const QList<Regra> regras = {{901, 1, 1, "12", "12345678901", "A", 1234.5, 1}, {901, 2, 1, "7", "22222222222", "B", 40, 1}};
+    resultado({{901, true}}, regras);
     exportaOnline(QStringLiteral(
         "Erro na Atualização Online !\r\nO lançamento da folha do CPF 12345678901 na verba 12 (vencimento 05/04/2025 "
         "09:30:00, lançamento 10/04/2025 09:30:00, valor 1.234,50) foi gravado por uma exportação anterior ao registro "
         "das exportações por período e fórmula: não se sabe de que período e fórmula ele é.\rO lançamento da folha do "
         "CPF 22222222222 na verba 7 (vencimento 05/04/2025 09:30:00, lançamento 10/04/2025 09:30:00, valor 40,00) foi "
-        "gravado por uma exportação anterior ao registro das exportações por período e fórmula: não se sabe de que "
-        "período e fórmula ele é. Nada foi exportado.\rSe estes lançamentos são do período e da fórmula exportados, "
-        "peça à folha de pagamento que os exclua e exporte de novo; se são de outro período ou fórmula, exporte em "
-        "outras datas."));
+        "gravado por uma exportação anterior ao registro das exportações por período e fórmula e já foi processado "
+        "pela folha de pagamento (situação P): não pode ser substituído nem excluído. Nada foi exportado.\rSe estes "
+        "lançamentos são do período e da fórmula exportados, peça à folha de pagamento que os exclua e exporte de "
+        "novo; se são de outro período ou fórmula, exporte em outras datas.\rOs que a folha de pagamento já processou "
+        "não podem ser excluídos: se são do período e da fórmula exportados, a diferença do novo cálculo deve ser "
+        "lançada diretamente na folha de pagamento; se são de outro período ou fórmula, exporte em outras datas."));
     EXPECT_EQ(dialogos.asked().last().type, mtError);
     EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
 
-    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"), EncodeDate(2025, 4, 6));
-    EXPECT_EQ(linhasComDatas(banco).size(), antes.size() + 2);
+    // On 06/04: asked, and while the question is open the colleague writes
+    // ANA's item 12 again on 05/03.
+    struct Olha : testsupport::DialogScript {
+        std::function<void()> aoPerguntar;
+        TModalResult messageDlg(const ui::MessageRequest& r) override
+        {
+            if (r.type == mtConfirmation && aoPerguntar)
+                aoPerguntar();
+            return DialogScript::messageDlg(r);
+        }
+    } olha;
+    QStringList enquantoPergunta;
+    olha.aoPerguntar = [&] {
+        enquantoPergunta << linhasComDatas(banco).join(u'\n');
+        if (enquantoPergunta.size() == 1)
+            comissao::ExecutaNoBanco(banco, colunas + QStringLiteral("('12345678901', 12, '1', %1, %2, 10, '0001', 'I', "
+                                                                     "'0', 7, 'N', 'Zelt', null)")
+                                                          .arg(vencimento - 31, 0, 'g', 17)
+                                                          .arg(lancamento - 31, 0, 'g', 17));
+    };
+    const QString pergunta = QStringLiteral(
+        "Os lançamentos da folha abaixo, dos mesmos CPF e verbas desta exportação, foram gravados por uma exportação "
+        "anterior ao registro das exportações por período e fórmula: não se sabe de que período e fórmula eles são.\r"
+        "%1CPF 12345678901 na verba 12 (vencimento 05/04/2025 09:30:00, lançamento 10/04/2025 09:30:00, valor "
+        "1.234,50).\rCPF 22222222222 na verba 7 (vencimento 05/04/2025 09:30:00, lançamento 10/04/2025 09:30:00, valor "
+        "40,00), já processado pela folha de pagamento (situação P).\rSe algum deles é do período e da fórmula "
+        "exportados, a folha de pagamento pagará duas vezes o que ele paga.\rExportar assim mesmo?");
+    const QString novaLinha = QStringLiteral(
+        "CPF 12345678901 na verba 12 (vencimento 05/03/2025 09:30:00, lançamento 10/03/2025 09:30:00, valor 7,00).\r");
+    const auto exporta = [&](std::initializer_list<TModalResult> respostas, const QString& fim) {
+        olha.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+        olha.expectForm(QStringLiteral("frmDatas"), [](QDialog* d) {
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(EncodeDate(2025, 4, 6));
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->Clear();
+            return testsupport::clicaBotao("btnOkDatas")(d);
+        });
+        for (TModalResult r : respostas)
+            olha.expectMessage(QStringLiteral("Exportar assim mesmo?"), r);
+        if (!fim.isEmpty())
+            olha.expectMessage(fim, mrOk);
+        form->btnExportarTodosClick();
+    };
+    exporta({mrYes, mrNo}, QString());
+    ASSERT_EQ(olha.asked().size(), 4);
+    EXPECT_EQ(olha.asked()[2].text, pergunta.arg(QString()));
+    EXPECT_EQ(olha.asked()[3].text, pergunta.arg(novaLinha));
+    EXPECT_EQ(olha.asked()[3].buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    ASSERT_EQ(enquantoPergunta.size(), 2);
+    EXPECT_EQ(enquantoPergunta[0].toStdString(), antes.join(u'\n').toStdString());
+    const QStringList comColega = linhasComDatas(banco);
+    EXPECT_EQ(comColega.size(), antes.size() + 1);
+    EXPECT_EQ(enquantoPergunta[1].toStdString(), comColega.join(u'\n').toStdString());
+
+    exporta({mrYes}, QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_EQ(olha.asked()[6].text, pergunta.arg(novaLinha));
+    QStringList depois = comColega;
+    depois << "12345678901 12 1234,50 06/04/2025 14:25:36 10/04/2025 14:25:36"
+           << "22222222222 7 40,00 06/04/2025 14:25:36 10/04/2025 14:25:36";
+    depois.sort();
+    QStringList agora = linhasComDatas(banco);
+    agora.sort();
+    EXPECT_EQ(agora.join(u'\n').toStdString(), depois.join(u'\n').toStdString());
+}
+
+// The payroll deletes scheme 901's row; scheme 902 then exports the same CPF
+// and item in the same second: the instant 901's export still claims is not
+// free, so 902's row takes the next second. Exporting 901 again, on the same
+// days or on others, rewrites or moves its own row only: 902's 300,00 stays,
+// and each row is known by the export that wrote it, with its figure.
+TEST_F(Exportacao, AnInstantAnotherExportClaimsIsNeverTaken)
+{
+    const struct {
+        TDateTime vencimento;
+        QStringList esperado;
+    } casos[] = {
+        {EncodeDate(2025, 4, 5),
+         {"12345678901 12 100,00 05/04/2025 14:25:36 10/04/2025 14:25:36",
+          "12345678901 12 300,00 05/04/2025 14:25:37 10/04/2025 14:25:37"}},
+        {EncodeDate(2025, 4, 6),
+         {"12345678901 12 300,00 05/04/2025 14:25:37 10/04/2025 14:25:37",
+          "12345678901 12 100,00 06/04/2025 14:25:36 10/04/2025 14:25:36"}},
+    };
+    const QString sucesso = QStringLiteral("Atualização Online Efetuada com Sucesso !");
+    for (const auto& c : casos) {
+        comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA"));
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 100, 1}});
+        exportaOnline(sucesso);
+        comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+        resultado({{902, true}}, {{902, 1, 1, "12", "12345678901", "A", 300, 1}});
+        exportaOnline(sucesso);
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 100, 1}});
+        exportaOnline(sucesso, c.vencimento);
+        EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(), c.esperado.join(u'\n').toStdString());
+        server::SqlConnection conexaoBanco;
+        conexaoBanco.open(banco);
+        QStringList conhecidas;
+        for (const QVariantList& l :
+             conexaoBanco
+                 .query(QStringLiteral("select e.COD_COMISSAO, m.QUANTIDADEVALOR from MCC_EXPORTACAO_FOLHA e join "
+                                       "MET_COMISSAO m on m.CPF = e.CPF and m.VDB = e.VDB and m.DATAVENCIMENTO = "
+                                       "e.DATAVENCIMENTO and m.DATALANCAMENTO = e.DATALANCAMENTO and m.QUANTIDADEVALOR "
+                                       "= e.VALOR order by e.COD_COMISSAO"))
+                 .rows)
+            conhecidas << l.value(0).toString() + u'|' + l.value(1).toString();
+        EXPECT_EQ(conhecidas, (QStringList{"901|100", "902|300"}));
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_EXPORTACAO_FOLHA")), 2);
+    }
+}
+
+// A file is whole or absent. The file of the day (the name the dialog offers
+// all day) is written in the morning; an export to the same name later fails:
+// its second row refused, its transaction's commit refused, or the commit's
+// answer lost. The morning's file stays byte for byte and nothing else is left
+// in the folder; to a name not used before, no file is made. The lost answer
+// says what is known: the file was not generated.
+TEST_F(Exportacao, AFileExportIsWholeOrAbsent)
+{
+    layout({{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 8, 2}});
+    // 10,00 and 40,00 in 8 places with 2 implied decimals: 00001000, 00004000.
+    const QList<Regra> manha = {{901, 1, 1, "12", "12345678901", "A", 10, 10}, {901, 2, 1, "7", "22222222222", "B", 40, 40}};
+    const QMap<QString, QByteArray> daManha = {{"btnFolhaTexto", "001200001000\r\n000700004000\r\n"},
+                                               {"btnFolhaCSV", "1;12;10,00;\r\n1;7;40,00;\r\n"}};
+    enum class Falha { Linha, Recusa, Perdida };
+    const struct {
+        const char* nome;
+        Falha falha;
+        const char* mensagem;
+    } casos[] = {
+        {"the second row refused", Falha::Linha, "Erro na Geração do Arquivo\r\nVerba [] da regra 3 não é um número."},
+        {"the commit refused", Falha::Recusa,
+         "Erro na Geração do Arquivo\r\nO banco de dados está ocupado com outro processo. Tente novamente."},
+        {"the commit's answer lost", Falha::Perdida,
+         "A conexão com o servidor de aplicação foi perdida enquanto a exportação era confirmada: o arquivo [%1] não "
+         "foi gerado e um arquivo anterior com este nome continua como estava.\nFeche o programa e abra-o novamente e "
+         "exporte de novo."},
+    };
+    int n = 0;
+    for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV"})
+        for (const auto& c : casos)
+            for (const bool existente : {true, false}) {
+                const QString onde = QStringLiteral("%1, %2, %3").arg(QLatin1String(botao), QLatin1String(c.nome)).arg(existente);
+                const QString pasta = dir.file(QStringLiteral("pasta%1").arg(++n));
+                ASSERT_TRUE(QDir().mkpath(pasta));
+                const QString arquivo = QDir(pasta).filePath(QStringLiteral("ArquivoFolha_31-03-2025.txt"));
+                if (existente) {
+                    resultado({{901, true}}, manha);
+                    exportaArquivo(botao, arquivo);
+                    ASSERT_EQ(testsupport::readFile(arquivo), daManha.value(QLatin1String(botao))) << onde.toStdString();
+                }
+                // The afternoon's figures differ, so a file put in place would show.
+                resultado({{901, true}}, c.falha == Falha::Linha
+                                             ? QList<Regra>{{901, 1, 1, "12", "12345678901", "A", 11, 11},
+                                                            {901, 2, 3, "", "22222222222", "B", 41, 41}}
+                                             : QList<Regra>{{901, 1, 1, "12", "12345678901", "A", 11, 11}});
+                std::unique_ptr<server::AppServer> servidor;
+                std::unique_ptr<comissao::Cliente> cliente;
+                if (c.falha != Falha::Linha) {
+                    auto arma = std::make_shared<std::atomic<bool>>(true);
+                    servidor = teste::IniciaServidorBanco(banco, [&c, arma](server::ServerClassRegistry& r) {
+                        server::registerTdmVazozidizIzovezodazorServer(r);
+                        server::registerTdmFuncoesGeraisServer(r);
+                        if (c.falha == Falha::Recusa)
+                            comissao::registraConexaoQueRecusa(r, arma);
+                        else
+                            comissao::registraConexaoQueCai(r, arma);
+                    });
+                    cliente = std::make_unique<comissao::Cliente>(servidor->port());
+                    dmConexao = &cliente->conexao;
+                }
+                const auto devolve = qScopeGuard([this] { dmConexao = &conexao; });
+                exportaArquivo(botao, arquivo, QString::fromUtf8(c.mensagem).arg(arquivo));
+                dmConexao = &conexao;
+                EXPECT_EQ(dialogos.asked().last().type, mtError) << onde.toStdString();
+                if (existente)
+                    EXPECT_EQ(testsupport::readFile(arquivo), daManha.value(QLatin1String(botao))) << onde.toStdString();
+                EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                          existente ? QStringList{QStringLiteral("ArquivoFolha_31-03-2025.txt")} : QStringList{})
+                    << onde.toStdString();
+            }
 }
 
 // Rows the payroll took in one scheme refuse the export naming every one of

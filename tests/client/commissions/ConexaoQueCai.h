@@ -1,7 +1,8 @@
 #pragma once
-// The connection module of a server that commits a transaction, then drops
-// the connection before its answer leaves: the rows are stored, and the
-// client never hears so. Armed by the flag the test holds; it drops once.
+// Servers whose commit goes wrong. The connection module of a server that
+// commits a transaction, then drops the connection before its answer leaves:
+// the rows are stored, and the client never hears so. Armed by the flag the
+// test holds; it drops once.
 #include <atomic>
 #include <memory>
 
@@ -28,6 +29,36 @@ public:
 private:
     std::shared_ptr<std::atomic<bool>> cai_;
 };
+
+// The connection module of a server that refuses a commit, as a busy
+// database does: the transaction is rolled back and the refusal answered.
+// Armed by the flag the test holds; it refuses once.
+class ConexaoQueRecusaConfirmar : public server::TdmConexaoServer {
+public:
+    ConexaoQueRecusaConfirmar(server::Session& s, std::shared_ptr<std::atomic<bool>> recusa)
+        : TdmConexaoServer(s), recusa_(std::move(recusa))
+    {
+    }
+    bool ComitaTransacao() override
+    {
+        if (!recusa_->exchange(false))
+            return TdmConexaoServer::ComitaTransacao();
+        TdmConexaoServer::RollbackTransacao();
+        SetMensagemErro(QStringLiteral("database is locked"));
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> recusa_;
+};
+
+// Registers it as the server's connection module, armed by `recusa`.
+inline void registraConexaoQueRecusa(server::ServerClassRegistry& r, std::shared_ptr<std::atomic<bool>> recusa)
+{
+    r.add(QStringLiteral("TdmConexaoServer"), [recusa](server::Session& s) {
+        return std::unique_ptr<server::ServerClass>(std::make_unique<ConexaoQueRecusaConfirmar>(s, recusa));
+    });
+}
 
 // Registers it as the server's connection module, armed by `cai`.
 inline void registraConexaoQueCai(server::ServerClassRegistry& r, std::shared_ptr<std::atomic<bool>> cai)

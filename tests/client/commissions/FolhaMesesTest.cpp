@@ -5,7 +5,8 @@
 // scheme, CPF and payroll item, exactly the figure of the payment last
 // exported for that period and scheme, once, and nothing of a payment
 // reopened and exported over; each row is known by what it pays; the text and
-// CSV files of each export equal the screen.
+// CSV files of each export equal the screen, and a file export that is
+// refused or fails leaves the last export's file as it was.
 //
 // Figures, worked by hand. Rules 9031 (vehicles, item 12), 9032 (parts, item
 // 12) and 9033 (workshop, item 7). Scheme 931 "FOLHA UM": ANA (CPF
@@ -29,6 +30,7 @@
 // rule: with zero rows shown it sends ANA/12 0,00, with them hidden nothing,
 // and what it sent before is withdrawn.
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +109,10 @@ enum class Acao {
     ReabrePerdida,  // "Reabrir Comissão", the commit's answer lost on the way
     ExportaJunto,  // screen B exports the same schemes on the same dates at the
                    // moment this export sends its first write
+    ArquivoRecusado,  // the text file, refused: screen B reopens the step's
+                      // schemes as the export takes its write turn
+    ArquivoFalho,  // the text file, its commit refused, then its commit's
+                   // answer lost
 };
 
 struct Passo {
@@ -422,6 +428,68 @@ protected:
         registraExportacao('A', p.datas);
     }
 
+    // A text file of the step's screen that fails (Acao::ArquivoRecusado,
+    // Acao::ArquivoFalho): the folder stays as the last export left it, its
+    // file byte for byte, and nothing else is left there.
+    void arquivoQueFalha(const Passo& p)
+    {
+        TfrmCalculoComissao* f = tela(p.tela);
+        marcaAsMostradas(p.tela);
+        const auto naPasta = [this] {
+            QStringList l;
+            const QDir d(pasta.path());
+            for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                l << n + u'=' + QString::fromLatin1(testsupport::readFile(d.filePath(n)).toHex());
+            return l;
+        };
+        const QStringList antes = naPasta();
+        const QString arquivo = pasta.file(QStringLiteral("folha.txt"));
+        const auto exportaTexto = [&](const QString& mensagem) {
+            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaTexto"));
+            dialogos.expectForm(QStringLiteral("frmArquivo"), [arquivo](QDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(arquivo);
+                return testsupport::clicaBotao("btnOkArquivo")(d);
+            });
+            if (!mensagem.isEmpty())
+                dialogos.expectMessage(mensagem, mrOk);
+            testsupport::clicaMouse(f->btnExportarTodos);
+            usa(p.tela);
+            EXPECT_EQ(dialogos.asked().last().type, p.acao == Acao::ArquivoRecusado ? mtWarning : mtError);
+            EXPECT_EQ(naPasta(), antes) << dialogos.asked().last().text.toStdString();
+        };
+        if (p.acao == Acao::ArquivoRecusado) {
+            bool feito = false;
+            session::antesDoComando() = [&](TdmConexao& conexao, const QString& comando) {
+                if (feito || &conexao != &conexao2 || !comando.trimmed().startsWith(QStringLiteral("update"), Qt::CaseInsensitive) ||
+                    !comando.contains(QStringLiteral("MCC_COMISSAO_PERIODO")))
+                    return;
+                feito = true;
+                executa(Passo{Acao::Reabre, 'B', 0, p.formulas});
+                usa(p.tela);
+                dialogos.expectMessage(QStringLiteral("nada foi exportado"), mrOk);
+            };
+            exportaTexto(QString());
+            session::antesDoComando() = nullptr;
+            EXPECT_TRUE(feito);
+            return;
+        }
+        for (const bool perdida : {false, true}) {
+            auto arma = std::make_shared<std::atomic<bool>>(true);
+            const auto servidor = teste::IniciaServidorBanco(banco, [perdida, arma](server::ServerClassRegistry& r) {
+                server::registerTdmVazozidizIzovezodazorServer(r);
+                server::registerTdmFuncoesGeraisServer(r);
+                if (perdida)
+                    comissao::registraConexaoQueCai(r, arma);
+                else
+                    comissao::registraConexaoQueRecusa(r, arma);
+            });
+            comissao::Cliente cliente(servidor->port());
+            dmConexao = &cliente.conexao;
+            exportaTexto(perdida ? QStringLiteral("o arquivo [%1] não foi gerado").arg(arquivo)
+                                 : QStringLiteral("Erro na Geração do Arquivo\r\nO banco de dados está ocupado"));
+        }
+    }
+
     // "Reabrir Comissão" of the step's schemes: the answer names the export
     // of a scheme whose figures are in the payroll table.
     void reabre(const Passo& p, TfrmCalculoComissao* f)
@@ -552,6 +620,10 @@ protected:
         case Acao::ExportaJunto:
             exportaJunto(p);
             break;
+        case Acao::ArquivoRecusado:
+        case Acao::ArquivoFalho:
+            arquivoQueFalha(p);
+            break;
         case Acao::FolhaProcessa:
             Sql(QStringLiteral("UPDATE MET_COMISSAO SET SITUACAOLANCAMENTO = 'P' WHERE EXISTS (SELECT 1 FROM "
                                "MCC_EXPORTACAO_FOLHA e WHERE e.CPF = MET_COMISSAO.CPF AND e.VDB = MET_COMISSAO.VDB AND "
@@ -632,6 +704,12 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
           {A::Calcula, 'B', kMarco, {931, 932}}, {A::Calcula, 'A', kMarco, {931, 932}},
           {A::ExportaJunto, 'A', 0, {}, 2},
           {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"a refused and a failed file leave the last export's file as it was",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'B', kMarco, {931}}, {A::Calcula, 'A', kMarco, {931, 932}},
+          {A::ArquivoFalho}, {A::ArquivoRecusado, 'A', 0, {931}},
+          {A::Corrige}, {A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta, 'A', 0, {}, 2},
+          {A::ArquivoFalho}}},
         {"a lost answer while reopening: the rows stay, the scheme is computed and exported again",
          {{A::Calcula, 'A', kFevereiro, {932}}, {A::Paga}, {A::Exporta},
           {A::ReabrePerdida, 'A', 0, {932}}, {A::Corrige},
