@@ -363,14 +363,6 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         const auto achado = devolucao ? creditosDevolvidos_.constFind(inteiroCampo(docs, QStringLiteral("ORDEM")))
                                       : creditosDevolvidos_.cend();
         const CreditoDevolvido* credito = achado != creditosDevolvidos_.cend() ? &achado.value() : nullptr;
-        // A return whose sale's period is paid takes back what that period
-        // stored for its car (the tiers may have changed since).
-        if (credito && credito->comissaoPaga) {
-            const double devolvido = -*credito->comissaoPaga;
-            credita(devolvido);
-            poe("TOTAL_COMISSAO", addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, 0, devolvido, false)));
-            return;
-        }
         double procurado = 0;
         if (tipoFaixa == QLatin1String("L"))
             procurado = doCarro(&ValoresCarro::lucro, "VAL_LUCRO");
@@ -394,8 +386,9 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // negative amounts. What it takes back is what its sale's amount
         // finds; by the percentages the sale's are its own (the discount
         // over the sale's invoice), by quantity its sale's period's.
-        if (devolucao && (tipoFaixa == QLatin1String("V") || tipoFaixa == QLatin1String("L")) &&
-            (faixa[0] != 0 || faixa[1] != 0))
+        const bool porValor = tipoFaixa == QLatin1String("V") || tipoFaixa == QLatin1String("L");
+        const bool tomada = !devolucao || !porValor || faixa[0] != 0 || faixa[1] != 0;
+        if (devolucao && porValor && tomada)
             faixa = BuscaFaixaVeiculo(-procurado);
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return's base is its sale's turned, so
@@ -405,6 +398,13 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
                                             : faixa[1];
         if (devolucao && faixa[0] == 0 && valorVeiculo != 0)
             valorVeiculo = -valorVeiculo;
+        // A return the rule takes back whose sale's period is paid takes
+        // back what that period stored for its car, whatever the tiers say
+        // now.
+        if (credito && credito->comissaoPaga && tomada) {
+            faixa[0] = 0;
+            valorVeiculo = -*credito->comissaoPaga;
+        }
         credita(valorVeiculo);
         poe("TOTAL_COMISSAO",
             addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false)));
