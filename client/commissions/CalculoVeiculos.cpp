@@ -535,11 +535,11 @@ void CalculoVeiculos::vendasNormais()
 
 void CalculoVeiculos::devolucoes()
 {
-    // Vehicle by vehicle by quantity a return looks up the quantity of its
-    // sale's period: the instant each return row's sale was placed by.
-    const bool quantidade =
-        sPvTipoCalculoVeiculos == QLatin1String("V") &&
-        textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("TIPO_FAIXA")).trimmed() == QLatin1String("Q");
+    // Vehicle by vehicle a return row takes back what its sale's credit was
+    // given: the instants the rule placed the sale's unit and the payment
+    // the row takes back, and what a paid period stored for it.
+    const bool porVeiculo = sPvTipoCalculoVeiculos == QLatin1String("V");
+    const bool pago = sPvAplicarSobre == QLatin1String("P");
     QHash<QString, double> primeiroPagamento;
     percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
                  [&](TClientDataSet& b, const QString& incidencia) {
@@ -567,28 +567,137 @@ void CalculoVeiculos::devolucoes()
         // take none.
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        const double venda = quantidade ? dataDaVenda(b, primeiroPagamento.value(
-                                                             CalculationEngine::chaveDocumento(b, kChaveDocumento)))
-                                        : 0;
+        CreditoDevolvido credito;
+        if (porVeiculo) {
+            credito.dataUnidade =
+                dataDaVenda(b, primeiroPagamento.value(CalculationEngine::chaveDocumento(b, kChaveDocumento)));
+            // On the paid value each payment was credited in its own period.
+            credito.dataPagamento =
+                pago ? dataDaVenda(b, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime()) : credito.dataUnidade;
+        }
         for (int v : creditadosVeiculo(e_, b, incidencia)) {
             credita(b, v, d, tipo, 0, -1, 0);
-            if (quantidade)
-                vendaDaDevolucao_.insert(e_.ctx.iPvIdx, venda);
+            if (porVeiculo) {
+                credito.comissaoPaga = creditoPago(v, b, credito.dataPagamento);
+                creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
+            }
         }
     }, [&](TClientDataSet& b) {
         leComissoesAnalitico(b);
         leCarrosNota(b, false);
+        if (!porVeiculo)
+            return;
+        leCreditosPagos(b);
         // On the paid value a return comes once per payment of its sale: the
         // first of them placed the sale.
-        if (!quantidade || sPvAplicarSobre != QLatin1String("P"))
+        if (!pago)
             return;
         for (b.First(); !b.Eof(); b.Next()) {
-            const double pago = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
+            const double pagoEm = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
             double& primeiro = primeiroPagamento[CalculationEngine::chaveDocumento(b, kChaveDocumento)];
-            if (pago != 0 && (primeiro == 0 || pago < primeiro))
-                primeiro = pago;
+            if (pagoEm != 0 && (primeiro == 0 || pagoEm < primeiro))
+                primeiro = pagoEm;
         }
     });
+}
+
+namespace veiculos {
+
+// The key of a credit a paid period stored: the credited salesperson, the
+// sale's operation and car, and on the paid value the payment (receivable
+// and day).
+QString chaveCreditoPago(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
+                         const QString& pagamento)
+{
+    return QString::number(vendedor) + u'|' + chaveOperacao(empresa, revenda, operacao) + u'|' + veiculo + u'|' +
+           pagamento;
+}
+
+// The payment of a row of the paid value: its receivable and day (empty on
+// the other bases).
+QString pagamentoDaLinha(const TClientDataSet& b)
+{
+    const TField* data = b.FindField(QStringLiteral("DTA_PAGAMENTO"));
+    if (!data || data->IsNull() || data->AsDateTime() == 0)
+        return {};
+    return QString::number(inteiroCampo(b, QStringLiteral("TITULO"))) + u'/' +
+           textoCampo(b, QStringLiteral("DUPLICATA")).trimmed() + u'/' +
+           QString::number(qint64(std::floor(data->AsDateTime())));
+}
+
+}  // namespace veiculos
+
+void CalculoVeiculos::leCreditosPagos(TClientDataSet& b)
+{
+    comissoesPagas_.clear();
+    periodosPagos_.clear();
+    if (b.IsEmpty())
+        return;
+    const CalculationContext& c = e_.ctx;
+    // The scheme's key over the columns of `alias`.
+    auto formula = [&c](const QString& alias) {
+        return QStringLiteral("%1EMPRESA = %2   and %1REVENDA = %3   and %1COD_COMISSAO = %4")
+            .arg(alias)
+            .arg(c.iPvEmpresaFormula)
+            .arg(c.iPvRevendaFormula)
+            .arg(c.iPvCodFormula);
+    };
+    const auto periodos = e_.consulta(
+        QStringLiteral("select P.COD_PERIODO, P.DTA_INICIO   from MCC_COMISSAO_PERIODO C,        MCC_PERIODO P  "
+                       "where ") +
+        formula(QStringLiteral("C.")) +
+        QStringLiteral("   and P.COD_PERIODO = C.COD_PERIODO   and P.DTA_INICIO is not null"));
+    QStringList codigos;
+    for (periodos->First(); !periodos->Eof(); periodos->Next()) {
+        periodosPagos_.insert(qint64(std::floor(periodos->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime())));
+        codigos << QString::number(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")));
+    }
+    if (codigos.isEmpty())
+        return;
+    Operacoes operacoes;
+    QSet<QString> vistas;
+    for (b.First(); !b.Eof(); b.Next()) {
+        const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
+        const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
+        const int operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
+        if (!vistas.contains(chaveOperacao(empresa, revenda, operacao))) {
+            vistas.insert(chaveOperacao(empresa, revenda, operacao));
+            operacoes.insere(empresa, revenda, operacao);
+        }
+    }
+    const auto linhas = e_.consulta(
+        QStringLiteral("select VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, VEICULO, TITULO, "
+                       "DUPLICATA, DTA_PAGAMENTO, VAL_COMISSAO   from MCC_VEICULOS_PERIODO  where ") +
+        listaIn(QStringLiteral("COD_PERIODO"), codigos) + QStringLiteral("   and ") + formula(QString()) +
+        QStringLiteral("   and COD_REGRA = ") + QString::number(c.iPvCodRegra) +
+        QStringLiteral("   and TIPO_VENDA = 'VV'   and (") +
+        operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
+                           QStringLiteral("FATOPERACAO")) +
+        QStringLiteral(") order by COD_PERIODO, ORDEM"));
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+        const TClientDataSet& l = *linhas;
+        const QString chave = chaveCreditoPago(
+            inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
+            inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
+            textoCampo(l, QStringLiteral("VEICULO")), pagamentoDaLinha(l));
+        if (!comissoesPagas_.contains(chave))
+            comissoesPagas_.insert(chave, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
+    }
+}
+
+std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDataSet& b, double data)
+{
+    if (periodosPagos_.isEmpty())
+        return std::nullopt;
+    const auto it = comissoesPagas_.constFind(chaveCreditoPago(
+        vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
+        inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
+        pagamentoDaLinha(b)));
+    if (it != comissoesPagas_.cend())
+        return it.value();
+    if (periodosPagos_.contains(qint64(periodoDe(data).first)))
+        return 0.0;
+    return std::nullopt;
 }
 
 void CalculoVeiculos::vendasDiretas()

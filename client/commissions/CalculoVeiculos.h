@@ -161,11 +161,25 @@ private:
     // Each car's share of each payment of those invoices, by invoice,
     // receivable, payment number and vehicle.
     QHash<QString, double> partesPagamento_;
-    // Tiers by quantity, vehicle by vehicle: by ORDEM, the instant the rule
-    // placed the sale of each return row, and per period already counted
+    // Vehicle by vehicle, what each return row takes back, by ORDEM: the
+    // instant the rule placed its sale's unit, the instant it credited the
+    // payment the row takes back (on the other bases the same), and the
+    // commission a paid period of the scheme stored for that credit (0 when
+    // that period is paid without a row of it; none when the period is not
+    // paid: its tiers are looked up as the sale's period would be now).
+    struct CreditoDevolvido {
+        double dataUnidade = 0, dataPagamento = 0;
+        std::optional<double> comissaoPaga;
+    };
+    QHash<int, CreditoDevolvido> creditosDevolvidos_;
+    // The sale rows the scheme's paid periods stored under the rule for the
+    // returns of the phase, by credit (creditoPago), and the first days of
+    // those periods.
+    QHash<QString, double> comissoesPagas_;
+    QSet<qint64> periodosPagos_;
+    // Tiers by quantity, vehicle by vehicle: per period already counted
     // (by its first day) each salesperson's quantity there; the commission
     // periods (first and last day), read once.
-    QHash<int, double> vendaDaDevolucao_;
     QHash<qint64, QHash<int, int>> quantidades_;
     std::optional<QList<std::pair<double, double>>> periodos_;
 
@@ -234,6 +248,15 @@ private:
     // discount, unit and own commission count once.
     void credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
                  double desconto, int quantidade, double servicos);
+    // Reads the sale rows of the returns of the phase that the scheme's paid
+    // periods stored under the rule, and those periods (none read when the
+    // scheme has no paid period).
+    void leCreditosPagos(TClientDataSet& devolucoes);
+    // What the paid period of return row `b`'s credit (placed at `data`)
+    // stored for `vendedor`: its car's commission there (on the paid value
+    // the payment's), 0 when that period is paid without it, none when the
+    // period is not paid.
+    std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data);
     // The instant by which the rule placed the sale of return row `b` (its
     // invoice, its release under delivery-date selection, on the paid value
     // the later of its invoice and its first payment `primeiroPagamento`).

@@ -330,6 +330,17 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
     TClientDataSet& docs = e_.cdsAnaliticoVeiculo;
     if (!docs.Active())
         return;
+    // The vehicle's commission credited to the summary by its kind and to
+    // the rule row.
+    auto credita = [&](double valorVeiculo) {
+        if (vendaDireta == QLatin1String("P") && textoCampo(docs, QStringLiteral("TIPO_VENDA")) == QLatin1String("VD"))
+            resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
+        else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))
+            resumo("TOTAL_USADOS", valorVeiculo);
+        else
+            resumo("TOTAL_VENDA_NORMAL", valorVeiculo);
+        poe("TOTAL_COMISSAO", addCents(tot("TOTAL_COMISSAO"), valorVeiculo));
+    };
     percorreDocumentos(vendedor, [&]() {
         const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
         if (vendaDireta == QLatin1String("V") && tipoVenda == QLatin1String("VD")) {
@@ -349,30 +360,35 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
             return carro ? carro->*valor : numeroCampo(docs, QString::fromLatin1(campo));
         };
         const bool devolucao = tipoVenda == QLatin1String("DV");
+        const auto achado = devolucao ? creditosDevolvidos_.constFind(inteiroCampo(docs, QStringLiteral("ORDEM")))
+                                      : creditosDevolvidos_.cend();
+        const CreditoDevolvido* credito = achado != creditosDevolvidos_.cend() ? &achado.value() : nullptr;
         double procurado = 0;
         if (tipoFaixa == QLatin1String("L"))
             procurado = doCarro(&ValoresCarro::lucro, "VAL_LUCRO");
         else if (tipoFaixa == QLatin1String("P"))
             procurado = doCarro(&ValoresCarro::perLucro, "PER_LUCRO");
-        else if (tipoFaixa == QLatin1String("Q")) {
-            const auto venda = devolucao ? vendaDaDevolucao_.constFind(inteiroCampo(docs, QStringLiteral("ORDEM")))
-                                         : vendaDaDevolucao_.cend();
-            procurado = venda != vendaDaDevolucao_.cend() ? quantidadeDaVenda(vendedor, venda.value())
-                                                          : tot("TOTAL_QTDE");
-        }
+        else if (tipoFaixa == QLatin1String("Q"))
+            procurado = credito ? quantidadeDaVenda(vendedor, credito->dataPagamento) : tot("TOTAL_QTDE");
         else if (tipoFaixa == QLatin1String("S"))
             procurado = doCarro(&ValoresCarro::perDescontos, "PER_DESCONTOS");
         else if (tipoFaixa == QLatin1String("V"))
             procurado = doCarro(&ValoresCarro::venda, "VAL_VENDA");
         std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
+        // A percentage went on each payment at its own period's quantity; a
+        // value went on the unit, at the quantity of the period it counted in.
+        if (credito && tipoFaixa == QLatin1String("Q") && faixa[0] == 0 &&
+            credito->dataUnidade != credito->dataPagamento)
+            faixa = BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, credito->dataUnidade));
         // A return takes back what its sale earned, penalties included. Its
         // own values say whether the rule takes it back at all: by sale value
         // or profit its negative amount finds no tier unless one covers
         // negative amounts. What it takes back is what its sale's amount
         // finds; by the percentages the sale's are its own (the discount
         // over the sale's invoice), by quantity its sale's period's.
-        if (devolucao && (tipoFaixa == QLatin1String("V") || tipoFaixa == QLatin1String("L")) &&
-            (faixa[0] != 0 || faixa[1] != 0))
+        const bool porValor = tipoFaixa == QLatin1String("V") || tipoFaixa == QLatin1String("L");
+        const bool tomada = !devolucao || !porValor || faixa[0] != 0 || faixa[1] != 0;
+        if (devolucao && porValor && tomada)
             faixa = BuscaFaixaVeiculo(-procurado);
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return's base is its sale's turned, so
@@ -382,13 +398,14 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
                                             : faixa[1];
         if (devolucao && faixa[0] == 0 && valorVeiculo != 0)
             valorVeiculo = -valorVeiculo;
-        if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
-            resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
-        else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))
-            resumo("TOTAL_USADOS", valorVeiculo);
-        else
-            resumo("TOTAL_VENDA_NORMAL", valorVeiculo);
-        poe("TOTAL_COMISSAO", addCents(tot("TOTAL_COMISSAO"), valorVeiculo));
+        // A return the rule takes back whose sale's period is paid takes
+        // back what that period stored for its car, whatever the tiers say
+        // now.
+        if (credito && credito->comissaoPaga && tomada) {
+            faixa[0] = 0;
+            valorVeiculo = -*credito->comissaoPaga;
+        }
+        credita(valorVeiculo);
         poe("TOTAL_COMISSAO",
             addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false)));
     });

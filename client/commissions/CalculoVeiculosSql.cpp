@@ -32,11 +32,6 @@ QString pagamentosComissao(const QString& p)
 
 const QString kPagamentosComissao = pagamentosComissao(QStringLiteral("VPR"));
 
-// The value a sale is credited (and its return takes back): the sum of those
-// payments.
-const QString kValorVenda =
-    QStringLiteral("(select sum(vp.val_pagamento)") + kPagamentosComissao + QStringLiteral(") VALOR_VENDA");
-
 const QString kPagamentoComissao = QStringLiteral("  and exists (select 1") + kPagamentosComissao + u')';
 
 const QString kJuncaoVeiculo = QStringLiteral(
@@ -64,6 +59,25 @@ const QString kJuncaoUsuario = QStringLiteral(
     "    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = VEN.VENDEDOR    and "
     "VEN.USUARIO = USU.USUARIO ");
 
+// The later invoices of the car (FMV) to the contact of the sale whose header
+// is `venda`: issued after it, finished and not returns.
+QString reemissoesDepois(const QString& venda, const QString& selecao)
+{
+    return QStringLiteral("(select %2                      from FAT_MOVIMENTO_CAPA FMC3,                         "
+                          "FAT_MOVIMENTO_VEICULO FMV3                     where FMC3.EMPRESA = %1.EMPRESA              "
+                          "         and FMC3.REVENDA = %1.REVENDA                       and FMC3.CONTATO = %1.CONTATO "
+                          "                      and FMC3.STATUS = 'F'                       and "
+                          "FMC3.FATOPERACAO_ORIGINAL is null                       and (FMC3.DTA_ENTRADA_SAIDA > "
+                          "%1.DTA_ENTRADA_SAIDA or FMC3.DTA_ENTRADA_SAIDA = %1.DTA_ENTRADA_SAIDA and "
+                          "FMC3.FATOPERACAO > %1.FATOPERACAO)                       and FMV3.EMPRESA = FMC3.EMPRESA "
+                          "                      and FMV3.REVENDA = FMC3.REVENDA                       and "
+                          "FMV3.NUMERO_NOTA_FISCAL = FMC3.NUMERO_NOTA_FISCAL                       and "
+                          "FMV3.SERIE_NOTA_FISCAL = FMC3.SERIE_NOTA_FISCAL                       and "
+                          "FMV3.TIPO_TRANSACAO = FMC3.TIPO_TRANSACAO                       and FMV3.CONTADOR = "
+                          "FMC3.CONTADOR                       and FMV3.VEICULO = FMV.VEICULO)")
+        .arg(venda, selecao);
+}
+
 // The proposal a sale meets among its contact's proposals (VPR): none of
 // them ranks above it. The proposals for the invoiced vehicle (FMV) come
 // first, a live one before a cancelled one (situation '8'): a customer who
@@ -75,30 +89,51 @@ const QString kJuncaoUsuario = QStringLiteral(
 //
 // A sale (header `venda`) whose car was invoiced again to the same contact
 // after it (returned and issued again under a new proposal) leaves the live
-// proposal to that later sale: its own is the cancelled one, which then ranks
-// first. The test runs for a cancelled proposal of the car only.
+// proposal to that later sale: its own is a cancelled one, which then ranks
+// first. A car issued again and again goes through one proposal per issue,
+// in order: the sale followed by n later issues meets the cancelled proposal
+// followed by n later proposals of the car for the contact, before any other
+// cancelled one. The test runs for a cancelled proposal of the car only.
 QString rankProposta(const QString& p, const QString& venda)
 {
-    const QString cancelada =
-        venda.isEmpty()
-            ? QStringLiteral("1")
-            : QStringLiteral("(case when exists (select 1                      from FAT_MOVIMENTO_CAPA FMC3,      "
-                             "                   FAT_MOVIMENTO_VEICULO FMV3                     where FMC3.EMPRESA = "
-                             "%1.EMPRESA                       and FMC3.REVENDA = %1.REVENDA                       and "
-                             "FMC3.CONTATO = %1.CONTATO                       and FMC3.STATUS = 'F'                       "
-                             "and FMC3.FATOPERACAO_ORIGINAL is null                       and (FMC3.DTA_ENTRADA_SAIDA > "
-                             "%1.DTA_ENTRADA_SAIDA or FMC3.DTA_ENTRADA_SAIDA = %1.DTA_ENTRADA_SAIDA and "
-                             "FMC3.FATOPERACAO > %1.FATOPERACAO)                       and FMV3.EMPRESA = FMC3.EMPRESA "
-                             "                      and FMV3.REVENDA = FMC3.REVENDA                       and "
-                             "FMV3.NUMERO_NOTA_FISCAL = FMC3.NUMERO_NOTA_FISCAL                       and "
-                             "FMV3.SERIE_NOTA_FISCAL = FMC3.SERIE_NOTA_FISCAL                       and "
-                             "FMV3.TIPO_TRANSACAO = FMC3.TIPO_TRANSACAO                       and FMV3.CONTADOR = "
-                             "FMC3.CONTADOR                       and FMV3.VEICULO = FMV.VEICULO) then -1 else 1 end)")
-                  .arg(venda);
+    const QString propostasDepois =
+        QStringLiteral("(select count(*)                      from VEI_PROPOSTA VP4                     where "
+                       "VP4.EMPRESA = %1.EMPRESA                       and VP4.REVENDA = %1.REVENDA               "
+                       "        and VP4.CONTATO = %1.CONTATO                       and VP4.EMPRESA_VEICULO = "
+                       "%1.EMPRESA_VEICULO                       and VP4.VEICULO = %1.VEICULO                       "
+                       "and VP4.PROPOSTA > %1.PROPOSTA)")
+            .arg(p);
+    const QString cancelada = venda.isEmpty() ? QStringLiteral("1")
+                                              : QStringLiteral("(case ") + reemissoesDepois(venda, QStringLiteral("count(*)")) +
+                                                    QStringLiteral(" when 0 then 1 when ") + propostasDepois +
+                                                    QStringLiteral(" then -2 else -1 end)");
     return QStringLiteral("(case when %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = FMV.VEICULO then (case when "
                           "%1.SITUACAO <> '8' then 0 else %2 end) when %1.SITUACAO <> '8' then 2 else 3 end)")
         .arg(p, cancelada);
 }
+
+// The value a sale (header `venda`) is credited and its return takes back:
+// the commissionable payments of its proposal's final negotiation. When its
+// proposal stayed live while the car was invoiced again to the contact (a
+// price corrected by a return and a new invoice under the same, renegotiated
+// proposal), the final negotiation is the later invoice's: the sale is
+// valued by its own invoice line, `linha` (net of its discount).
+QString valorVenda(const QString& venda, const QString& linha)
+{
+    return QStringLiteral("(case when VPR.SITUACAO <> '8' and exists ") +
+           reemissoesDepois(venda, QStringLiteral("1")) + QStringLiteral(" then ") + linha +
+           QStringLiteral(" else (select sum(vp.val_pagamento)") + kPagamentosComissao +
+           QStringLiteral(") end) VALOR_VENDA");
+}
+
+// A sale's invoice line, and a returned sale's (header FMC1, the return's car).
+const QString kLinhaVenda = QStringLiteral("(FMV.VAL_TOTAL - coalesce(FMV.VAL_DESCONTO,0))");
+const QString kLinhaVendaDevolvida = QStringLiteral(
+    "(select max(FMVS.VAL_TOTAL - coalesce(FMVS.VAL_DESCONTO,0))           from FAT_MOVIMENTO_VEICULO FMVS          "
+    "where FMVS.EMPRESA = FMC1.EMPRESA            and FMVS.REVENDA = FMC1.REVENDA            and "
+    "FMVS.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL            and FMVS.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL "
+    "           and FMVS.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO            and FMVS.CONTADOR = FMC1.CONTADOR            "
+    "and FMVS.VEICULO = FMV.VEICULO)");
 
 // `candidatas` narrows the proposals that compete (VP2); `venda` names the
 // sale's header when a later invoice of its car can take its live proposal.
@@ -225,7 +260,7 @@ QString CalculoVeiculos::colunasRateio(const QString& nota, const QString& opera
 QString CalculoVeiculos::SqlCarrosNota(const QString& condicao, bool compra) const
 {
     const QString valor = compra ? QStringLiteral("(FMV.VAL_TOTAL - coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA")
-                                 : kValorVenda;
+                                 : valorVenda(QStringLiteral("FMC"), kLinhaVenda);
     const QString proposta =
         compra ? QString()
                : QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
@@ -284,7 +319,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        "
             "FMC.CLIENTE,        FMC.CONTATO,        VPR.PROPOSTA,        (FMC.NUMERO_NOTA_FISCAL || '-' || "
             "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        ") +
-        kValorVenda +
+        valorVenda(QStringLiteral("FMC"), kLinhaVenda) +
         QStringLiteral(
             ",        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO CUSTO_CONTABIL,        VEI.PRECO_MINIMO_COMERCIALIZACAO "
             "VAL_TABELA,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        VEI.CATEGORIA_VEICULO,        FMC.DEPARTAMENTO, "
@@ -345,8 +380,8 @@ void CalculoVeiculos::MontaSQLVeiculos()
     // invoice date too, and what was credited is the sale's payments made
     // before this period, one row per payment. A return is deducted exactly when its sale was credited, so
     // its vacation test is its sale's, it takes back the value its sale was
-    // credited (the commissionable payments of the final negotiation of the
-    // sale's proposal, not the return invoice's value), and it meets only the
+    // credited (`valorVenda` of the sale, not the return invoice's value),
+    // and it meets only the
     // live sale of its operation (a sale cancelled and issued again under the
     // same operation is one sale). Every return not cancelled is taken, open
     // ones too, as the sales statement withholds them. A rule takes back only
@@ -369,7 +404,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "NRO_DOCUMENTO_VENDA,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC1.DTA_ENTRADA_SAIDA "
             "DTA_VENDA_VENDA,        FMC1.DTA_LIBERACAO_PORTARIA DTA_LIBERACAO_VENDA,        FMC1.TOT_NOTA_FISCAL "
             "TOT_NOTA_FISCAL_VENDA,        ") +
-        kValorVenda +
+        valorVenda(QStringLiteral("FMC1"), kLinhaVendaDevolvida) +
         QStringLiteral(
             ",        FMV.VAL_DESCONTO,        FMV.VAL_DEVERIA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        "
             "FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME "

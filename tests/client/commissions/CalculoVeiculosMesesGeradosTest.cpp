@@ -9,7 +9,9 @@
 // kept. Every amount is a whole hundred, so every 1 % is exact.
 //
 // Some cars carry a discount; some returned sales are issued again for the
-// same car under a new proposal of the contact; on a two-car invoice a car
+// same car under a new proposal of the contact, some twice (the second issue
+// returned too), some under their own proposal renegotiated at a new price;
+// on a two-car invoice a car
 // returned before it was paid in full leaves either the kept car's remainder
 // paid or the whole receivable paid as issued (the kept car is paid at most
 // its value), and sometimes the last payment before the return is reversed
@@ -44,6 +46,8 @@ namespace {
 
 constexpr int kVarejo = 9001, kFrota = 9005;
 constexpr int kNotas = 12;
+// Kinds of exchange the generator rotates through (see gera).
+constexpr int kTrocas = 5;
 
 struct Pagamento {
     int dia;  // a whole day: receivables are paid by date
@@ -70,7 +74,14 @@ struct NotaVenda {
     bool reemitida = false;  // a car already written, invoiced again
 };
 
-enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro };
+// `QuantidadePago`: on the paid value, tiers by the salesperson's quantity
+// with percentages (0 to 1 car 1 %, 2 to 99 cars 2 %).
+enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro, QuantidadePago };
+
+bool pelaBasePaga(Base b)
+{
+    return b == Base::Pago || b == Base::QuantidadePago;
+}
 struct Variante {
     const char* nome;
     Base base;
@@ -149,25 +160,32 @@ protected:
                 n.carros.push_back({QStringLiteral("G%1").arg(++carros), 1000.0 * s.entre(10, 60), s.chance(30), 0,
                                     s.chance(50) ? 250.0 * s.entre(1, 12) : 0.0});
             int devolvido = -1;
-            // The first three single cars returned, and some more, are
+            // The first five single cars returned, and some more, are
             // exchanges: given back weeks later for another car, invoiced
             // the first time, the same car invoiced again under a new
-            // proposal the second, another car only quoted the third.
-            const bool troca = quantos == 1 && (trocas < 3 || s.chance(30));
-            if (s.chance(40) || (troca && trocas < 3)) {
+            // proposal the second, another car only quoted the third, the
+            // same car issued a second and a third time under a new proposal
+            // each (the second issue returned too) the fourth, and the same
+            // car invoiced again under the same proposal renegotiated at a
+            // new price the fifth (its car without a discount: its invoice
+            // line is then its value).
+            const bool troca = quantos == 1 && (trocas < kTrocas || s.chance(30));
+            if (s.chance(40) || (troca && trocas < kTrocas)) {
                 devolvido = s.entre(0, quantos - 1);
                 n.carros[devolvido].devolvido = troca ? s.depois(n.data, 20, 45) : s.depois(n.data, 1, 45);
             }
+            const int modo = devolvido >= 0 && troca ? trocas++ % kTrocas : -1;
+            if (modo == 4)
+                n.carros[0].desconto = 0;
             pagamentos(s, n, devolvido);
             escreve(n);
             notas.push_back(n);
-            if (devolvido >= 0 && troca) {
-                const int modo = trocas++ % 3;
-                if (modo == 1)
-                    reemiteCarro(s, n);
-                else
-                    trocaCarro(s, n, n.carros[0], carros, modo == 0);
-            }
+            if (modo == 1 || modo == 3)
+                reemiteCarro(s, n, modo == 3);
+            else if (modo == 4)
+                renegociaEReemite(s, n);
+            else if (modo >= 0)
+                trocaCarro(s, n, n.carros[0], carros, modo == 0);
         }
     }
 
@@ -265,14 +283,46 @@ protected:
     // The customer of single-car invoice `n` gives its car back and takes
     // the same car again under a new proposal of the same contact, at a new
     // price (still at a loss or a profit as before), invoiced after the
-    // return; the old proposal is cancelled.
-    void reemiteCarro(gerador::Sorteio& s, const NotaVenda& n)
+    // return; the old proposal is cancelled. `tresVezes`: the second issue
+    // is returned too, 1 to 15 days later, and the car issued a third time
+    // under a third proposal (numbered 1100 + n - 300), the second cancelled.
+    void reemiteCarro(gerador::Sorteio& s, const NotaVenda& n, bool tresVezes)
     {
         executa(QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(n.nota));
         const Carro& antigo = n.carros[0];
         const double data = s.depois(antigo.devolvido, 0, 3);
         const double valor = antigo.valor + 1000.0 * s.entre(1, 5) * (antigo.prejuizo ? -1 : 1);
-        faturaAoContato(n, data, {antigo.codigo, valor, antigo.prejuizo, 0, antigo.desconto}, true);
+        Carro segundo{antigo.codigo, valor, antigo.prejuizo, 0, antigo.desconto};
+        if (tresVezes)
+            segundo.devolvido = s.depois(data, 1, 15);
+        const int segunda = faturaAoContato(n, data, segundo, true);
+        if (!tresVezes)
+            return;
+        executa(QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(segunda));
+        const double terceiro = valor + 1000.0 * s.entre(1, 5) * (antigo.prejuizo ? -1 : 1);
+        faturaAoContato(n, s.depois(segundo.devolvido, 0, 3), {antigo.codigo, terceiro, antigo.prejuizo, 0, antigo.desconto},
+                        true, 1100 + (n.nota - 300));
+    }
+
+    // The customer of single-car invoice `n` gives its car back; its
+    // proposal, still live, is renegotiated at a new price (negotiation 2,
+    // its final one) and the car invoiced again under it after the return.
+    void renegociaEReemite(gerador::Sorteio& s, const NotaVenda& n)
+    {
+        const Carro& antigo = n.carros[0];
+        const double valor = antigo.valor + 1000.0 * s.entre(1, 5) * (antigo.prejuizo ? -1 : 1);
+        for (const QString& q :
+             {QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, %1, 2)")
+                  .arg(n.nota),
+              QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                             "VAL_PAGAMENTO) VALUES (7, 7, %1, 2, 1, 1, %2)")
+                  .arg(n.nota)
+                  .arg(valor, 0, 'f', 2),
+              QStringLiteral("UPDATE VEI_PROPOSTA SET NEGOCIACAO_FINAL = 2 WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(n.nota)})
+            executa(q);
+        const int nova = faturaAoContato(n, s.depois(antigo.devolvido, 0, 3), {antigo.codigo, valor, antigo.prejuizo}, true);
+        for (const char* t : {"VEI_PROPOSTA", "VEI_NEGOCIACAO", "VEI_PAGAMENTO"})
+            executa(QStringLiteral("DELETE FROM %1 WHERE EMPRESA = 7 AND PROPOSTA = %2").arg(QString::fromLatin1(t)).arg(nova));
     }
 
     // The customer of single-car invoice `n` gives its car back and takes
@@ -295,12 +345,13 @@ protected:
     }
 
     // A new single-car invoice (and proposal) of the contact of invoice `n`,
-    // numbered 500 + n - 300, dated and released `data` and paid in full that
-    // day; `reemitida` when the car was invoiced before.
-    void faturaAoContato(const NotaVenda& n, double data, const Carro& carro, bool reemitida)
+    // numbered `numero` (0: 500 + n - 300), dated and released `data` and
+    // paid in full that day; `reemitida` when the car was invoiced before.
+    // Answers its number.
+    int faturaAoContato(const NotaVenda& n, double data, const Carro& carro, bool reemitida, int numero = 0)
     {
         NotaVenda nova;
-        nova.nota = 500 + (n.nota - 300);
+        nova.nota = numero != 0 ? numero : 500 + (n.nota - 300);
         nova.vendedor = n.vendedor;
         nova.frota = n.frota;
         nova.data = data;
@@ -316,6 +367,7 @@ protected:
                         .arg(QLatin1String(t[0] == 'F' ? "NUMERO_NOTA_FISCAL" : "PROPOSTA"))
                         .arg(nova.nota));
         notas.push_back(nova);
+        return nova.nota;
     }
 
     void regras(Base b)
@@ -339,6 +391,9 @@ protected:
             break;
         case Base::Lucro:
             valores = QStringLiteral("'V', 'V', 'B', '10', 'L', -1000000, 0, 0, -50, 0.01, 1000000, 0, 80, ");
+            break;
+        case Base::QuantidadePago:
+            valores = QStringLiteral("'V', 'P', 'B', '10', 'Q', 0, 1, 1, 0, 2, 99, 2, 0, ");
             break;
         default:
             valores = QStringLiteral("'V', '%1', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, 0, 0, ")
@@ -411,8 +466,11 @@ protected:
         }
     }
 
-    // What each car is due under `b`, by hand from the documents.
-    void devidos(Base b, gerador::Leis& leis) const
+    // What each car is due under `b`, by hand from the documents; with
+    // `soDevolvidos` the commission of a car kept sold is not checked (the
+    // tiers change between the months), a car returned whole still nets to
+    // nothing.
+    void devidos(Base b, gerador::Leis& leis, bool soDevolvidos = false) const
     {
         const auto q = quantidades();
         for (const NotaVenda& n : notas) {
@@ -421,7 +479,7 @@ protected:
                 // The period the car counts in, and what it brings there.
                 int conta = periodoDe(b == Base::Entrega ? n.liberacao : n.data);
                 double base = c.valor;
-                if (b == Base::Pago) {
+                if (pelaBasePaga(b)) {
                     base = 0;
                     int primeiro = -1;
                     for (const Pagamento& p : n.pagamentos) {
@@ -439,13 +497,13 @@ protected:
                 const int volta = c.devolvido == 0 ? -1 : periodoDe(c.devolvido);
                 Devido d;
                 if (conta >= 0 && volta < 0) {
-                    d = {1, base, comissaoDevida(b, n, c, base, conta, q), conta};
+                    d = {1, base, soDevolvidos ? NAN : comissaoDevida(b, n, c, base, conta, q), conta};
                 } else if (conta >= 0 && volta > conta) {
                     d.periodo = conta;  // counted, and taken back whole later
                 }
                 // By the invoice or the delivery a car brings its own
                 // proposal's value, exchanged or issued again later or not.
-                if (b != Base::Pago && d.periodo >= 0)
+                if (!pelaBasePaga(b) && d.periodo >= 0)
                     d.credito = c.valor;
                 const int regra = n.frota ? kFrota : kVarejo;
                 d.descricao = QStringLiteral("nota %1 de %2 liberada %3, %4, desconto %5, %6 pagamento(s)%7%8")
@@ -482,10 +540,124 @@ TEST_P(CalculoVeiculosMesesGerados, EachCarCreditedOnceNetAndTakenBackOnlyByItsR
                 auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
                 const double venda = campo("VAL_VENDA");
                 leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0,
-                           v.base == Base::Pago ? campo("VAL_PAGAMENTO") : venda, campo("VAL_COMISSAO"));
+                           pelaBasePaga(v.base) ? campo("VAL_PAGAMENTO") : venda, campo("VAL_COMISSAO"));
             }
         }
         leis.confere(v.nome);
+    }
+}
+
+
+namespace {
+
+// A rule set whose tiers are edited after each month, and the edit.
+struct Edicao {
+    const char* nome;
+    Base base;
+    const char* edita;
+};
+constexpr Edicao kEdicoes[] = {
+    {"faixas por % de lucro", Base::Penalidade, "PER_FAIXA2 = PER_FAIXA2 + 1"},
+    {"faixas por quantidade, valor por carro", Base::Quantidade, "VAL_FAIXA1 = VAL_FAIXA1 + 25, VAL_FAIXA2 = VAL_FAIXA2 + 50"},
+    {"faixas por % de desconto", Base::Desconto, "PER_FAIXA1 = PER_FAIXA1 + 1"},
+    {"faixa por valor de venda", Base::Valor, "VAL_FAIXA1 = VAL_FAIXA1 + 30"},
+    {"faixas por lucro", Base::Lucro, "VAL_FAIXA1 = VAL_FAIXA1 - 10, VAL_FAIXA2 = VAL_FAIXA2 + 20"},
+    {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago,
+     "PER_FAIXA1 = PER_FAIXA1 + 1, PER_FAIXA2 = PER_FAIXA2 + 1"},
+};
+
+// The process's session, which paying reads the server's clock through, for
+// the length of a test.
+struct SessaoDoProcesso {
+    SessaoDoProcesso(TAplicacao& apl, TdmConexao& con)
+    {
+        Aplicacao = &apl;
+        dmConexao = &con;
+    }
+    ~SessaoDoProcesso()
+    {
+        Aplicacao = nullptr;
+        dmConexao = nullptr;
+    }
+};
+
+}  // namespace
+
+// The tiers of every kind are edited after February and after March. When
+// each month is paid before the edit, a return takes back what its sale's
+// paid month stored; when none is, each month counts as computed now, under
+// the last tiers. Either way a car returned whole nets to nothing over the
+// three months, and each sale and return carries its own proposal's value.
+TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidOrNot)
+{
+    SessaoDoProcesso sessao(apl, conexao);
+    executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), "
+                           "(990401, %3, %4)")
+                .arg(int(EncodeDate(2026, 2, 1)))
+                .arg(int(EncodeDate(2026, 2, 28)))
+                .arg(int(EncodeDate(2026, 4, 1)))
+                .arg(int(EncodeDate(2026, 4, 30))));
+    const QString codigos[gerador::kPeriodos] = {QStringLiteral("990201"), QStringLiteral("990301"),
+                                                 QStringLiteral("990401")};
+    // Each car's own value under its rule, car and sale invoice.
+    QHash<QString, double> valores;
+    for (const NotaVenda& n : notas)
+        for (const Carro& c : n.carros)
+            valores.insert(QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota), c.valor);
+    struct Linha {
+        QString chave;
+        double unidades, base, comissao;
+    };
+    for (const Edicao& e : kEdicoes) {
+        for (const bool pago : {false, true}) {
+            SCOPED_TRACE(std::string(e.nome) + (pago ? ", cada mês pago" : ", nenhum mês pago"));
+            for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                                  "MCC_VEICULOS_PERIODO", "MCC_PECAS_PERIODO", "MCC_OFICINA_PERIODO",
+                                  "MCC_BOQUETA_PERIODO"})
+                executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
+            regras(e.base);
+            std::vector<Linha> linhas[gerador::kPeriodos];
+            auto roda = [&](int p) {
+                gerador::datas(*motor, p);
+                motor->inputs.periodo = codigos[p];
+                Marca({910});
+                const RunResult r = motor->Executar();
+                ASSERT_TRUE(r.ok()) << r.message.toStdString();
+                linhas[p].clear();
+                TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+                for (d.First(); !d.Eof(); d.Next()) {
+                    auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
+                    const double venda = campo("VAL_VENDA");
+                    const QString k = chave(d);
+                    if (venda != 0)
+                        EXPECT_NEAR(std::abs(venda), valores.value(k), 0.005)
+                            << "semente " << GetParam() << ", " << k.toStdString() << " no mês " << gerador::kMeses[p].mes
+                            << ": não leva o valor da sua proposta";
+                    linhas[p].push_back({k, venda > 0 ? 1.0 : venda < 0 ? -1.0 : 0.0,
+                                         pelaBasePaga(e.base) ? campo("VAL_PAGAMENTO") : venda, campo("VAL_COMISSAO")});
+                }
+                if (pago) {
+                    const RunResult r = motor->Paga();
+                    ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
+                }
+            };
+            for (int p = 0; p < gerador::kPeriodos; ++p) {
+                roda(p);
+                if (p + 1 < gerador::kPeriodos)
+                    executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET %1 WHERE COD_REGRA IN (9001, 9005)")
+                                .arg(QString::fromLatin1(e.edita)));
+            }
+            // Not paid, a month is what it computes now.
+            if (!pago)
+                for (int p = 0; p + 1 < gerador::kPeriodos; ++p)
+                    roda(p);
+            gerador::Leis leis(GetParam());
+            devidos(e.base, leis, true);
+            for (int p = 0; p < gerador::kPeriodos; ++p)
+                for (const Linha& l : linhas[p])
+                    leis.linha(p, l.chave, l.unidades, l.base, l.comissao);
+            leis.confere(e.nome);
+        }
     }
 }
 

@@ -1,9 +1,13 @@
 // A return against its own sale over two months (February sales, March
 // returns), through the engine: vehicle by vehicle it takes back the tier its
 // sale found (by the sale's period's quantity, by the sale's discount over
-// the sale's invoice), it takes back its own sale's proposal when the car was
-// invoiced again under a newer one, and on the paid value a car is never paid
-// beyond its value, a reversal undoing the shares of the payment it reverses.
+// the sale's invoice), and what a paid February stored for it when the tiers
+// were edited since; on the paid value each payment is taken back at the
+// tier it found; it takes back its own sale's proposal when the car was
+// invoiced again under a newer one (however many times), and its sale's
+// invoiced value when the car was invoiced again under the same proposal
+// renegotiated; and on the paid value a car is never paid beyond its value,
+// a reversal undoing the shares of the payment it reverses.
 // Every value worked out by hand in the comments; 900001 sells as FAT_VENDEDOR
 // 71 ("ANA"), 900002 as 72 ("BRUNO").
 #include "tests/client/commissions/CalculoVeiculosFixture.h"
@@ -53,6 +57,20 @@ protected:
     }
 
     double comissao(int vendedor) { return total(vendedor, "TOTAL_COMISSAO"); }
+
+    // The commission of `vendedor` under rule `regra` of scheme 901, and over
+    // the scheme.
+    double comissaoRegra(int vendedor, int regra)
+    {
+        return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, vendedor, regra}, QStringLiteral("TOTAL_COMISSAO"))
+            .toDouble();
+    }
+    double comissaoFormula(int vendedor)
+    {
+        return Valor(motor->cdsResumo, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR"), {7, 7, 901, vendedor},
+                     QStringLiteral("TOTAL_COMISSAO"))
+            .toDouble();
+    }
 };
 
 }  // namespace
@@ -189,4 +207,177 @@ TEST_F(CalculoVeiculosVendaDevolvida, PaidValueNeverPaysACarBeyondWhatWasPaidFor
     // 300.00 over both months for Q1 paid 30,000.00.
     EXPECT_DOUBLE_EQ(total(900002, "TOTAL_PAGAMENTO"), -70000);
     EXPECT_DOUBLE_EQ(comissao(900002), -700);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, ReturnTakesBackWhatItsPaidPeriodStoredWhateverTheTiersNow)
+{
+    // Scheme 901, vehicle by vehicle, two rules: 9001 by sale value
+    // (-1,000,000.00 to 9,999.99 at 0.5 %, so that a return is taken back,
+    // 10,000.00 to 100,000.00 at 1 %) and 9005 by
+    // quantity (0 to 1 car 100.00 a car, 2 to 99 cars 150.00). February: ANA
+    // sells T1 and T2 for 40,000.00 each: 9001 400.00 + 400.00, 9005 150.00 +
+    // 150.00. March: T1 returned on the 5th, T3 sold for 30,000.00 on the 9th.
+    // On 1 March the tiers were raised: 9001's second to 2 %, 9005's second
+    // to 200.00.
+    segundaRegra(901);
+    executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2)")
+                .arg(fevereiro(1))
+                .arg(fevereiro(28)));
+    vendido(111, "T1", 71, fevereiro(10), 40000, dia(5));
+    vendido(112, "T2", 71, fevereiro(11), 40000);
+    vendido(113, "T3", 71, dia(9), 30000);
+    const QString colunas = QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, "
+                                           "FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, "
+                                           "VAL_FAIXA2");
+    auto tiersOfFebruary = [&]() {
+        regra(9001, colunas, QStringLiteral("'V', 'V', 'B', 'V', -1000000, 9999.99, 0.5, 0, 10000, 100000, 1, 0"));
+        regra(9005, colunas, QStringLiteral("'V', 'V', 'B', 'Q', 0, 1, 0, 100, 2, 99, 0, 150"));
+    };
+    auto tiersOfMarch = [&]() {
+        executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA2 = 2 WHERE COD_REGRA = 9001"));
+        executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET VAL_FAIXA2 = 200 WHERE COD_REGRA = 9005"));
+    };
+
+    // February not paid: T1's return takes back what February computed now
+    // would credit it. 9001: T3 2 % of 30,000.00 = 600.00, T1 2 % of
+    // -40,000.00 = -800.00: -200.00. 9005: ANA's quantity 1 - 1 = 0, T3
+    // 100.00; T1 February's 2 cars at today's 200.00: -200.00; -100.00.
+    // ANA -300.00.
+    tiersOfFebruary();
+    motor->inputs.periodo = QStringLiteral("990201");
+    roda(2);
+    EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9001), 800);
+    EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9005), 300);
+    tiersOfMarch();
+    motor->inputs.periodo = QStringLiteral("990301");
+    roda(3);
+    EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9001), -200);
+    EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9005), -100);
+    EXPECT_DOUBLE_EQ(comissaoFormula(900001), -300);
+
+    // February paid under February's tiers: T1's return takes back what
+    // February stored for it. 9001: 600.00 - 400.00 = 200.00; 9005: 100.00 -
+    // 150.00 = -50.00; ANA 150.00. Over both months ANA keeps T2 400.00 +
+    // 150.00 and T3 600.00 + 100.00.
+    tiersOfFebruary();
+    motor->inputs.periodo = QStringLiteral("990201");
+    roda(2);
+    // Paying reads the server's clock through the process's connection.
+    Aplicacao = &apl;
+    dmConexao = &conexao;
+    const RunResult pago = motor->Paga();
+    Aplicacao = nullptr;
+    dmConexao = nullptr;
+    ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+    tiersOfMarch();
+    motor->inputs.periodo = QStringLiteral("990301");
+    roda(3);
+    EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9001), 200);
+    EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9005), -50);
+    EXPECT_DOUBLE_EQ(comissaoFormula(900001), 150);
+    EXPECT_DOUBLE_EQ(Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("COD_REGRA;VEICULO;TIPO_VENDA"),
+                           {9001, "T1", "DV"}, QStringLiteral("VAL_COMISSAO"))
+                         .toDouble(),
+                     -400);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, PaidValueTakesBackEachPaymentAtTheTierItFound)
+{
+    // On the paid value, vehicle by vehicle by quantity with percentages:
+    // 0 to 1 car 1 %, 2 to 99 cars 2 %. January: ANA sells P1 (40,000.00)
+    // and P2 (30,000.00) on the 10th; P2 is paid in full on the 15th, P1
+    // 20,000.00 on the 20th and 20,000.00 on 10 February. March: P1 returned
+    // on the 5th.
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                         "PER_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2"),
+          QStringLiteral("'V', 'P', 'B', 'Q', 0, 1, 1, 2, 99, 2"));
+    const int janeiro = int(EncodeDate(2026, 1, 1)) - 1;
+    vendido(121, "P1", 71, janeiro + 10, 40000, dia(5));
+    vendido(122, "P2", 71, janeiro + 10, 30000);
+    titulo(2121, 1121, {{janeiro + 20, 20000, 0}, {fevereiro(10), 20000, 0}});
+    titulo(2122, 1122, {{janeiro + 15, 30000, 0}});
+
+    // January: 2 cars, 2 %: P1 400.00, P2 600.00.
+    roda(1);
+    EXPECT_DOUBLE_EQ(comissao(900001), 1000);
+    // February: P1's further payment brings no car, so ANA has 0 cars, 1 %:
+    // 200.00.
+    roda(2);
+    EXPECT_DOUBLE_EQ(comissao(900001), 200);
+    // March: each payment P1's return takes back at what it was credited:
+    // January's 2 % of -20,000.00 = -400.00 and February's 1 % of
+    // -20,000.00 = -200.00: -600.00, P1 nets to nothing over the three
+    // months (at January's 2 % for both it would be -800.00).
+    roda(3);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
+    EXPECT_DOUBLE_EQ(comissao(900001), -600);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, EachIssueOfACarInvoicedThreeTimesMeetsItsOwnProposal)
+{
+    // 1 % of the sale value over the totals. February: X1 sold by ANA for
+    // 40,000.00 on the 20th under proposal 11001. March: returned on the
+    // 5th; issued again to the same contact on the 8th under proposal 11002
+    // at 38,000.00, returned on the 12th; issued a third time on the 15th
+    // under proposal 11003 at 39,000.00. 11001 and 11002 are cancelled.
+    vendido(11001, "X1", 71, fevereiro(20), 40000, dia(5));
+    venda(11002, QStringLiteral("X1"), 71, dia(8), 38000, 0, 12002);
+    devolucao(11052, QStringLiteral("X1"), dia(12), 38000, 12052, 12002);
+    venda(11003, QStringLiteral("X1"), 71, dia(15), 39000, 0, 12003);
+    for (const QString& s :
+         {QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE PROPOSTA IN (11001, 11002)"),
+          QStringLiteral("UPDATE VEI_PROPOSTA SET CONTATO = 11001 WHERE PROPOSTA IN (11002, 11003)"),
+          QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET CONTATO = 11001 WHERE NUMERO_NOTA_FISCAL IN (11002, 11003)")})
+        executa(s);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+
+    // February, computed with every issue in place: the first sale is its
+    // own proposal's 40,000.00, 400.00 (not 11002's 38,000.00).
+    roda(2);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 40000);
+    EXPECT_DOUBLE_EQ(comissao(900001), 400);
+
+    // March: the second issue is returned within the month and counts
+    // neither way; the first sale's return takes back its 40,000.00 and the
+    // third issue brings 39,000.00: -1,000.00, 1 % = -10.00; 390.00 over both
+    // months, the car sold once at its last price.
+    roda(3);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), -1000);
+    EXPECT_DOUBLE_EQ(comissao(900001), -10);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, SaleAndItsReturnKeepTheValueInvoicedBeforeARenegotiation)
+{
+    // 1 % of the sale value over the totals. February: Y1 sold by ANA for
+    // 40,000.00 on the 20th under proposal 11101, negotiation 1. Then the
+    // proposal gets negotiation 2 at 42,000.00 (its final one); March: the
+    // sale returned on the 5th and the car invoiced again on the 8th for
+    // 42,000.00 under the same proposal.
+    vendido(11101, "Y1", 71, fevereiro(20), 40000, dia(5));
+    venda(11102, QStringLiteral("Y1"), 71, dia(8), 42000, 0, 12102);
+    for (const QString& s :
+         {QStringLiteral("DELETE FROM VEI_PROPOSTA WHERE PROPOSTA = 11102"),
+          QStringLiteral("DELETE FROM VEI_NEGOCIACAO WHERE PROPOSTA = 11102"),
+          QStringLiteral("DELETE FROM VEI_PAGAMENTO WHERE PROPOSTA = 11102"),
+          QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET CONTATO = 11101 WHERE NUMERO_NOTA_FISCAL = 11102"),
+          QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, 11101, 2)"),
+          QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                         "VAL_PAGAMENTO) VALUES (7, 7, 11101, 2, 1, 1, 42000)"),
+          QStringLiteral("UPDATE VEI_PROPOSTA SET NEGOCIACAO_FINAL = 2 WHERE PROPOSTA = 11101")})
+        executa(s);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+
+    // February, computed after the renegotiation: the sale as invoiced,
+    // 40,000.00, 400.00 (not 42,000.00).
+    roda(2);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 40000);
+    EXPECT_DOUBLE_EQ(comissao(900001), 400);
+
+    // March: -40,000.00 + 42,000.00 = 2,000.00, 1 % = 20.00; 420.00 over
+    // both months, the car once at its final price.
+    roda(3);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 2000);
+    EXPECT_DOUBLE_EQ(comissao(900001), 20);
 }

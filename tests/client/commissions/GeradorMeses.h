@@ -121,7 +121,7 @@ private:
 
 // What a document is due over the periods.
 struct Devido {
-    double unidades = 0, base = 0, comissao = 0;
+    double unidades = 0, base = 0, comissao = 0;  // comissao NAN: not checked
     int periodo = -1;  // where it counts; -1: in none
     QString descricao;  // the document as generated, for a failure
     // The base it brings to that period, taken back whole later when it is
@@ -170,7 +170,7 @@ public:
             const Conta conta = it == contas_.end() ? Conta{} : it->second;
             if (std::abs(conta.total(conta.unidades) - devido.unidades) > kQuase ||
                 std::abs(conta.total(conta.base) - devido.base) > kCentavo ||
-                std::abs(conta.total(conta.comissao) - devido.comissao) > kCentavo)
+                (!std::isnan(devido.comissao) && std::abs(conta.total(conta.comissao) - devido.comissao) > kCentavo))
                 falha(caso, chave,
                       devido.unidades == 0 && devido.base == 0 ? "não zera (devolvido inteiro ou fora dos períodos)"
                                                                : "não creditado uma vez líquido",
