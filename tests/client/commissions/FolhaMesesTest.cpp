@@ -84,6 +84,7 @@ const std::map<QString, QStringList> kFiguras = {
     {"932 corrigida", {"12345678901|12|101.80"}},
     {"932 zerada", {"12345678901|12|0.00"}},
     {"932 abril zerada", {"12345678901|12|0.00"}},
+    {"931 sem oficina", {"12345678901|12|100.75", "22222222222|12|40.00"}},
     {"", {}},  // nothing shown: nothing sent
 };
 
@@ -119,6 +120,7 @@ enum class Acao {
     Hoje,          // today's rules or users changed by the step's statement
     EscondeZeros,  // both zero options unticked on the screen
     SemRegras,     // the step's schemes left without rules
+    SemOficina,    // the workshop rule (item 7) detached from 931
     CalculaComFalha,  // "Calcular" of the step's schemes, the parts rule of the
                       // last one failing
     ExportaAposFalha,  // refused: the last run stopped with an error
@@ -237,6 +239,8 @@ protected:
         if (zeradas_.contains(formula))
             return QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
                    QStringLiteral(" zerada");
+        if (semOficina_ && formula == 931)
+            return QStringLiteral("931 sem oficina");
         return QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
                (corrigida_ ? QStringLiteral(" corrigida") : QString());
     }
@@ -635,6 +639,10 @@ protected:
                 semRegras_.insert(formula);
             }
             break;
+        case Acao::SemOficina:
+            Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 931 AND COD_REGRA = 9033"));
+            semOficina_ = true;
+            break;
         case Acao::CalculaComFalha:
             // The result keeps what the run did before it stopped; the
             // figures shown are those of the run before.
@@ -716,6 +724,7 @@ protected:
     };
     bool corrigida_ = false;
     int falha_ = 0;                  // the scheme whose parts rule fails
+    bool semOficina_ = false;        // 931 without its workshop rule
     std::set<int> semRegras_;        // schemes left without rules
     std::set<char> escondeZerados_;  // screens that also hide zero salespeople
     std::map<QPair<int, int>, QString> funcionaisPagos_;      // (period, scheme): ANA's code paid
@@ -818,6 +827,10 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
           {A::Calcula, 'A', kMarco, {932}}, {A::Exporta},
           {A::Calcula, 'A', kMarco, {932}}, {A::Exporta},
           {A::Calcula, 'A', kFevereiro, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"a rule detached and the month paid again: the entries no longer due are withdrawn and named",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Reabre, 'A', 0, {931}}, {A::SemOficina}, {A::Calcula, 'A', kMarco, {931}}, {A::Paga},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
         {"a paid scheme of zero entries, every zero option unticked: reloaded and exported, it replaces what it sent",
          {{A::Calcula, 'A', kAbril, {932}}, {A::Paga}, {A::Exporta},
           {A::Reabre, 'A', 0, {932}}, {A::Zera, 'A', 0, {932}}, {A::Calcula, 'A', kAbril, {932}}, {A::Paga},
@@ -849,6 +862,7 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
         corrigida_ = false;
         zeradas_.clear();
         semRegras_.clear();
+        semOficina_ = false;
         for (char t : escondeZeradas_)
             tela(t)->chkMostrarRegrasZeradas->setChecked(true);
         for (char t : escondeZerados_)
