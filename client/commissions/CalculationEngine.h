@@ -326,8 +326,12 @@ public:
     QString VerificaComissaoPaga(int empresa, int revenda, int comissao);
     void MarcaTodas(bool marca);  // "&Todos" / "&Nenhum": EXECUTA "S"/"N", back to the first row
     void MontaResumoVendedores(const QString& lista);
-    void CarregaResumoPago();
-    void CarregaRegraPaga();
+    // The reload of a paid scheme reads its stored payment whole: the summary
+    // (answering each salesperson's identity as it was paid), then every paid
+    // rule row and document row of the scheme, each rule row with the
+    // identity of its salesperson's paid summary row.
+    QHash<int, DadosUsuario> CarregaResumoPago();
+    void CarregaRegraPaga(const QHash<int, DadosUsuario>& identidades);
     void AjustaResultado(TClientDataSet& cds);
     void PreparaDataset(TClientDataSet& cds, const QString& indexFields);
     // The run's reset (step 1): closes the result datasets, frees cdsRegraAux
@@ -338,6 +342,9 @@ public:
     // The period code the result datasets were computed for; empty when there
     // is no result (before a run, after LimpaResultado).
     const QString& periodoResultado() const { return periodoResultado_; }
+    // Whether the last run went through every marked scheme (a run that
+    // stopped with an error leaves a result that is not exported).
+    bool resultadoConcluido() const { return execucaoConcluida_; }
 
     // --- Calculator frame ----------------------------------------------------
     void LimpaFiltros();
@@ -461,8 +468,9 @@ public:
     RunResult Reabre();
     // --- Exporting (CalculationExport.cpp) ------------------------------------
     // What the screen knows before asking anything of an export: a run under
-    // way (Busy), or a result an earlier export found out of date (a Warning
-    // to compute again, until the next run).
+    // way (Busy), a result of a run that stopped with an error, or a result
+    // an earlier export found out of date (each a Warning to compute again,
+    // until the next run).
     RunResult VerificaExportacao();
     // Inside the export's transaction, before anything else is read for it:
     // takes the write turn (the no-op update of each marked scheme's marker,
@@ -500,6 +508,10 @@ private:
     TAplicacao& apl() const;
     TdmVazozidizIzovezodazor& dm() const;
     void runScheme();
+    // A paid scheme of the run: its payment reloaded, then the end of the scheme.
+    void recarregaPagamento();
+    // The end of a scheme (totals, display filters, views reattached).
+    void fechaFormula();
     void defineFields();
     // The marked schemes whose paid state in the period is no longer the
     // list's, one line each; when there is any, the list is reloaded with the
@@ -540,6 +552,8 @@ private:
     std::unique_ptr<TClientDataSet> regras_;  // the rule list of the scheme being run
     QString periodoResultado_;
     bool resultadoDefasado_ = false;  // the result shows a paid state the database no longer holds
+    bool execucaoConcluida_ = false;  // the last run went through every marked scheme
+    bool execucaoFalhou_ = false;     // the last run stopped with an error: its rows are partial
     std::set<std::tuple<int, int, int>> recarregadas_;  // schemes reloaded as paid (company, dealership, scheme)
     std::set<std::tuple<int, int, int>> formulasDoResultado_;  // schemes the last run computed or reloaded
     // The payment each scheme shown paid had when the list was loaded

@@ -19,6 +19,11 @@ const QString kExportarSemCalculo =
 const QString kExportadaEm = QStringLiteral("exportada para a folha em %1 (vencimento %2, lançamento %3).");
 const QString kProcessadoNaFolha =
     QStringLiteral("%1 - %2: CPF %3 na verba %4 (vencimento %5, lançamento %6), situação %7.");
+// A run that stopped with an error left the schemes before it computed and the
+// one it stopped in half done: none of it goes to the payroll.
+const QString kExportarAposFalha = QStringLiteral(
+    "O último cálculo terminou com erro e seu resultado não pode ser exportado.\rPara continuar execute o cálculo "
+    "das comissões.");
 const QString kExportacaoDefasada =
     QStringLiteral("A lista foi recarregada e nada foi exportado: execute o cálculo das comissões novamente para "
                    "exportar.");
@@ -29,6 +34,8 @@ RunResult CalculationEngine::VerificaExportacao()
 {
     if (running_)
         return {RunResult::Busy, QString()};
+    if (execucaoFalhou_)
+        return {RunResult::Warning, kExportarAposFalha};
     if (resultadoDefasado_)
         return {RunResult::Warning, kExportarSemCalculo};
     return {RunResult::Ok, QString()};

@@ -38,6 +38,26 @@ void copiaColunas(const TClientDataSet& origem, TClientDataSet& destino)
     }
 }
 
+// The salesperson's identity as a paid summary row keeps it, in the form a
+// computed rule row carries it: the CPF without its mask, and no CPF or
+// functional code where the summary keeps zeros for none (the summary reads
+// a user without them as 0).
+DadosUsuario identidadePaga(const TClientDataSet& resumo)
+{
+    DadosUsuario d;
+    d.encontrado = true;
+    d.NOME = resumo.FieldByName(QStringLiteral("NOME")).AsString();
+    for (const QChar c : resumo.FieldByName(QStringLiteral("CPF")).AsString())
+        if (c.isDigit())
+            d.CPF += c;
+    if (QString(d.CPF).remove(u'0').isEmpty())
+        d.CPF.clear();
+    d.CODIGO_FUNCIONAL = resumo.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
+    if (d.CODIGO_FUNCIONAL.trimmed() == u"0")
+        d.CODIGO_FUNCIONAL.clear();
+    return d;
+}
+
 bool ehInteiro(TFieldType t)
 {
     return t == ftInteger || t == ftSmallint || t == ftLargeint || t == ftWord || t == ftAutoInc;
@@ -148,6 +168,8 @@ void CalculationEngine::LimpaResultado()
     pagamentosDoResultado_.clear();
     periodoResultado_.clear();
     resultadoDefasado_ = false;
+    execucaoConcluida_ = false;
+    execucaoFalhou_ = false;
     // A scheme whose run fails midway must never be paid from partial rows:
     // only a scheme the run completes is marked again.
     if (cdsFormula.Active()) {
@@ -381,7 +403,7 @@ bool CalculationEngine::ehFormulaRecarregada(const TClientDataSet& resumo) const
     return e && r && f && recarregadas_.contains({e->AsInteger(), r->AsInteger(), f->AsInteger()});
 }
 
-void CalculationEngine::CarregaResumoPago()
+QHash<int, DadosUsuario> CalculationEngine::CarregaResumoPago()
 {
     recarregadas_.insert({ctx.iPvEmpresaFormula, ctx.iPvRevendaFormula, ctx.iPvCodFormula});
     // Read before the rows: a payment replaced in between makes the export
@@ -393,7 +415,9 @@ void CalculationEngine::CarregaResumoPago()
                               QString::number(ctx.iPvEmpresaFormula) + QStringLiteral("   and REVENDA      = ") +
                               QString::number(ctx.iPvRevendaFormula) + QStringLiteral("   and COD_COMISSAO = ") +
                               QString::number(ctx.iPvCodFormula));
+    QHash<int, DadosUsuario> identidades;
     for (cds->First(); !cds->Eof(); cds->Next()) {
+        identidades.insert(cds->FieldByName(QStringLiteral("VENDEDOR")).AsInteger(), identidadePaga(*cds));
         cdsResumo.Append();
         copiaColunas(*cds, cdsResumo);
         // The paid summary keeps no rest of its own, but the pay is the
@@ -406,27 +430,34 @@ void CalculationEngine::CarregaResumoPago()
         cdsResumo.FieldByName(QStringLiteral("TOTAL_DSR")).SetAsFloat(data::roundDecimal(dsr, 2));
         cdsResumo.Post();
     }
+    return identidades;
 }
 
-void CalculationEngine::CarregaRegraPaga()
+void CalculationEngine::CarregaRegraPaga(const QHash<int, DadosUsuario>& identidades)
 {
-    const QString chave = QStringLiteral("   where COD_PERIODO  = ") + periodoSql(inputs.periodo) +
+    // The payment itself, not today's rule list: a rule deactivated, detached
+    // from the scheme or given another kind since the payment still shows,
+    // and exports, what was paid for it.
+    const QString chave = QStringLiteral(" where COD_PERIODO  = ") + periodoSql(inputs.periodo) +
                           QStringLiteral("   and EMPRESA      = ") + QString::number(ctx.iPvEmpresaFormula) +
                           QStringLiteral("   and REVENDA      = ") + QString::number(ctx.iPvRevendaFormula) +
-                          QStringLiteral("   and COD_COMISSAO = ") + QString::number(ctx.iPvCodFormula) +
-                          QStringLiteral("   and COD_REGRA = ") + QString::number(ctx.iPvCodRegra);
-    const auto regras = consulta(QStringLiteral("select *   from MCC_REGRA_COMISSAO_PERIODO  ") + chave.mid(3));
+                          QStringLiteral("   and COD_COMISSAO = ") + QString::number(ctx.iPvCodFormula);
+    const auto regras = consulta(QStringLiteral("select *   from MCC_REGRA_COMISSAO_PERIODO ") + chave);
     for (regras->First(); !regras->Eof(); regras->Next()) {
         const int vendedor = regras->FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
-        // The paid table keeps no identity of the salesperson: it comes from
-        // the user, as for a computed row.
-        const DadosUsuario usuario = BuscaDadosUsuario(vendedor);
+        // The salesperson as the payment keeps them (a CPF or functional code
+        // changed or cleared since does not move what was paid); the user
+        // only for a rule row without its summary row.
+        const auto paga = identidades.constFind(vendedor);
+        const DadosUsuario usuario = paga != identidades.cend() ? paga.value() : BuscaDadosUsuario(vendedor);
         const RuleKind* kind = ruleKind(regras->FieldByName(QStringLiteral("TIPO_REGRA")).AsString().left(1));
-        std::unique_ptr<TClientDataSet> documentos;
-        if (kind && !kind->paidTable.isEmpty())
-            documentos = consulta(QStringLiteral("select *   from ") + kind->paidTable + u' ' + chave.mid(3) +
-                                  QStringLiteral("   and VENDEDOR = ") + QString::number(vendedor));
-
+        if (kind)
+            if (TClientDataSet& detalhe = *detailDataset(kind->letter); !detalhe.Active())
+                PreparaDataset(detalhe, kIndiceAnalitico);
+        if (progress_) {
+            progress_->setRuleText(QStringLiteral("Regra   => ") + regras->FieldByName(QStringLiteral("DES_REGRA")).AsString());
+            progress_->processEvents();
+        }
         cdsRegraComissao.Insert();
         try {
             copiaColunas(*regras, cdsRegraComissao);
@@ -440,21 +471,28 @@ void CalculationEngine::CarregaRegraPaga()
             cdsRegraComissao.FieldByName(QStringLiteral("CPF")).SetAsString(usuario.CPF);
             cdsRegraComissao.FieldByName(QStringLiteral("COD_FUNCIONAL")).SetAsString(usuario.CODIGO_FUNCIONAL);
             cdsRegraComissao.FieldByName(QStringLiteral("NOME")).SetAsString(usuario.NOME);
-            if (documentos) {
-                TClientDataSet& destino = *detailDataset(kind->letter);
-                if (!destino.Active())
-                    PreparaDataset(destino, kIndiceAnalitico);
-                for (documentos->First(); !documentos->Eof(); documentos->Next()) {
-                    destino.Append();
-                    copiaColunas(*documentos, destino);
-                    destino.Post();
-                }
-            }
             cdsRegraComissao.Post();
         } catch (...) {
             if (cdsRegraComissao.State() == dsInsert)
                 cdsRegraComissao.Cancel();
             throw;
+        }
+    }
+    // Every paid document row of the scheme, kind table by kind table.
+    // Scheduling rules have no paid documents.
+    for (const RuleKind& k : ruleKinds()) {
+        if (k.paidTable.isEmpty())
+            continue;
+        const auto documentos = consulta(QStringLiteral("select *   from ") + k.paidTable + chave);
+        if (documentos->IsEmpty())
+            continue;
+        TClientDataSet& destino = *detailDataset(k.letter);
+        if (!destino.Active())
+            PreparaDataset(destino, kIndiceAnalitico);
+        for (documentos->First(); !documentos->Eof(); documentos->Next()) {
+            destino.Append();
+            copiaColunas(*documentos, destino);
+            destino.Post();
         }
     }
 }
@@ -522,16 +560,20 @@ RunResult CalculationEngine::Executar()
         }
     } catch (const EFimCalculo& e) {
         terminaVistas();
+        execucaoFalhou_ = true;
         return {RunResult::Error, e.Message};
     } catch (const Exception& e) {
         terminaVistas();
+        execucaoFalhou_ = true;
         return {RunResult::Error, QStringLiteral("Erro ao executar fórmula: ") + e.Message};
     } catch (const std::exception& e) {
         terminaVistas();
+        execucaoFalhou_ = true;
         return {RunResult::Error, QStringLiteral("Erro ao executar fórmula: ") + QString::fromUtf8(e.what())};
     }
     // 11. End of the list.
     terminaVistas();
+    execucaoConcluida_ = true;
     return {RunResult::Ok, aviso};
 }
 
@@ -607,6 +649,14 @@ void CalculationEngine::runScheme()
     ctx.tPvDataIni = inputs.dataIni;
     ctx.tPvDataFim = inputs.dataFim;
 
+    // A paid scheme is its stored payment: reloaded whole, whatever today's
+    // rule list holds.
+    const bool calcula = ctx.sPvTipoCalculo == QLatin1String("C");
+    if (!calcula) {
+        recarregaPagamento();
+        return;
+    }
+
     // 5. The rule list (rules of kind "D" never run as rules).
     QString sql = QStringLiteral("select MRE.COD_REGRA, MRE.DES_REGRA, MRE.TIPO_REGRA, MCO.VENDEDOR, MRE.VERBA    "
                                  "from MCC_REGRA MRE,        MCC_COMISSAO_REGRA MCR,        MCC_COMISSAO MCO    "
@@ -630,10 +680,7 @@ void CalculationEngine::runScheme()
     PreparaDataset(cdsRegraComissao, kIndiceRegra);
 
     // 7. Salesperson summary.
-    const bool calcula = ctx.sPvTipoCalculo == QLatin1String("C");
-    if (!calcula) {
-        CarregaResumoPago();
-    } else {
+    {
         regras_->First();
         const QString lista = regras_->FieldByName(QStringLiteral("VENDEDOR")).AsString();
         const QString codigo = QString::number(ctx.iPvCodFormula);
@@ -675,10 +722,6 @@ void CalculationEngine::runScheme()
         PreparaDataset(*detailDataset(kind->letter), kIndiceAnalitico);
         ctx.sPvTipo_Regra = kind->letter;
         ctx.sPvDesTipo_Regra = kind->label;
-        if (!calcula) {
-            CarregaRegraPaga();
-            continue;
-        }
         // A kind whose calculator is not installed is passed over like an
         // unknown one.
         if (const Calculator* calculador = calculators_.find(kind->letter)) {
@@ -687,6 +730,30 @@ void CalculationEngine::runScheme()
         }
     }
 
+    fechaFormula();
+}
+
+void CalculationEngine::recarregaPagamento()
+{
+    if (views_)
+        views_->prepareReport();
+    PreparaDataset(cdsResumo, kIndiceResumo);
+    PreparaDataset(cdsRegraComissao, kIndiceRegra);
+    const QHash<int, DadosUsuario> identidades = CarregaResumoPago();
+    if (views_) {
+        views_->detachResults();
+        resultsDetached_ = true;
+    }
+    if (progress_) {
+        progress_->setPosition(0);
+        progress_->setSchemeText(QStringLiteral("Fórmula => ") + ctx.sPvDes_formula);
+    }
+    CarregaRegraPaga(identidades);
+    fechaFormula();
+}
+
+void CalculationEngine::fechaFormula()
+{
     // 10. End of the scheme.
     if (cdsResumo.Active() && !cdsResumo.IsEmpty()) {
         AjustaResultado(cdsResumo);

@@ -244,10 +244,19 @@ private:
     QString nomeArquivoFolha(const QString& digitado) const;
     void exportaEntradas(TDateTime vencimento, TDateTime lancamento);
     void produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo);
-    // Whether a marked scheme has a rule row shown, so the export has an entry.
-    bool haEntradasFolha();
-    // Whether a marked scheme of the result has no rule row shown and rows of
-    // an earlier export of the period in the payroll table, to be withdrawn.
+    // What the export does with a marked scheme, from what the result holds
+    // of it (the computed rows, or the payment reloaded), never from what the
+    // display filter hides: a scheme holding no rule row has its earlier
+    // export withdrawn from the payroll table (only a scheme of the result);
+    // one holding rows sends them all when one is shown, or, to the payroll
+    // table, when an earlier export of the period is to be replaced.
+    enum class DecisaoFolha { Nada, Envia, Retira };
+    DecisaoFolha decisaoFolha(int empresa, int revenda, int formula, bool online);
+    static QString filtroFormula(int empresa, int revenda, int formula);
+    // Whether a marked scheme has an entry to send to the target.
+    bool haEntradasFolha(bool online);
+    // Whether a marked scheme of the result holds no rule row and rows of an
+    // earlier export of the period are in the payroll table, to be withdrawn.
     bool haRetiradasFolha();
     // The payroll rows of the export under way, made at its first use.
     commissions::MetadadosOnline& metadadosDaExportacao(TDateTime vencimento, TDateTime lancamento);

@@ -54,9 +54,10 @@ constexpr int kArquivoCsv = 3;
 constexpr int kIntegracaoHumanus = 5;
 
 const QString kNadaParaExportar = QStringLiteral("Não há informações para exportar.");
+// Every entry an earlier export wrote that the payment no longer holds (a
+// whole scheme's, or one salesperson's or item's).
 const QString kRetiradas = QStringLiteral(
-    "As fórmulas abaixo não têm mais lançamentos a exportar no período: os lançamentos que sua exportação anterior "
-    "gravou foram retirados da folha:\r%1");
+    "Estes lançamentos que uma exportação anterior gravou não são mais devidos e foram retirados da folha:\r%1");
 const QString kExportacaoIncerta = QStringLiteral(
     "A conexão com o servidor de aplicação foi perdida enquanto a exportação para a folha era confirmada: não é "
     "possível saber se os lançamentos foram gravados.\nFeche o programa e abra-o novamente e exporte de novo as "
@@ -292,21 +293,24 @@ void TfrmCalculoComissao::btnExportarTodosClick()
         iLcTipo = tipo;
         if (iLcTipo == kIntegracaoHumanus)
             return;
-        // Nothing to send (no result, or no marked scheme with rule rows
-        // shown, nor one whose earlier export is to be withdrawn): said so,
-        // and no empty file is made.
-        const bool retira = iLcTipo == kFolhaOnline && haRetiradasFolha();
-        if ((!motor_->cdsRegraComissao.Active() || motor_->cdsRegraComissao.IsEmpty()) && !retira) {
+        // Nothing to send (no run, or no marked scheme with an entry to send
+        // nor one whose earlier export is to be withdrawn): said so, and no
+        // empty file is made. A run that went through and left nothing to
+        // send is not "no run".
+        const bool online = iLcTipo == kFolhaOnline;
+        const bool retira = online && haRetiradasFolha();
+        TClientDataSet& regras = motor_->cdsRegraComissao;
+        if (!motor_->resultadoConcluido() && (!regras.Active() || regras.IsEmpty()) && !retira) {
             ui::messageDialog(commissions::kCalculoNaoExecutado, mtWarning, {mbOK});
             return;
         }
-        if (!haEntradasFolha() && !retira) {
+        if (!haEntradasFolha(online) && !retira) {
             ui::messageDialog(kNadaParaExportar, mtWarning, {mbOK});
             return;
         }
 
         TDateTime vencimento = 0, lancamento = 0;
-        if (iLcTipo == kFolhaOnline) {
+        if (online) {
             if (dialogoPainel(pnlDatas, QStringLiteral("Datas para Exportação Folha Online")) != mrOk)
                 return;
             const TDateTime agora = TimeOf(Now());
@@ -470,25 +474,18 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
             for (formulas.First(); !formulas.Eof(); formulas.Next()) {
                 if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
                     continue;
-                if (!regras.Active())
-                    continue;
                 const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
                 const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
                 const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-                // A scheme whose rule rows the display filter hides all (or
-                // that has none) sends nothing: what its earlier export wrote
-                // in the payroll table is withdrawn. Otherwise every row of it
-                // goes out.
-                if (!regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{empresa, revenda, formula})) {
-                    if (online && motor_->formulaNoResultado(empresa, revenda, formula))
-                        metadadosDaExportacao(vencimento, lancamento)
-                            .retira(motor_->periodoResultado().toInt(), empresa, revenda, formula);
+                // Decided inside the export's transaction, from what the
+                // result holds of the scheme (see decisaoFolha).
+                const DecisaoFolha decisao = decisaoFolha(empresa, revenda, formula, online);
+                if (decisao == DecisaoFolha::Retira)
+                    metadadosDaExportacao(vencimento, lancamento)
+                        .retira(motor_->periodoResultado().toInt(), empresa, revenda, formula);
+                if (decisao != DecisaoFolha::Envia)
                     continue;
-                }
-                regras.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
-                                     .arg(empresa)
-                                     .arg(revenda)
-                                     .arg(formula));
+                regras.SetFilter(filtroFormula(empresa, revenda, formula));
                 regras.SetFiltered(true);
                 for (regras.First(); !regras.Eof(); regras.Next()) {
                     if (online)
@@ -509,37 +506,69 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     }
 }
 
-bool TfrmCalculoComissao::haEntradasFolha()
+QString TfrmCalculoComissao::filtroFormula(int empresa, int revenda, int formula)
+{
+    return QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3").arg(empresa).arg(revenda).arg(formula);
+}
+
+TfrmCalculoComissao::DecisaoFolha TfrmCalculoComissao::decisaoFolha(int empresa, int revenda, int formula, bool online)
 {
     TClientDataSet& regras = motor_->cdsRegraComissao;
+    bool tem = false, mostradas = false;
+    if (regras.Active()) {
+        mostradas = regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{empresa, revenda, formula});
+        tem = mostradas;
+        if (!tem) {
+            const QString filtro = regras.Filter();
+            const bool filtrado = regras.Filtered();
+            regras.SetFilter(filtroFormula(empresa, revenda, formula));
+            regras.SetFiltered(true);
+            tem = !regras.IsEmpty();
+            restauraFiltroRegras(filtro, filtrado);
+        }
+    }
+    // A scheme of the result that holds no rule row (its payment, or the
+    // run that computed it, holds nothing) withdraws what it sent before.
+    if (!tem)
+        return online && motor_->formulaNoResultado(empresa, revenda, formula) ? DecisaoFolha::Retira
+                                                                               : DecisaoFolha::Nada;
+    // Rows it holds are never withdrawn for being hidden: with every row
+    // hidden (all 0,00, zero rows hidden), its entries replace its earlier
+    // export of the period; only a scheme never exported sends nothing then.
+    if (mostradas || (online && commissions::MetadadosOnline::temExportacao(
+                                    *dmConexao, motor_->periodoResultado().toInt(), empresa, revenda, formula)))
+        return DecisaoFolha::Envia;
+    return DecisaoFolha::Nada;
+}
+
+bool TfrmCalculoComissao::haEntradasFolha(bool online)
+{
     TClientDataSet& formulas = motor_->cdsFormula;
-    if (!formulas.Active() || !regras.Active())
+    if (!formulas.Active())
         return false;
     formulas.CheckBrowseMode();
     for (formulas.First(); !formulas.Eof(); formulas.Next())
         if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() == u"S" &&
-            regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"),
-                          QVariantList{formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
-                                       formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-                                       formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger()}))
+            decisaoFolha(formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                         formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                         formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger(), online) == DecisaoFolha::Envia)
             return true;
     return false;
 }
 
 bool TfrmCalculoComissao::haRetiradasFolha()
 {
-    TClientDataSet& regras = motor_->cdsRegraComissao;
     TClientDataSet& formulas = motor_->cdsFormula;
-    if (!formulas.Active() || !regras.Active())
+    if (!formulas.Active())
         return false;
+    formulas.CheckBrowseMode();
     const int periodo = motor_->periodoResultado().toInt();
     for (formulas.First(); !formulas.Eof(); formulas.Next()) {
         const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
         const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
         const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
         if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() == u"S" &&
-            motor_->formulaNoResultado(empresa, revenda, formula) &&
-            !regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{empresa, revenda, formula}) &&
+            decisaoFolha(empresa, revenda, formula, true) == DecisaoFolha::Retira &&
             commissions::MetadadosOnline::temExportacao(*dmConexao, periodo, empresa, revenda, formula))
             return true;
     }

@@ -555,19 +555,22 @@ QPair<TDateTime, TDateTime> MetadadosOnline::instantes(const Grupo& g, const QLi
 void MetadadosOnline::gravaGrupo(const Grupo& g, const QList<Anterior>& antes)
 {
     const QString banco = aplicacao_.BancoDados();
+    // An entry of the earlier export that this one no longer sends leaves the
+    // payroll, and the bookkeeper is told which.
+    const auto retira = [&](const Anterior& a) {
+        executa(QStringLiteral("delete from MET_COMISSAO") + ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
+        retiradas_ << QStringLiteral("fórmula %1, período %2: CPF %3 na verba %4, valor %5")
+                          .arg(g.formula)
+                          .arg(g.periodo)
+                          .arg(a.cpf)
+                          .arg(a.vdb)
+                          .arg(textoValor(a.valor));
+    };
     if (g.entradas.isEmpty()) {
         // Nothing to send any more: what the earlier export wrote leaves.
-        for (const Anterior& a : antes) {
-            if (!a.naFolha)
-                continue;
-            executa(QStringLiteral("delete from MET_COMISSAO") + ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
-            retiradas_ << QStringLiteral("fórmula %1, período %2: CPF %3 na verba %4, valor %5")
-                              .arg(g.formula)
-                              .arg(g.periodo)
-                              .arg(a.cpf)
-                              .arg(a.vdb)
-                              .arg(textoValor(a.valor));
-        }
+        for (const Anterior& a : antes)
+            if (a.naFolha)
+                retira(a);
         if (!antes.isEmpty())
             executa(QStringLiteral("delete from ") + kTabelaExportacao + ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
         return;
@@ -576,9 +579,12 @@ void MetadadosOnline::gravaGrupo(const Grupo& g, const QList<Anterior>& antes)
     // The earlier export's rows this one does not rewrite in place leave the
     // payroll table: moved to other instants, or an entry no longer due.
     for (const Anterior& a : antes) {
-        const bool reescrita = a.vencimento == vencimento && a.lancamento == lancamento &&
-                               g.entradas.contains({a.cpf, a.vdb});
-        if (a.naFolha && !reescrita)
+        if (!a.naFolha)
+            continue;
+        const bool devida = g.entradas.contains({a.cpf, a.vdb});
+        if (!devida)
+            retira(a);
+        else if (a.vencimento != vencimento || a.lancamento != lancamento)
             executa(QStringLiteral("delete from MET_COMISSAO") + ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
     }
     for (const ChaveEntrada& chave : g.ordem)

@@ -96,7 +96,8 @@ public:
     // refuses a read or a write, or a row stands in the way (see above).
     void grava();
     // The entries withdrawn by grava(), one line each ("fórmula F, período P:
-    // CPF c na verba v, valor x").
+    // CPF c na verba v, valor x"): a whole scheme's, and each entry of an
+    // earlier export that a scheme's export no longer sends.
     const QStringList& retiradas() const { return retiradas_; }
     // The rows of this module no export knows, on other days than the ones
     // chosen, that the bookkeeper was asked about and accepted to write beside

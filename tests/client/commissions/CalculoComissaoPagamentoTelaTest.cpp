@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTabBar>
@@ -263,6 +264,120 @@ TEST_F(PagamentoTela, APaidSchemeReloadsItsCommissionByKind)
     }
     esperado.sort();
     EXPECT_EQ(mostrado(), esperado.join(u'\n'));
+}
+
+// A paid month is its payment, whatever today's rules and users say. 911 and
+// 912 are computed and paid (911: 900001 on vehicles 9001, parts 9004 and
+// 9014, workshop 9011 and scheduling 9013; 900002 on 9001, 9011 and counter
+// 9012; 912: 900003 on 9001 alone), then reloaded. Afterwards the workshop
+// rule is deactivated, the counter rule detached from 911, the scheduling
+// rule made kind "D", the vehicle rule moved to another item and detached
+// from 912 (its only rule), 900001's CPF changed and functional code cleared,
+// 900003's CPF cleared: reloaded again, each scheme shows the same summary,
+// rule rows (with the CPF, functional code and name paid) and documents, and
+// the payroll table takes exactly the paid entries, under the paid CPFs.
+TEST_F(PagamentoTela, APaidMonthReloadsItsPaymentWhateverTodaysRulesAndUsersSay)
+{
+    form->show();
+    const auto calcula = [this] {
+        MarcaNaTela(911);
+        MarcaNaTela(912);
+        testsupport::clicaMouse(form->btnExecutar);
+        ASSERT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
+        QTabBar* abas = form->pgeCalculo->tabBar();
+        testsupport::clicaMouse(abas, abas->tabRect(form->pgeCalculo->indexOf(form->tabCalculo)).center());
+    };
+    // The result as rows of text: summary, rule rows with their identity,
+    // documents of each kind.
+    const auto resultado = [this] {
+        commissions::CalculationEngine& m = form->motor();
+        QStringList l;
+        const auto linhas = [&l](TClientDataSet& cds, const QString& nome, const QStringList& campos) {
+            if (!cds.Active())
+                return;
+            const QString filtro = cds.Filter();
+            const bool filtrado = cds.Filtered();
+            cds.SetFiltered(false);
+            for (cds.First(); !cds.Eof(); cds.Next()) {
+                QStringList v{nome};
+                for (const QString& c : campos)
+                    v << cds.FieldByName(c).AsString();
+                l << v.join(u'|');
+            }
+            cds.SetFilter(filtro);
+            cds.SetFiltered(filtrado);
+        };
+        linhas(m.cdsResumo, QStringLiteral("resumo"),
+               {QStringLiteral("COD_COMISSAO"), QStringLiteral("VENDEDOR"), QStringLiteral("TOTAL_COMISSAO"),
+                QStringLiteral("TOTAL_SALARIO")});
+        linhas(m.cdsRegraComissao, QStringLiteral("regra"),
+               {QStringLiteral("COD_COMISSAO"), QStringLiteral("VENDEDOR"), QStringLiteral("COD_REGRA"),
+                QStringLiteral("TIPO_REGRA"), QStringLiteral("VERBA"), QStringLiteral("TOTAL_COMISSAO"),
+                QStringLiteral("CPF"), QStringLiteral("COD_FUNCIONAL"), QStringLiteral("NOME")});
+        for (const auto& [d, nome] : {std::pair{&m.cdsAnaliticoVeiculo, "V"}, std::pair{&m.cdsAnaliticoPecas, "P"},
+                                      std::pair{&m.cdsAnaliticoOficina, "O"}, std::pair{&m.cdsAnaliticoBoqueta, "B"}})
+            linhas(*d, QString::fromLatin1(nome),
+                   {QStringLiteral("COD_COMISSAO"), QStringLiteral("VENDEDOR"), QStringLiteral("COD_REGRA"),
+                    QStringLiteral("VAL_VENDA")});
+        l.sort();
+        return l;
+    };
+    Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '11122233344' WHERE USUARIO = 900002;"));
+    calcula();
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    ASSERT_EQ(Pagos(911), kPaga911);
+    calcula();
+    const QStringList pago = resultado();
+    // 911's eight rule rows and 912's one, each with its salesperson as
+    // paid (900002 without functional code); 911's eight documents and 912's
+    // one.
+    ASSERT_EQ(pago.filter(QStringLiteral("regra|")).size(), 9) << pago.join(u'\n').toStdString();
+    EXPECT_EQ(pago.filter(QRegularExpression(QStringLiteral("^[VPOB]\\|"))).size(), 9) << pago.join(u'\n').toStdString();
+    for (const auto& [regra, identidade] :
+         {std::pair{"regra|911|900001|9011|O|OF01|", "|12345678901|F1|ANA TESTE"},
+          std::pair{"regra|911|900002|9012|B|BQ01|", "|11122233344||BRUNO TESTE"},
+          std::pair{"regra|911|900001|9013|A|AG01|", "|12345678901|F1|ANA TESTE"},
+          std::pair{"regra|912|900003|9001|V|VB01|", "|98765432100|0001000010|JOANA D'ARC"}}) {
+        const QStringList l = pago.filter(QString::fromUtf8(regra));
+        ASSERT_EQ(l.size(), 1) << regra;
+        EXPECT_TRUE(l.first().endsWith(QString::fromUtf8(identidade))) << l.first().toStdString();
+    }
+
+    Sql(QStringLiteral(
+        "UPDATE MCC_REGRA SET ATIVA = 'N' WHERE COD_REGRA = 9011;"
+        "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 911 AND COD_REGRA = 9012;"
+        "UPDATE MCC_REGRA SET TIPO_REGRA = 'D' WHERE COD_REGRA = 9013;"
+        "UPDATE MCC_REGRA SET VERBA = 'VB09' WHERE COD_REGRA = 9001;"
+        "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 912;"
+        "UPDATE GER_USUARIO SET CPF = '55566677788', CODIGO_FUNCIONAL = NULL WHERE USUARIO = 900001;"
+        "UPDATE GER_USUARIO SET CPF = NULL WHERE USUARIO = 900003;"));
+    calcula();
+    EXPECT_EQ(resultado(), pago);
+
+    // The payroll table takes the paid entries under the paid identities. Its
+    // items are whole numbers: the payment's are made the rule's code less
+    // its first digit (9001 -> 1, 9014 -> 14).
+    //   900001 (12345678901, F1): 1 -0,50 + 20,00 = 19,50; 4 2,00; 14 2,00; 11 8,00; 13 9,00
+    //   900002 (11122233344, none): 1 5,00; 11 4,00; 12 2,50
+    //   900003 (98765432100, 0001000010: unit 0001, contract 10): 1 3,00
+    Sql(QStringLiteral("UPDATE MCC_REGRA_COMISSAO_PERIODO SET VERBA = substr(COD_REGRA, 2) WHERE COD_COMISSAO IN (911, 912);"));
+    calcula();
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+    dialogos.expectForm(QStringLiteral("frmDatas"), testsupport::clicaBotao("btnOkDatas"));
+    dialogos.expectMessage(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mrOk);
+    testsupport::clicaMouse(form->btnExportarTodos);
+    QStringList folha = Tabela(QStringLiteral("SELECT CPF, VDB, printf('%.2f', QUANTIDADEVALOR), UNIDADE, CONTRATO "
+                                              "FROM MET_COMISSAO"));
+    folha.sort();
+    QStringList esperada{QStringLiteral("11122233344|1|5.00|null|0"), QStringLiteral("11122233344|11|4.00|null|0"),
+                         QStringLiteral("11122233344|12|2.50|null|0"), QStringLiteral("12345678901|1|19.50|F1|0"),
+                         QStringLiteral("12345678901|11|8.00|F1|0"),   QStringLiteral("12345678901|13|9.00|F1|0"),
+                         QStringLiteral("12345678901|14|2.00|F1|0"),   QStringLiteral("12345678901|4|2.00|F1|0"),
+                         QStringLiteral("98765432100|1|3.00|0001|10")};
+    esperada.sort();
+    EXPECT_EQ(folha.join(u'\n').toStdString(), esperada.join(u'\n').toStdString());
 }
 
 // Both compute scheme 912 for 990301; the first pays it. The second one's

@@ -27,8 +27,17 @@
 //     932 Feb/Mar   ANA/12 100,75; Apr 201,50; corrected 101,80, April 203,60
 // 932's ANA/12 equals 931's on the same dates: the pair an export must not
 // take for one another. A scheme corrected to nothing computes 0,00 on every
-// rule: with zero rows shown it sends ANA/12 0,00, with them hidden nothing,
-// and what it sent before is withdrawn.
+// rule: its payment holds ANA/12 0,00, which replaces what it sent before,
+// with zero rows shown or hidden (hidden and never exported, it sends
+// nothing). A scheme left without rules computes no row: its payment holds
+// nothing, and what it sent before is withdrawn.
+//
+// A paid month is its payment: re-exported after today's rules and users
+// changed (a rule deactivated, detached, made kind "D", moved to another item;
+// ANA's CPF and functional code changed or cleared; the zero options
+// unticked), it sends what was paid, under the CPF, contract and unit the
+// payment keeps (ANA's "F1": unit "F1", contract 0; "0099000077": unit
+// "0099", contract 77). A run that stops with an error exports nothing.
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -77,6 +86,7 @@ const std::map<QString, QStringList> kFiguras = {
     {"932 corrigida", {"12345678901|12|101.80"}},
     {"932 zerada", {"12345678901|12|0.00"}},
     {"932 abril zerada", {"12345678901|12|0.00"}},
+    {"931 sem oficina", {"12345678901|12|100.75", "22222222222|12|40.00"}},
     {"", {}},  // nothing shown: nothing sent
 };
 
@@ -113,6 +123,13 @@ enum class Acao {
                       // schemes as the export takes its write turn
     ArquivoFalho,  // the text file, its commit refused, then its commit's
                    // answer lost
+    Hoje,          // today's rules or users changed by the step's statement
+    EscondeZeros,  // both zero options unticked on the screen
+    SemRegras,     // the step's schemes left without rules
+    SemOficina,    // the workshop rule (item 7) detached from 931
+    CalculaComFalha,  // "Calcular" of the step's schemes, the parts rule of the
+                      // last one failing
+    ExportaAposFalha,  // refused: the last run stopped with an error
 };
 
 struct Passo {
@@ -121,7 +138,19 @@ struct Passo {
     int periodo = 0;
     QList<int> formulas = {};
     int datas = 1;
+    const char* hoje = nullptr;  // Hoje: the statement
 };
+
+// What the sequences' changes of today undo: the rules, their links and the
+// users as the fixture made them.
+const char* const kHojeComoEra =
+    "UPDATE MCC_REGRA SET ATIVA = 'S', TIPO_REGRA = 'V', VERBA = '12' WHERE COD_REGRA = 9031;"
+    "UPDATE MCC_REGRA SET ATIVA = 'S', TIPO_REGRA = 'P', VERBA = '12' WHERE COD_REGRA = 9032;"
+    "UPDATE MCC_REGRA SET ATIVA = 'S', TIPO_REGRA = 'O', VERBA = '7' WHERE COD_REGRA = 9033;"
+    "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO IN (931, 932);"
+    "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 931, 9031), "
+    "(7, 7, 931, 9032), (7, 7, 931, 9033), (7, 7, 932, 9031), (7, 7, 932, 9032);"
+    "UPDATE GER_USUARIO SET CPF = '12345678901', CODIGO_FUNCIONAL = 'F1' WHERE USUARIO = 900001;";
 
 struct Sequencia {
     const char* nome;
@@ -165,6 +194,8 @@ protected:
         // The commissions of the run's period, before or after the correction.
         const auto porMes = [this](std::map<int, double> ana, std::map<int, double> bruno) {
             return [this, ana, bruno](const commissions::CalculationEngine& m) {
+                if (falha_ == m.ctx.iPvCodFormula && m.ctx.sPvTipo_Regra == u"P")
+                    throw Exception(QStringLiteral("Divisão por zero no percentual de lucro."));
                 const double fator = zeradas_.contains(m.ctx.iPvCodFormula)         ? 0
                                      : m.inputs.periodo.trimmed().toInt() == kAbril ? 2
                                                                                     : 1;
@@ -206,13 +237,16 @@ protected:
         testsupport::clicaMouse(abas, abas->tabRect(f->pgeCalculo->indexOf(f->tabCalculo)).center());
     }
 
-    // The figure set a computed scheme shows now.
-    QString calculada(char t, int periodo, int formula) const
+    // The figure set a computed scheme holds now (shown or not).
+    QString calculada(int periodo, int formula) const
     {
+        if (semRegras_.contains(formula))
+            return QString();
         if (zeradas_.contains(formula))
-            return escondeZeradas_.count(t) ? QString()
-                                            : QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
-                                                  QStringLiteral(" zerada");
+            return QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
+                   QStringLiteral(" zerada");
+        if (semOficina_ && formula == 931)
+            return QStringLiteral("931 sem oficina");
         return QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
                (corrigida_ ? QStringLiteral(" corrigida") : QString());
     }
@@ -306,6 +340,21 @@ protected:
                       "AND m.DATALANCAMENTO = e.DATALANCAMENTO AND m.QUANTIDADEVALOR = e.VALOR")),
                   conhecidas.join(u'\n').toStdString())
             << onde.toStdString();
+        // ANA's rows under the contract and unit of the functional code her
+        // payment keeps.
+        for (const auto& [chave, exportacao] : exportadas_)
+            for (const QVariantList& l :
+                 Linhas(QStringLiteral("SELECT m.UNIDADE, m.CONTRATO FROM MCC_EXPORTACAO_FOLHA e JOIN MET_COMISSAO m ON "
+                                       "m.CPF = e.CPF AND m.VDB = e.VDB AND m.TIPOLANCAMENTO = '1' AND m.DATAVENCIMENTO = "
+                                       "e.DATAVENCIMENTO AND m.DATALANCAMENTO = e.DATALANCAMENTO WHERE e.COD_PERIODO = %1 "
+                                       "AND e.COD_COMISSAO = %2 AND e.CPF = '12345678901'")
+                            .arg(chave.first)
+                            .arg(chave.second))) {
+                EXPECT_EQ(l.value(0).toString(), exportacao.funcional.left(4))
+                    << onde.toStdString() << " " << chave.first << "/" << chave.second;
+                EXPECT_EQ(l.value(1).toInt(), exportacao.funcional.mid(4, 6).toInt())
+                    << onde.toStdString() << " " << chave.first << "/" << chave.second;
+            }
         // On the days chosen for the period and scheme.
         for (const auto& [chave, exportacao] : exportadas_)
             for (const QVariantList& l : Linhas(QStringLiteral("SELECT DATAVENCIMENTO, DATALANCAMENTO FROM "
@@ -337,12 +386,46 @@ protected:
             queCai = std::make_unique<comissao::Cliente>(servidorQueCai->port());
             dmConexao = &queCai->conexao;
         }
+        if (p.acao == Acao::Exporta && nadaAExportar(p.tela)) {
+            // Computed, with nothing to send or withdraw: said so, before
+            // any date is asked.
+            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+            dialogos.expectMessage(QStringLiteral("Não há informações para exportar."), mrOk);
+            testsupport::clicaMouse(f->btnExportarTodos);
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            arquivosIguaisATela(f);
+            return;
+        }
+        // Every entry an earlier export wrote that this one no longer sends
+        // is named.
+        QStringList retiradas;
+        for (const auto& [formula, figuras] : mostradas_[p.tela]) {
+            const auto antes = exportadas_.find({periodoDaTela_[p.tela], formula});
+            if (antes == exportadas_.end())
+                continue;
+            for (const QString& l : kFiguras.at(antes->second.figuras)) {
+                const QStringList c = l.split(u'|');
+                if (!kFiguras.at(figuras).filter(c[0] + u'|' + c[1] + u'|').isEmpty())
+                    continue;
+                retiradas << QStringLiteral("fórmula %1, período %2: CPF %3 na verba %4, valor %5")
+                                 .arg(formula)
+                                 .arg(periodoDaTela_[p.tela])
+                                 .arg(c[0], c[1], QString(c[2]).replace(u'.', u','));
+            }
+        }
         exportaOnline(f, p.datas,
                       p.acao == Acao::Exporta
                           ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
                           : QStringLiteral("não é possível saber se os lançamentos foram gravados.\n"
                                            "Feche o programa e abra-o novamente e exporte de novo"));
         usa(p.tela);
+        if (p.acao == Acao::Exporta) {
+            const QString resposta = dialogos.asked().last().text;
+            EXPECT_EQ(resposta.contains(QStringLiteral("não são mais devidos")), !retiradas.isEmpty())
+                << resposta.toStdString();
+            for (const QString& r : retiradas)
+                EXPECT_TRUE(resposta.contains(r)) << r.toStdString() << "\n" << resposta.toStdString();
+        }
         if (p.acao == Acao::ExportaPerdida) {
             EXPECT_EQ(dialogos.asked().last().type, mtError);
             EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("procure o registro")));
@@ -357,11 +440,36 @@ protected:
     void registraExportacao(char t, int datas)
     {
         for (const auto& [formula, figuras] : mostradas_[t]) {
+            const QPair<int, int> chave{periodoDaTela_[t], formula};
             if (figuras.isEmpty())
-                exportadas_.erase({periodoDaTela_[t], formula});
-            else
-                exportadas_[{periodoDaTela_[t], formula}] = {figuras, datas};
+                exportadas_.erase(chave);
+            else if (!oculta(t, figuras) || exportadas_.count(chave))
+                exportadas_[chave] = {figuras, datas, funcionalMostrado_[t][formula]};
         }
+    }
+    // A payment of 0,00 entries on a screen that hides zero rule rows: shown
+    // nowhere, sent only over an earlier export of its period and scheme.
+    bool oculta(char t, const QString& figuras) const
+    {
+        return escondeZeradas_.count(t) && figuras.endsWith(QStringLiteral("zerada"));
+    }
+    // Whether an export of the screen's schemes has nothing to send nor to
+    // withdraw.
+    bool nadaAExportar(char t) const
+    {
+        for (const auto& [formula, figuras] : mostradas_.at(t)) {
+            const bool exportada = exportadas_.count({periodoDaTela_.at(t), formula}) > 0;
+            if (figuras.isEmpty() ? exportada : !oculta(t, figuras) || exportada)
+                return false;
+        }
+        return true;
+    }
+    QString funcionalAna()
+    {
+        return Linhas(QStringLiteral("SELECT CODIGO_FUNCIONAL FROM GER_USUARIO WHERE USUARIO = 900001"))
+            .value(0)
+            .value(0)
+            .toString();
     }
 
     // "Metadados On Line" on screen A while screen B does `colega` when the
@@ -568,7 +676,9 @@ protected:
             mostradas.clear();
             for (int formula : p.formulas) {
                 const auto paga = pagas_.find({p.periodo, formula});
-                mostradas[formula] = paga != pagas_.end() ? paga->second : calculada(p.tela, p.periodo, formula);
+                mostradas[formula] = paga != pagas_.end() ? paga->second : calculada(p.periodo, formula);
+                const auto funcional = funcionaisPagos_.find({p.periodo, formula});
+                funcionalMostrado_[p.tela][formula] = funcional != funcionaisPagos_.end() ? funcional->second : funcionalAna();
             }
             VoltaALista(f);
             break;
@@ -577,8 +687,51 @@ protected:
             dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
             dialogos.expectMessage(kSucesso, mrOk);
             testsupport::clicaMouse(f->btnGravar);
-            for (const auto& [formula, figuras] : mostradas)
+            for (const auto& [formula, figuras] : mostradas) {
                 pagas_[{periodoDaTela_[p.tela], formula}] = figuras;
+                funcionaisPagos_[{periodoDaTela_[p.tela], formula}] = funcionalMostrado_[p.tela][formula];
+            }
+            break;
+        case Acao::Hoje:
+            Sql(QString::fromUtf8(p.hoje));
+            break;
+        case Acao::EscondeZeros:
+            f->chkMostrarZerados->setChecked(false);
+            f->chkMostrarRegrasZeradas->setChecked(false);
+            escondeZeradas_.insert(p.tela);
+            escondeZerados_.insert(p.tela);
+            break;
+        case Acao::SemRegras:
+            for (int formula : p.formulas) {
+                Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = %1").arg(formula));
+                semRegras_.insert(formula);
+            }
+            break;
+        case Acao::SemOficina:
+            Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 931 AND COD_REGRA = 9033"));
+            semOficina_ = true;
+            break;
+        case Acao::CalculaComFalha:
+            // The result keeps what the run did before it stopped; the
+            // figures shown are those of the run before.
+            f->edtPeriodo->setText(QString::number(p.periodo));
+            f->edtDataIni->SetDate(kInicio.at(p.periodo));
+            f->edtDataFim->SetDate(kFim.at(p.periodo));
+            f->CarregaFormulas(QStringLiteral("C"));
+            MarcaSo(f, p.formulas);
+            falha_ = p.formulas.last();
+            dialogos.expectMessage(QStringLiteral("Erro ao executar fórmula: Divisão por zero"), mrOk);
+            testsupport::clicaMouse(f->btnExecutar);
+            falha_ = 0;
+            EXPECT_EQ(dialogos.asked().last().type, mtError);
+            break;
+        case Acao::ExportaAposFalha:
+            // Refused before any target is asked, whatever is marked.
+            dialogos.expectMessage(QStringLiteral("O último cálculo terminou com erro e seu resultado não pode ser "
+                                                  "exportado."),
+                                   mrOk);
+            testsupport::clicaMouse(f->btnExportarTodos);
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
             break;
         case Acao::Exporta:
         case Acao::ExportaPerdida:
@@ -639,8 +792,15 @@ protected:
     struct Exportacao {
         QString figuras;
         int datas = 0;
+        QString funcional;  // ANA's functional code the payment keeps
     };
     bool corrigida_ = false;
+    int falha_ = 0;                  // the scheme whose parts rule fails
+    bool semOficina_ = false;        // 931 without its workshop rule
+    std::set<int> semRegras_;        // schemes left without rules
+    std::set<char> escondeZerados_;  // screens that also hide zero salespeople
+    std::map<QPair<int, int>, QString> funcionaisPagos_;      // (period, scheme): ANA's code paid
+    std::map<char, std::map<int, QString>> funcionalMostrado_;  // screen: scheme -> ANA's code shown
     std::set<int> zeradas_;         // schemes corrected to nothing
     std::set<char> escondeZeradas_;  // screens that hide zero rule rows
     std::set<QPair<int, int>> processadas_;  // (period, scheme): rows the payroll took
@@ -682,7 +842,8 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
           {A::FolhaProcessa, 'A', kAbril, {932}},
           {A::Reabre, 'A', 0, {932}}, {A::Calcula, 'A', kAbril, {932}}, {A::Paga}, {A::ExportaProcessada},
           {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta}}},
-        {"a scheme corrected to nothing, zero rows hidden: what it sent is withdrawn, alone or beside another",
+        {"a scheme corrected to nothing, zero rows hidden: its zero entry replaces what it sent, alone or beside "
+         "another",
          {{A::Calcula, 'A', kAbril, {931, 932}}, {A::Paga}, {A::Exporta},
           {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta},
           {A::Reabre, 'A', 0, {932}}, {A::Zera, 'A', 0, {932}}, {A::EscondeZeradas},
@@ -714,6 +875,50 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
          {{A::Calcula, 'A', kFevereiro, {932}}, {A::Paga}, {A::Exporta},
           {A::ReabrePerdida, 'A', 0, {932}}, {A::Corrige},
           {A::Calcula, 'A', kFevereiro, {932}}, {A::Paga}, {A::Exporta}}},
+        {"a paid month re-exported after each change of today's rules and users",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Hoje, 'A', 0, {}, 1, "UPDATE MCC_REGRA SET ATIVA = 'N' WHERE COD_REGRA = 9033"},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta},
+          {A::Hoje, 'A', 0, {}, 1, "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 931 AND COD_REGRA = 9031"},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta},
+          {A::Hoje, 'A', 0, {}, 1, "UPDATE MCC_REGRA SET TIPO_REGRA = 'D' WHERE COD_REGRA = 9032"},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta},
+          {A::Hoje, 'A', 0, {}, 1, "UPDATE MCC_REGRA SET VERBA = '8' WHERE COD_REGRA = 9031"},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta, 'A', 0, {}, 2},
+          {A::Hoje, 'A', 0, {}, 1, "UPDATE GER_USUARIO SET CPF = '33333333333' WHERE USUARIO = 900001"},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta},
+          {A::Hoje, 'A', 0, {}, 1, "UPDATE GER_USUARIO SET CODIGO_FUNCIONAL = '0099000077' WHERE USUARIO = 900001"},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta},
+          {A::Hoje, 'A', 0, {}, 1, "UPDATE GER_USUARIO SET CPF = NULL, CODIGO_FUNCIONAL = NULL WHERE USUARIO = 900001"},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Exporta, 'A', 0, {}, 2},
+          {A::EscondeZeros}, {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta}}},
+        {"a payment under another functional code, exported after the code changed back",
+         {{A::Hoje, 'A', 0, {}, 1, "UPDATE GER_USUARIO SET CODIGO_FUNCIONAL = '0099000077' WHERE USUARIO = 900001"},
+          {A::Calcula, 'A', kFevereiro, {932}}, {A::Paga},
+          {A::Hoje, 'A', 0, {}, 1, "UPDATE GER_USUARIO SET CODIGO_FUNCIONAL = 'F1' WHERE USUARIO = 900001"},
+          {A::Calcula, 'A', kFevereiro, {932}}, {A::Exporta}}},
+        {"a scheme left without rules, paid holding nothing: reloaded or exported alone, what it sent is withdrawn",
+         {{A::Calcula, 'A', kFevereiro, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta},
+          {A::Reabre, 'A', 0, {932}}, {A::SemRegras, 'A', 0, {932}},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Exporta},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Exporta},
+          {A::Calcula, 'A', kFevereiro, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"a rule detached and the month paid again: the entries no longer due are withdrawn and named",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Reabre, 'A', 0, {931}}, {A::SemOficina}, {A::Calcula, 'A', kMarco, {931}}, {A::Paga},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"a paid scheme of zero entries, every zero option unticked: reloaded and exported, it replaces what it sent",
+         {{A::Calcula, 'A', kAbril, {932}}, {A::Paga}, {A::Exporta},
+          {A::Reabre, 'A', 0, {932}}, {A::Zera, 'A', 0, {932}}, {A::Calcula, 'A', kAbril, {932}}, {A::Paga},
+          {A::EscondeZeros}, {A::Calcula, 'A', kAbril, {932}}, {A::Exporta, 'A', 0, {}, 2},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta}}},
+        {"a run that stops with an error exports nothing, not even the schemes it finished",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Reabre, 'A', 0, {931, 932}}, {A::Corrige},
+          {A::CalculaComFalha, 'A', kMarco, {931, 932}}, {A::ExportaAposFalha},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta}}},
     };
     for (const Sequencia& s : sequencias) {
         SCOPED_TRACE(s.nome);
@@ -731,11 +936,19 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
             Sql(QStringLiteral("DELETE FROM %1 WHERE %2;")
                     .arg(QLatin1String(t), t == std::string_view("MET_COMISSAO") ? QStringLiteral("1 = 1")
                                                                                   : QStringLiteral("COD_PERIODO <> 990301 OR COD_COMISSAO IN (931, 932)")));
+        Sql(QString::fromUtf8(kHojeComoEra));
         corrigida_ = false;
         zeradas_.clear();
+        semRegras_.clear();
+        semOficina_ = false;
         for (char t : escondeZeradas_)
             tela(t)->chkMostrarRegrasZeradas->setChecked(true);
+        for (char t : escondeZerados_)
+            tela(t)->chkMostrarZerados->setChecked(true);
         escondeZeradas_.clear();
+        escondeZerados_.clear();
+        funcionaisPagos_.clear();
+        funcionalMostrado_.clear();
         processadas_.clear();
         pagas_.clear();
         exportadas_.clear();
