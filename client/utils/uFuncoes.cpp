@@ -198,8 +198,8 @@ double Arredonda(int expoente, double valor)
     const double p = std::pow(10.0, expoente);
     // The value counted in units of p; for a negative exponent multiplied by
     // the exact 10^-expoente (for cents the product is exact), where dividing
-    // by the double 0.01, a hair above a hundredth, would take up to 2 x 10^-17
-    // of the value off (a fiftieth of a cent at 10^12).
+    // by the double 0.01, a hair above a hundredth, would take 2 x 10^-17 of
+    // the value off (two thousandths of a cent at 10^12).
     long double unidades = valor;
     if (expoente < 0 && expoente >= -27) {
         long double escala = 1;  // 10^27 still holds exactly
@@ -211,7 +211,7 @@ double Arredonda(int expoente, double valor)
     }
     // The addend p * 0.0001 lifts a half that the double holds a hair below
     // it. A double stands up to half its last place off the decimal it was
-    // read from, and from 10^8 (with cents) that is more than the addend: so
+    // read from, and beyond 10^8 (with cents) that is more than the addend: so
     // the addend is never less than the value's whole last place in units
     // (its size times the double's precision). 999,999,999.995 still goes up
     // to 1,000,000,000.00, and a value not on a half stays on its side.
