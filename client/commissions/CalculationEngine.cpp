@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/session/uAplicacao.h"
@@ -244,22 +245,43 @@ QList<qint64> shareCents(qint64 cents, const QList<qint64>& weights)
         pesos.fill(1);
         total = pesos.size();
     }
-    // n / total to the nearest whole, halves to even (n >= 0).
-    auto aoPar = [&](Inteiro n) {
-        Inteiro q = n / total;
-        const Inteiro r = n % total;
-        if (2 * r > total || (2 * r == total && q % 2 != 0))
-            ++q;
-        return static_cast<qint64>(q);
-    };
+    // Each part's exact share of the cents (n >= 0) is inteiros[i] whole
+    // cents and restos[i] / total of a cent.
     const qint64 modulo = cents < 0 ? -cents : cents;
+    QList<qint64> inteiros(pesos.size());
+    QList<Inteiro> restos(pesos.size());
+    for (qsizetype i = 0; i < pesos.size(); ++i) {
+        const Inteiro parte = static_cast<Inteiro>(modulo) * pesos[i];
+        inteiros[i] = static_cast<qint64>(parte / total);
+        restos[i] = parte % total;
+    }
+    // Every part but the largest to the nearest cent, halves to even; the
+    // largest takes what they leave.
     qint64 resto = modulo;
     for (qsizetype i = 0; i < pesos.size(); ++i)
         if (i != maior) {
-            partes[i] = aoPar(static_cast<Inteiro>(modulo) * pesos[i]);
+            const bool sobe = 2 * restos[i] > total || (2 * restos[i] == total && inteiros[i] % 2 != 0);
+            partes[i] = inteiros[i] + (sobe ? 1 : 0);
             resto -= partes[i];
         }
     partes[maior] = resto;
+    // When that leaves the largest off its exact share rounded down or up
+    // (many parts rounded the same way: five equal parts of 3 cents give
+    // four 1s and the largest -1), largest remainders: each part its whole
+    // cents, and the cents left one each to the parts of the largest
+    // remainders, the earlier part first among equal remainders.
+    if (resto != inteiros[maior] && !(resto == inteiros[maior] + 1 && restos[maior] != 0)) {
+        QList<qsizetype> ordem(pesos.size());
+        std::iota(ordem.begin(), ordem.end(), qsizetype(0));
+        std::stable_sort(ordem.begin(), ordem.end(), [&](qsizetype a, qsizetype b) { return restos[a] > restos[b]; });
+        qint64 sobra = modulo;
+        for (qsizetype i = 0; i < pesos.size(); ++i) {
+            partes[i] = inteiros[i];
+            sobra -= inteiros[i];
+        }
+        for (qsizetype k = 0; k < sobra; ++k)
+            ++partes[ordem[k]];
+    }
     if (cents < 0)
         for (qint64& p : partes)
             p = -p;

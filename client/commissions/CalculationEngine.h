@@ -197,12 +197,18 @@ double addCents(double a, double b);
 double percentCents(double value, double percent);
 
 // `cents` shared among `weights` in proportion, as a payment among the cars of
-// its invoice or an invoice's tax among the lines it bills: each share is the
-// whole cent nearest its exact part, halves to even, except the share of the
-// largest weight (the last of equals), which takes what the others leave, so
-// the shares add up to `cents` exactly whatever its sign. A weight below 0
-// counts as 0; weights that add up to nothing share equally. One share per
-// weight, in their order.
+// its invoice or an invoice's tax among the lines it bills, so that the shares
+// add up to `cents` exactly whatever its sign and each is its exact part
+// rounded down or up (none falls below zero, none strays a cent). Each share
+// is the whole cent nearest its exact part, halves to even, except the share
+// of the largest weight (the last of equals), which takes what the others
+// leave; where that would put the largest's share off its exact part rounded
+// down or up, every share is taken by largest remainders instead: its exact
+// part's whole cents, and the cents left one each to the shares of the largest
+// remainders, the earlier share first among equal remainders (five equal
+// weights sharing 3 cents give 1, 1, 1, 0, 0). A weight below 0 counts as 0;
+// weights that add up to nothing share equally. One share per weight, in
+// their order.
 QList<qint64> shareCents(qint64 cents, const QList<qint64>& weights);
 
 // The tier rule: tiers 1..6 of `row` ("<prefix>n_INI" <= value <= "<prefix>n_FIM",

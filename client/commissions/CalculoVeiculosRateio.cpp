@@ -20,9 +20,10 @@ bool devolvido(const CarroNota& carro, double data)
 
 // Each car's share, in cents, of `pagamento` made on `data`: those not
 // returned by that day share it in proportion to their values (shareCents:
-// equal shares when they add up to nothing, halves to even, the car of the
-// largest value taking what the others leave), so that the shares add up to
-// the payment whatever its sign. A car returned by then takes nothing.
+// equal shares when they add up to nothing, each car's share its exact part
+// rounded down or up, the earlier car first among equals), so that the shares
+// add up to the payment whatever its sign and none is of the other sign. A
+// car returned by then takes nothing.
 QList<qint64> partesProporcionais(double pagamento, double data, const QList<CarroNota>& carros)
 {
     QList<qsizetype> vivos;

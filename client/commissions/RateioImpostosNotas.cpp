@@ -296,7 +296,8 @@ RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValor
         p->valor = addCents(p->valor, numeroCampo(valores, colunaValor));
     }
     // In one order whatever the statement's: the order decides which part
-    // takes the cents the others leave.
+    // takes the cents the others leave, and which of equal remainders takes
+    // a cent first.
     for (Contato& c : contatos)
         std::sort(c.partes.begin(), c.partes.end(), [](const Parte& a, const Parte& b) {
             return std::tie(a.mecanico, a.categoria) < std::tie(b.mecanico, b.categoria);

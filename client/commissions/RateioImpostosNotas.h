@@ -13,7 +13,8 @@
 // there, are shared among all its lines by value. So the taxes of a contact's
 // invoices come off that contact's lines whole, once. Each tax of an invoice
 // is shared out in whole cents (shareCents, as a payment among the cars of its
-// invoice): the shares over its work orders add up to it to the cent. The
+// invoice): the shares over its work orders add up to it to the cent, and
+// each is its exact part rounded down or up, never below zero. The
 // services pass (CalculoOficina) asks for the shares of each part of its rows
 // (one contact and mechanic, and service category where the rule has
 // categories); the statements are built per work-order kind by

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -195,7 +196,28 @@ bool StrParaBoolean(const QString& texto)
 double Arredonda(int expoente, double valor)
 {
     const double p = std::pow(10.0, expoente);
-    const long double q = static_cast<long double>(valor) / p + static_cast<long double>(p) * 0.0001L;
+    // The value counted in units of p; for a negative exponent multiplied by
+    // the exact 10^-expoente (for cents the product is exact), where dividing
+    // by the double 0.01, a hair above a hundredth, would take 2 x 10^-17 of
+    // the value off (two thousandths of a cent at 10^12).
+    long double unidades = valor;
+    if (expoente < 0 && expoente >= -27) {
+        long double escala = 1;  // 10^27 still holds exactly
+        for (int i = 0; i < -expoente; ++i)
+            escala *= 10;
+        unidades *= escala;
+    } else {
+        unidades /= p;
+    }
+    // The addend p * 0.0001 lifts a half that the double holds a hair below
+    // it. A double stands up to half its last place off the decimal it was
+    // read from, and beyond 10^8 (with cents) that is more than the addend: so
+    // the addend is never less than the value's whole last place in units
+    // (its size times the double's precision). 999,999,999.995 still goes up
+    // to 1,000,000,000.00, and a value not on a half stays on its side.
+    const long double acrescimo = std::max(static_cast<long double>(p) * 0.0001L,
+                                           std::fabs(unidades) * std::numeric_limits<double>::epsilon());
+    const long double q = unidades + acrescimo;
     // The 64-bit whole number the platform's Round goes through.
     constexpr long double limite = 9223372036854775807.0L;
     if (!std::isfinite(static_cast<double>(q)) || std::fabs(q) >= limite)

@@ -58,10 +58,13 @@ double StrParaFloat(const QString& texto);
 // True only for the exact text "True".
 bool StrParaBoolean(const QString& texto);
 
-// The value rounded to a multiple of 10^expoente: Round(x / p + p * 0.0001) * p
-// in extended precision, halves to even. Exponent -2 rounds to cents, exact
-// positive halves going up. Raises EMathError when the value is not finite or
-// does not fit the 64-bit whole number the rounding goes through.
+// The value rounded to a multiple of 10^expoente: Round(x / p + a) * p in
+// extended precision, halves to even, where the addend a is p * 0.0001 or, if
+// more, the value's last place in units of p (|x / p| times the double's
+// precision). Exponent -2 rounds to cents, exact halves going up (negative
+// ones towards zero) at every size up to 10^12 and beyond. Raises EMathError
+// when the value is not finite or does not fit the 64-bit whole number the
+// rounding goes through.
 double Arredonda(int expoente, double valor);
 
 // The value cut to the given number of decimals after rounding at the decimal

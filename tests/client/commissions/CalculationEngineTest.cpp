@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "client/commissions/CalculationEngine.h"
 
@@ -179,6 +180,72 @@ TEST(CalculationEngine, PercentageOfAValueAgreesWithWholeNumberArithmeticOnEvery
         }
     }
     EXPECT_EQ(divergencias, 0);
+}
+
+// Cents shared in proportion to weights: every share but the largest to the
+// nearest cent (halves to even) and the largest what they leave, unless that
+// puts the largest off its exact part rounded down or up; then largest
+// remainders, the earlier share first among equal remainders.
+TEST(CalculationEngine, SharesOfCentsAreTheirExactPartsRoundedDownOrUp)
+{
+    const struct Caso {
+        const char* nome;
+        qint64 centavos;
+        QList<qint64> pesos, esperado;
+    } casos[] = {
+        // 3 / 5 = 0.6 each: four to 1 would leave the last -1; the whole
+        // cents are 0 and the 3 left go to the first three.
+        {"3 sobre cinco iguais", 3, {1, 1, 1, 1, 1}, {1, 1, 1, 0, 0}},
+        {"-3 sobre cinco iguais", -3, {1, 1, 1, 1, 1}, {-1, -1, -1, 0, 0}},
+        // 7 / 5 = 1.4 each: four to 1 would leave the last 3 (its part 1.4);
+        // the whole cents 1 each, the 2 left to the first two.
+        {"7 sobre cinco iguais", 7, {1, 1, 1, 1, 1}, {2, 2, 1, 1, 1}},
+        // 2 x 3/10 = 0.6, 0.6 and 2 x 4/10 = 0.8: the first two go to 1 and
+        // the largest takes 0, its part rounded down: kept as it was.
+        {"2 sobre 3, 3 e 4", 2, {3, 3, 4}, {1, 1, 0}},
+        // 5 / 2 = 2.5: the first to the even 2, the last takes 3; 3 / 2 = 1.5:
+        // the first to 2, the last 1.
+        {"5 sobre dois iguais", 5, {1, 1}, {2, 3}},
+        {"3 sobre dois iguais", 3, {1, 1}, {2, 1}},
+        // 2,000,000 / 3 = 666,666.67 each of the three, 0 to the car of 0.
+        {"2.000.000 sobre 30, 30, 30 e 0", 2000000, {30, 30, 30, 0}, {666667, 666667, 666666, 0}},
+        {"pesos que somam zero", 3, {0, 0}, {2, 1}},
+        {"peso negativo conta zero", 3, {-5, 5}, {0, 3}},
+        {"nenhum peso", 3, {}, {}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(commissions::shareCents(c.centavos, c.pesos), c.esperado) << c.nome;
+}
+
+// Seeded draws of up to eight weights (many of them equal) and a few cents
+// or many, of either sign: the shares add up to the cents, and each is its
+// exact part rounded down or up (so none is of the other sign).
+TEST(CalculationEngine, SharesOfCentsAddUpAndStayWithinACentOfTheirParts)
+{
+    std::mt19937_64 gerador(110);
+    for (int k = 0; k < 100000; ++k) {
+        const int n = int(gerador() % 8) + 1;
+        QList<qint64> pesos;
+        const qint64 base = qint64(gerador() % 100000) + 1;
+        for (int i = 0; i < n; ++i)
+            pesos << (gerador() % 3 == 0 ? qint64(gerador() % 100000) : base);
+        const qint64 modulo = gerador() % 2 == 0 ? qint64(gerador() % 10) : qint64(gerador() % 100000000);
+        const qint64 centavos = gerador() % 2 == 0 ? modulo : -modulo;
+        const QList<qint64> partes = commissions::shareCents(centavos, pesos);
+        ASSERT_EQ(partes.size(), n);
+        __int128 total = 0, soma = 0;
+        for (const qint64 p : pesos)
+            total += p;
+        for (int i = 0; i < n; ++i) {
+            soma += partes[i];
+            // |share| * total lies within one total of |cents| * weight.
+            const __int128 exato = __int128(modulo) * (total == 0 ? 1 : pesos[i]);
+            const __int128 parte = __int128(centavos < 0 ? -partes[i] : partes[i]) * (total == 0 ? n : total);
+            ASSERT_LT(parte > exato ? parte - exato : exato - parte, total == 0 ? n : total)
+                << k << ": share " << i << " of " << centavos;
+        }
+        ASSERT_TRUE(soma == centavos) << k;
+    }
 }
 
 TEST(CalculationEngine, DivisionByZeroStopsWithTheReason)

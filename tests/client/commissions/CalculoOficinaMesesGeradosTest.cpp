@@ -23,12 +23,22 @@
 // ended. Where taxes count, an invoice of two work orders is one document:
 // its taxes are taken off once, to the cent; and each work order's taxes lie
 // within a cent of its exact share.
+//
+// Last, an invoice of many equal parts: two work orders of one contact, each
+// with two to four lines of one value by mechanics 81 and 82 in the service
+// categories MECANICA and ELETRICA, billed by one service invoice whose PIS
+// of 1 to 9 cents names no mechanic: shared by value over four to eight equal
+// parts, a few thousandths each. Under the mechanic's rule by service
+// category less the invoices' PIS each row is one part: no share is below
+// zero, each lies within a cent of its exact part, and an invoice's shares
+// add up to its PIS.
 #include "tests/client/commissions/CalculoOficinaFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
 
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 using commissions::RunResult;
@@ -43,6 +53,7 @@ constexpr int kOrdens = 10;
 struct LinhaServico {
     int mecanico;  // 81: user 900001, 82: user 900002
     double valor, franquia, pis;
+    int categoria = 1;  // of its service: S1 MECANICA 1, S2 ELETRICA 2
 };
 
 struct Ordem {
@@ -98,7 +109,9 @@ protected:
                               "OFI_FORMA_PAGAMENTO_OS"})
             executa({QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))});
         executa({"INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_EDICAO, CATEGORIA) VALUES (7, 5002, "
-                 "'P5002', 1)"});
+                 "'P5002', 1)",
+                 "INSERT INTO OFI_CATEGORIA_SERVICO (EMPRESA, CATEGORIA_SERVICO, DES_CATEGORIA) VALUES (7, 2, 'ELETRICA')",
+                 "INSERT INTO OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, CATEGORIA_SERVICO) VALUES (7, 'S2', 'FAROL', 2)"});
         gera(GetParam());
     }
 
@@ -164,6 +177,33 @@ protected:
         }
         if (!faturadas_.count(ordens.back().os))
             notas(ordens.back(), ordens.back());
+        muitasPartes(s, 700 + kOrdens);
+    }
+
+    // Work orders `os` and `os` + 1 of a new contact, ended together, each
+    // with two to four lines of one value (mechanic and category each pair
+    // once), billed by one service invoice whose PIS of a few cents names no
+    // mechanic.
+    void muitasPartes(gerador::Sorteio& s, int os)
+    {
+        constexpr std::pair<int, int> kPartes[] = {{81, 1}, {82, 1}, {81, 2}, {82, 2}};  // mechanic, category
+        const double valor = 50.0 * s.entre(1, 4);
+        Ordem o;
+        o.contato = 1000 + os;
+        o.consultor = s.chance(50) ? 71 : 72;
+        o.interna = s.chance(60);
+        o.fim = s.instanteQualquer();
+        for (int k = 0; k < 2; ++k) {
+            o.os = os + k;
+            o.servicos.clear();
+            for (int l = s.entre(2, 4) - 1; l >= 0; --l)
+                o.servicos.push_back({kPartes[l].first, valor, 0, 0, kPartes[l].second});
+            if (k == 1)
+                o.pisSemMecanico = s.entre(1, 9) / 100.0;
+            escreveOrdem(o);
+            ordens.push_back(o);
+        }
+        notas(ordens[ordens.size() - 2], ordens.back());
     }
 
     void escreveOrdem(const Ordem& o)
@@ -198,14 +238,15 @@ protected:
             const LinhaServico& s = o.servicos[l];
             sql << QStringLiteral("INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, "
                                   "TIPO_SERVICO, MECANICO, QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, "
-                                  "VAL_DESCONTO_FRANQUIA) VALUES (7, 7, %1, %2, %3, 'S1', '%4', %5, 1, %6, 'N', %7, %7)")
+                                  "VAL_DESCONTO_FRANQUIA) VALUES (7, 7, %1, %2, %3, 'S%8', '%4', %5, 1, %6, 'N', %7, %7)")
                        .arg(o.os)
                        .arg(l + 1)
                        .arg(o.contato)
                        .arg(kind)
                        .arg(s.mecanico)
                        .arg(s.valor, 0, 'f', 2)
-                       .arg(s.franquia, 0, 'f', 2);
+                       .arg(s.franquia, 0, 'f', 2)
+                       .arg(s.categoria);
         }
         if (o.peca)
             sql << QStringLiteral("INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, "
@@ -297,8 +338,12 @@ protected:
     // parts: an invoice line naming a mechanic goes to that mechanic's lines
     // of the invoice's work orders by value, one naming none (or a mechanic
     // without lines there) to all of them by value; an item to the part
-    // lines it bills (its part at its price) by their units.
-    std::map<int, std::pair<double, double>> partesDosImpostos() const
+    // lines it bills (its part at its price) by their units. With
+    // `porParte`, also each services part's (work order, mechanic, category):
+    // its exact share and how many of the invoice's amounts (by mechanic,
+    // naming none) it takes a share of.
+    std::map<int, std::pair<double, double>> partesDosImpostos(
+        std::map<std::tuple<int, int, int>, std::pair<double, int>>* porParte = nullptr) const
     {
         std::map<int, std::pair<double, double>> partes;
         for (size_t i = 0; i < ordens.size(); ++i) {
@@ -326,8 +371,15 @@ protected:
                     for (const LinhaServico& l : o->servicos)
                         valor += entre(l) ? l.valor : 0;
                 for (const Ordem* o : os)
-                    for (const LinhaServico& l : o->servicos)
-                        partes[o->os].first += entre(l) ? pis * l.valor / valor : 0;
+                    for (const LinhaServico& l : o->servicos) {
+                        const double parte = entre(l) ? pis * l.valor / valor : 0;
+                        partes[o->os].first += parte;
+                        if (porParte && parte > 0) {
+                            auto& [exata, quantas] = (*porParte)[{o->os, l.mecanico, l.categoria}];
+                            exata += parte;
+                            ++quantas;
+                        }
+                    }
             }
             for (const Ordem* item : os) {
                 auto fatura = [&](const Ordem* o) { return o->peca == item->peca && o->unitario == item->unitario; };
@@ -433,7 +485,11 @@ protected:
             const int nota = par == par_.end() ? o.os : par->second;
             const auto [servicos, pecas] = partes.at(o.os);
             for (const auto& [tipo, devido] : {std::pair{"VS", servicos}, std::pair{"VP", pecas}}) {
-                EXPECT_LE(std::abs(tirado(tipo, o.os) - devido), 0.01 + 1e-9) << "O.S. " << o.os << ' ' << tipo;
+                // The work orders of the invoice of many parts take up to
+                // four shares of a few thousandths each, each rounded: they
+                // are held part by part (NoShareOfAnInvoicesTaxIsBelowZero).
+                if (o.os < 700 + kOrdens)
+                    EXPECT_LE(std::abs(tirado(tipo, o.os) - devido), 0.01 + 1e-9) << "O.S. " << o.os << ' ' << tipo;
                 auto& [tirou, deve] = porNota[{nota, QString::fromLatin1(tipo)}];
                 tirou += tirado(tipo, o.os);
                 deve += devido;
@@ -480,4 +536,56 @@ TEST_P(CalculoOficinaMesesGerados, EachWorkOrderCreditedOnceWithItsFranchiseOnce
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sementes, CalculoOficinaMesesGerados, ::testing::Values(1u, 2u, 3u));
+TEST_P(CalculoOficinaMesesGerados, NoShareOfAnInvoicesTaxIsBelowZero)
+{
+    std::map<std::tuple<int, int, int>, std::pair<double, int>> exatas;  // work order, mechanic, category
+    partesDosImpostos(&exatas);
+    // Each work order of the periods -> its invoice's first work order (the
+    // two of an invoice end together).
+    std::map<int, int> primeira;
+    for (const Ordem& o : ordens) {
+        const auto par = par_.find(o.os);
+        if (periodoDe(o.fim) >= 0)
+            primeira[o.os] = par == par_.end() ? o.os : par->second;
+    }
+    std::map<int, std::pair<double, double>> porNota;  // first work order: shares taken, PIS due
+    for (const auto& [parte, exata] : exatas)
+        if (primeira.count(std::get<0>(parte)))
+            porNota[primeira.at(std::get<0>(parte))].second += exata.first;
+    std::set<std::tuple<int, int, int>> vistas;
+    for (int p = 0; p < gerador::kPeriodos; ++p) {
+        gerador::datas(*motor, p);
+        const RunResult r = calcula(QStringLiteral(
+            "PER_COMISSAO_TOTAL = 10, TIPO_COMISSAO = 'M', NAO_SUBTRAIR_FRANQUIA = 'S', CONSIDERAR_PECA_SERVICO = "
+            "'01', CATEGORIA_SERVICO = '7.1,7.2', IMPOSTOS_SERVICOS = '100000'"));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        TClientDataSet& d = motor->cdsAnaliticoOficina;
+        for (d.First(); !d.Eof(); d.Next()) {
+            if (d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString() != u"VS")
+                continue;
+            const int os = d.FieldByName(QStringLiteral("NRO_OS")).AsInteger();
+            const int mecanico = d.FieldByName(QStringLiteral("VENDEDOR")).AsInteger() == 900001 ? 81 : 82;
+            const int categoria =
+                d.FieldByName(QStringLiteral("DES_CATEGORIA_SERVICO")).AsString() == u"ELETRICA" ? 2 : 1;
+            const std::tuple<int, int, int> parte{os, mecanico, categoria};
+            const double imposto = d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat();
+            // Each amount's share is its exact part rounded down or up: a
+            // part of n amounts lies less than n cents off (0: none taken).
+            const auto [exata, quantas] = exatas.count(parte) ? exatas.at(parte) : std::pair{0.0, 0};
+            EXPECT_TRUE(vistas.insert(parte).second) << "O.S. " << os << " mecânico " << mecanico << " categoria "
+                                                     << categoria << " em duas linhas";
+            EXPECT_GE(imposto, 0) << "O.S. " << os << " mecânico " << mecanico << " categoria " << categoria;
+            EXPECT_LT(std::abs(imposto - exata), 0.01 * std::max(quantas, 1) - 1e-9)
+                << "O.S. " << os << " mecânico " << mecanico << " categoria " << categoria << ": " << imposto << " de "
+                << exata;
+            porNota[primeira.at(os)].first += imposto;
+        }
+    }
+    for (const auto& [nota, impostos] : porNota)
+        EXPECT_EQ(std::llround(impostos.first * 100), std::llround(impostos.second * 100))
+            << "notas da O.S. " << nota << ": " << impostos.first << " tirados, " << impostos.second << " devidos";
+}
+
+// Seed 11 draws an invoice of five equal parts sharing a PIS of 0.03 (0.006
+// each), where rounding each part to the nearest cent leaves the last -0.01.
+INSTANTIATE_TEST_SUITE_P(Sementes, CalculoOficinaMesesGerados, ::testing::Values(1u, 2u, 3u, 11u));

@@ -181,3 +181,52 @@ TEST_F(CalculoOficinaNotas, RulesThatDifferInTheFranchiseShareByTheirOwnValues)
               (QStringList{"9051 VS 520 196.00 4.00", "9051 VS 521 294.00 6.00", "9052 VS 520 295.00 5.00",
                            "9052 VS 521 295.00 5.00"}));
 }
+
+// One services invoice of five equal parts and a tax of a few cents: no
+// part's share falls below zero, and each is its exact part rounded down or
+// up. Mechanic rule by service category (MECANICA 1, ELETRICA 2), services
+// only, 10 % of the services, PIS taken off.
+TEST_F(CalculoOficinaNotas, ATaxOfAFewCentsOverManyEqualPartsLeavesNoShareBelowZero)
+{
+    soEstasOrdens();
+    ordemInterna(520, 620);
+    // Work order 520: five service lines of 100.00 each, mechanic 81 in both
+    // categories, 82 in both, 83 (user 900003) in MECANICA; invoice 820 of
+    // 500.00 with PIS 0.03 on a line naming no mechanic: shared by value
+    // over the five parts, 0.006 each.
+    executa({
+        "UPDATE MCC_COMISSAO SET VENDEDOR = '900001,900002,900003' WHERE COD_COMISSAO = 951",
+        "INSERT INTO OFI_MECANICO (EMPRESA, REVENDA, MECANICO, USUARIO) VALUES (7, 7, 83, 900003)",
+        "INSERT INTO OFI_CATEGORIA_SERVICO (EMPRESA, CATEGORIA_SERVICO, DES_CATEGORIA) VALUES (7, 2, 'ELETRICA')",
+        "INSERT INTO OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, CATEGORIA_SERVICO) VALUES (7, 'S2', 'FAROL', 2)",
+        "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+        "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES "
+        "(7, 7, 520, 1, 620, 'S1', 'INT', 81, 1, 100, 'N', 0, 0), (7, 7, 520, 2, 620, 'S2', 'INT', 81, 1, 100, 'N', 0, 0), "
+        "(7, 7, 520, 3, 620, 'S1', 'INT', 82, 1, 100, 'N', 0, 0), (7, 7, 520, 4, 620, 'S2', 'INT', 82, 1, 100, 'N', 0, 0), "
+        "(7, 7, 520, 5, 620, 'S1', 'INT', 83, 1, 100, 'N', 0, 0)",
+        nota(820, 520, 620, 500, 0),
+        linhaServico(1, "VAL_PIS", "0.03"),
+    });
+    const RunResult r = calcula(QStringLiteral(
+        "TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 10, "
+        "IMPOSTOS_SERVICOS = '100000', TIPO_COMISSAO = 'M', CATEGORIA_SERVICO = '7.1,7.2'"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // The parts in order of mechanic, then category: 81/1, 81/2, 82/1, 82/2,
+    // 83/1, each 0.03 x 100 / 500 = 0.006: 0 whole cents each, and the 3
+    // cents left go to the first three of equal remainders. Rounded one by
+    // one (0.01 four times), 83 would take 0.03 - 0.04 = -0.01 and be worth
+    // 100.01, more than his line.
+    EXPECT_EQ(analitico(QStringLiteral("NRO_OS = '520'"),
+                        {QStringLiteral("VENDEDOR"), QStringLiteral("DES_CATEGORIA_SERVICO"),
+                         QStringLiteral("VAL_VENDA"), QStringLiteral("VAL_IMPOSTOS")}),
+              (QStringList{"900001 ELETRICA 99.99 0.01", "900001 MECANICA 99.99 0.01", "900002 ELETRICA 100.00 0.00",
+                           "900002 MECANICA 99.99 0.01", "900003 MECANICA 100.00 0.00"}));
+    // 81: 200.00 - 0.02 = 199.98, 10 % 20.00 (19.998); 82: 199.99, 20.00;
+    // 83: 100.00, 10.00.
+    const struct { int vendedor; double servicos, comissao; } totais[] = {
+        {900001, 199.98, 20.00}, {900002, 199.99, 20.00}, {900003, 100.00, 10.00}};
+    for (const auto& t : totais) {
+        EXPECT_DOUBLE_EQ(total(t.vendedor, "TOTAL_SERVICOS"), t.servicos) << t.vendedor;
+        EXPECT_DOUBLE_EQ(total(t.vendedor, "TOTAL_COMISSAO"), t.comissao) << t.vendedor;
+    }
+}

@@ -355,6 +355,45 @@ TEST_F(CalculoVeiculosPago, SharesOfAPaymentAddUpToItWhateverItsSign)
     }
 }
 
+TEST_F(CalculoVeiculosPago, PaymentSharesOverManyEqualCarsStayWithinACentOfTheirParts)
+{
+    // One invoice of 900002's of 20/02 carrying five cars of 40,000.00 (V6,
+    // V7, V8, V9, VA, in that order), its receivable paid 100,000.03 on 25/02
+    // and 0.03 on 05/03. A fifth of each: 20,000.006 and 0.006, whole cents
+    // 20,000.00 and 0.00, and the 3 cents left to the first three cars (equal
+    // remainders): V6, V7, V8 20,000.01 and 0.01, V9 and VA 20,000.00 and
+    // 0.00. Rounded one by one (four cars up a cent), VA would take
+    // 100,000.03 - 80,000.04 = 19,999.99 and 0.03 - 0.04 = -0.01. February:
+    // five units, 200,000.00, paid 100,000.03, 1 % 1,000.0003 -> 1,000.00;
+    // March: paid 0.03, 1 % 0.0003 -> 0.00.
+    for (const char* v : {"V7", "V8", "V9", "VA"})
+        veiculo(QString::fromLatin1(v), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 40000, 0, 1006);
+    outroCarro(6, 2, QStringLiteral("V7"), 40000, 7);
+    outroCarro(6, 3, QStringLiteral("V8"), 40000, 8);
+    outroCarro(6, 4, QStringLiteral("V9"), 40000, 9);
+    outroCarro(6, 5, QStringLiteral("VA"), 40000, 10);
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 25)), 100000.03, 0}, {dia(5), 0.03, 0}});
+    struct Caso {
+        const Periodo* periodo;
+        double primeiros, ultimos;  // V6, V7, V8; V9, VA
+        int qtde;
+        double vendas, pago, comissao;
+    } casos[] = {
+        {&kFevereiro, 20000.01, 20000.00, 5, 200000, 100000.03, 1000},
+        {&kMarco, 0.01, 0.00, 0, 0, 0.03, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo->nome);
+        ASSERT_TRUE(calcula(*c.periodo));
+        confere(c.qtde, c.vendas, c.pago, c.comissao);
+        for (const char* carro : {"V6", "V7", "V8"})
+            EXPECT_DOUBLE_EQ(pagoAoCarro(carro), c.primeiros) << carro;
+        for (const char* carro : {"V9", "VA"})
+            EXPECT_DOUBLE_EQ(pagoAoCarro(carro), c.ultimos) << carro;
+    }
+}
+
 TEST_F(CalculoVeiculosPago, PurchasePaymentCountsInThePeriodItIsMade)
 {
     // 900002 buys the used V9 (purchase transaction Z73) invoiced 27/02 for

@@ -21,7 +21,8 @@ protected:
                            "(1, 1, 91002, 'P', 50.00, 0, 0, 0),"
                            "(1, 1, 91003, 'P', 0.01, 0, 0, 0),"
                            "(1, 1, 91004, 'P', 10.00, 5.00, 2.00, 1.00),"
-                           "(1, 1, 91005, 'VL', 9.00, 0, 0, 0)"));
+                           "(1, 1, 91005, 'VL', 9.00, 0, 0, 0),"
+                           "(1, 1, 91006, 'P', 1653981854.01, 0, 0, 0)"));
         tabela.FieldDefs.Add(QStringLiteral("QUANTIDADE"), ftFloat);
         tabela.FieldDefs.Add(QStringLiteral("QTDE"), ftFloat);
         tabela.FieldDefs.Add(QStringLiteral("VAL_UNITARIO"), ftFloat);
@@ -69,6 +70,15 @@ TEST_F(Rateio, HalfCentsGoUpAndTheExcessComesOffTheFirstLine)
     Linhas({{1, 50.00, 0}, {1, 50.00, 0}});
     // 0.025 -> 0.03 twice = 0.06; the 0.01 too much comes off the first line.
     EXPECT_EQ(Rateia(91001, QStringLiteral("P"), 100.00), (QList<Encargos>{{0.02, 0, 0, 0}, {0.03, 0, 0, 0}}));
+}
+
+TEST_F(Rateio, HalfCentsGoUpBeyondAHundredMillion)
+{
+    Linhas({{1, 50.00, 0}, {1, 50.00, 0}});
+    // 1,653,981,854.01 / 2 = 826,990,927.005 -> 826,990,927.01 twice =
+    // 1,653,981,854.02; the 0.01 too much comes off the first line.
+    EXPECT_EQ(Rateia(91006, QStringLiteral("P"), 100.00),
+              (QList<Encargos>{{826990927.00, 0, 0, 0}, {826990927.01, 0, 0, 0}}));
 }
 
 TEST_F(Rateio, EveryChargeSettlesItsOwnRemainder)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -194,6 +196,54 @@ TEST(Arredonda, CentsStayAndHalfCentsGoUp)
         ASSERT_EQ(Arredonda(-2, centavos), centavos) << k;
         ASSERT_EQ(Arredonda(-2, (k + 0.5) / 100.0), (k + 1) / 100.0) << k;
         ASSERT_EQ(Arredonda(-2, -(k + 0.5) / 100.0), -k / 100.0) << k;
+    }
+}
+
+TEST(Arredonda, HalfCentsGoUpAtEverySizeOfMoney)
+{
+    // Each amount, then its negative. A half cent goes up, and a negative one
+    // towards zero, whichever side of the half its double lies: beyond 10^8
+    // that is up to six millionths of a cent off, more than the plain addend
+    // of a millionth. Values off the half keep their side.
+    const struct { double x, esperado; } casos[] = {
+        {12345678.905, 12345678.91},  // 10^7: 1,234,567,890.5 cents -> 1,234,567,891
+        {-12345678.905, -12345678.90},
+        {826990927.005, 826990927.01},  // 10^8: 82,699,092,700.5 cents -> 82,699,092,701
+        {-826990927.005, -826990927.00},
+        {999999999.995, 1000000000.00},  // 99,999,999,999.5 cents -> 100,000,000,000
+        {-999999999.995, -999999999.99},
+        {12345678901.235, 12345678901.24},  // 10^10: 1,234,567,890,123.5 cents -> ...124
+        {-12345678901.235, -12345678901.23},
+        {1000000000000.005, 1000000000000.01},  // 10^12: 100,000,000,000,000.5 cents -> ...001
+        {-1000000000000.005, -1000000000000.00},
+        {999999999999.995, 1000000000000.00},  // 99,999,999,999,999.5 cents -> 10^14
+        {-999999999999.995, -999999999999.99},
+        {999999999999.994, 999999999999.99},  // .4 of a cent stays down, .6 goes up
+        {-999999999999.994, -999999999999.99},
+        {999999999999.996, 1000000000000.00},
+        {-999999999999.996, -1000000000000.00},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Arredonda(-2, c.x), c.esperado) << std::setprecision(17) << c.x;
+}
+
+TEST(Arredonda, SampledAmountsFrom10To7To10To12)
+{
+    // n cents drawn (fixed seed) evenly by size between 10^9 and 10^14 (amounts
+    // of 10^7 to 10^12): n cents stay; n + 0.5 goes to n + 1 (its negative to
+    // -n); n + 0.4 to n and n + 0.6 to n + 1 (their negatives mirror them).
+    std::mt19937_64 gerador(20261216);
+    std::uniform_real_distribution<double> expoente(9.0, 14.0);
+    for (int k = 0; k < 200000; ++k) {
+        const double n = std::floor(std::pow(10.0, expoente(gerador)));
+        const auto valor = [&](double decimo) { return (n + decimo) / 100; };
+        ASSERT_EQ(Arredonda(-2, n / 100), n / 100) << std::setprecision(17) << n;
+        ASSERT_EQ(Arredonda(-2, valor(0.5)), (n + 1) / 100) << std::setprecision(17) << n;
+        ASSERT_EQ(Arredonda(-2, -valor(0.5)), -n / 100) << std::setprecision(17) << n;
+        ASSERT_EQ(Arredonda(-2, valor(0.4)), n / 100) << std::setprecision(17) << n;
+        ASSERT_EQ(Arredonda(-2, -valor(0.4)), -n / 100) << std::setprecision(17) << n;
+        ASSERT_EQ(Arredonda(-2, valor(0.6)), (n + 1) / 100) << std::setprecision(17) << n;
+        ASSERT_EQ(Arredonda(-2, -valor(0.6)), -(n + 1) / 100) << std::setprecision(17) << n;
     }
 }
 
