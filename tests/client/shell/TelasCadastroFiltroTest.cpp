@@ -168,7 +168,7 @@ const QList<Tela>& telas()
     return lista;
 }
 
-class TelasCadastroFiltro : public shelltest::RoadLogada, public ::testing::WithParamInterface<Tela> {
+class CadastroFiltrado : public shelltest::RoadLogada {
 protected:
     // The screen from the toolbar, every record listed (a search with
     // "Todos" where the screen has one), the filter row typed, the first
@@ -212,6 +212,8 @@ protected:
             QStringLiteral("select count(*) from %1 where %2 = %3").arg(t.tabela, t.campoChave, chave.toString()));
     }
 };
+
+class TelasCadastroFiltro : public CadastroFiltrado, public ::testing::WithParamInterface<Tela> {};
 
 TEST_P(TelasCadastroFiltro, KeysNavigatorAndDeletesReachOnlyTheRowsTheListShows)
 {
@@ -304,5 +306,87 @@ TEST_P(TelasCadastroFiltro, KeysNavigatorAndDeletesReachOnlyTheRowsTheListShows)
 
 INSTANTIATE_TEST_SUITE_P(Telas, TelasCadastroFiltro, ::testing::ValuesIn(telas()),
                          [](const ::testing::TestParamInfo<Tela>& i) { return std::string(i.param.nome); });
+
+}  // namespace
+
+namespace {
+
+// The scheme screen filtered to "TESTE UNICO" (scheme 9002, rule 9102
+// attached), scheme 9003 after it hidden with rule 9101 attached.
+class RegrasDaFormula : public CadastroFiltrado {
+protected:
+    TfrmMntFormulaComissao* abreUnica()
+    {
+        Sql(QStringLiteral(
+            "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9101, 'REGRA DA ESCONDIDA', 'D', 'S');"
+            "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9102, 'REGRA DA UNICA', 'D', 'S');"
+            "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+            "DSR_EMBUTIDO) values (1, 1, 9002, 'TESTE UNICO', '1', 'N', 'N', 'N');"
+            "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+            "DSR_EMBUTIDO) values (1, 1, 9003, 'ESCONDIDA', '1', 'N', 'N', 'N');"
+            "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) values (1, 1, 9002, 9102);"
+            "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) values (1, 1, 9003, 9101);"));
+        Tela t = telas()[2];
+        t.textoFiltro = QStringLiteral("TESTE UNICO");
+        const TelaAberta a = abreFiltrada(t);
+        a_ = a;
+        return qobject_cast<TfrmMntFormulaComissao*>(a.tela);
+    }
+    int links(int formula)
+    {
+        return conexao.ExecutaSQLInteger(
+            QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = %1")
+                .arg(formula));
+    }
+    TelaAberta a_;
+};
+
+// Ctrl+Delete of the only scheme the list shows: the rules page shows no
+// rule of the scheme the list hides, its buttons are off and "&Excluir"
+// asks nothing and detaches nothing (the scripted dialogs fail on a question).
+TEST_F(RegrasDaFormula, WithNoSchemeShownTheRulesPageIsEmptyAndItsButtonsDoNothing)
+{
+    TfrmMntFormulaComissao* tela = abreUnica();
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(linhasMostradas(tela->vwRegras->gridWidget()), 1);
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?\n"), mrYes);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogos.pending(), 0);
+    ASSERT_EQ(guardados(telas()[2], 9002), 0);
+
+    EXPECT_EQ(linhasMostradas(tela->vwRegras->gridWidget()), 0);
+    for (QPushButton* b : {tela->btnIncluir, tela->btnExcluir, tela->btnCopiar})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    tela->btnExcluirClick();
+    tela->btnIncluirClick();
+    tela->btnCopiarClick();
+    EXPECT_EQ(links(9003), 1);
+}
+
+// "&Excluir" on the rules page names the rule and its scheme; "Sim" detaches
+// it. F3 then starts a scheme with company and dealership left to choose,
+// as the navigator's insert does.
+TEST_F(RegrasDaFormula, TheDetachQuestionNamesRuleAndSchemeAndF3LeavesCompanyToChoose)
+{
+    TfrmMntFormulaComissao* tela = abreUnica();
+    ASSERT_TRUE(tela);
+    ASSERT_TRUE(tela->btnExcluir->isEnabled());
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?\n9102 - REGRA DA UNICA"), mrYes);
+    QTest::mouseClick(tela->btnExcluir, Qt::LeftButton);
+    ASSERT_EQ(dialogos.pending(), 0);
+    EXPECT_TRUE(dialogos.asked().last().text.endsWith(QStringLiteral(" da fórmula 1.1.9002 - TESTE UNICO")))
+        << dialogos.asked().last().text.toStdString();
+    EXPECT_EQ(links(9002), 0);
+    EXPECT_EQ(links(9003), 1);
+
+    QTest::keyClick(tela->edtDescricao, Qt::Key_F3);
+    ASSERT_EQ(tela->dtsCadastro->State(), dsInsert);
+    EXPECT_EQ(tela->edtEmpresa->edit()->text(), QString());
+    EXPECT_EQ(tela->edtRevenda->edit()->text(), QString());
+    EXPECT_TRUE(tela->dtsCadastro->DataSet()->FieldByName(QStringLiteral("EMPRESA")).IsNull());
+    EXPECT_TRUE(tela->dtsCadastro->DataSet()->FieldByName(QStringLiteral("REVENDA")).IsNull());
+    QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
+}
 
 }  // namespace
