@@ -1,5 +1,6 @@
 // The maintenance screens built on the two base screens, opened from the main
-// window's toolbar at their own size, with the list's filter row showing two
+// window's toolbar (permissions, whose button stands hidden, by the main
+// window's own handler) at their own size, with the list's filter row showing two
 // of five records (a hidden one before, between and after them): the arrow
 // keys, Ctrl+Home, Ctrl+End, the navigator and Page Up/Down in the list reach
 // only the two shown; Ctrl+Delete names each and deletes only them; with the
@@ -17,6 +18,7 @@
 #include "client/commissions/MntFerias.h"
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntPeriodo.h"
+#include "client/commissions/MntPermissoes.h"
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
@@ -40,7 +42,7 @@ struct TelaAberta {
     ui::GridWidget* lista = nullptr;
     TDataSource* fonte = nullptr;
     TDBNavigator* navegador = nullptr;
-    QWidget* campo = nullptr;  // an edit of the record page that takes the keys
+    QWidget* campo = nullptr;  // an edit of the record page that takes the keys (none: the navigator's)
 };
 
 // One screen: its toolbar button, its five records in the order its dataset
@@ -56,6 +58,8 @@ struct Tela {
     QString tabela;                       // where they are stored, by campoChave
     std::function<TelaAberta(QWidget*)> partes;
     QString noRegistro;                   // a text of the first shown record as the list shows it
+    // How the main window opens it, when no button of its shows it.
+    std::function<void(TfrmMenu&)> abrePeloMenu = nullptr;
 };
 
 void PrintTo(const Tela& t, std::ostream* os)
@@ -164,6 +168,33 @@ const QList<Tela>& telas()
              return {t, t->cxGrdMntPadrao, t->dtsCadastro, t->navCadastro, t->edtInicio->Edit()};
          },
          QStringLiteral("9002")},
+        {"Permissoes", "btnPermissoes",
+         // The list opens ordered by user name; the shown rows are of the
+         // filtered scheme type.
+         QStringLiteral("delete from MCC_PERMISSAO;"
+                        "insert into MCC_TIPO (TIPO_FORMULA, DESCRICAO) values (9001, 'TIPO FILTRADO');"
+                        "insert into MCC_TIPO (TIPO_FORMULA, DESCRICAO) values (9002, 'TIPO ESCONDIDO');"
+                        "insert into GER_USUARIO (USUARIO, NOME) values (99001, 'ZZ PERMISSAO 1');"
+                        "insert into GER_USUARIO (USUARIO, NOME) values (99002, 'ZZ PERMISSAO 2');"
+                        "insert into GER_USUARIO (USUARIO, NOME) values (99003, 'ZZ PERMISSAO 3');"
+                        "insert into GER_USUARIO (USUARIO, NOME) values (99004, 'ZZ PERMISSAO 4');"
+                        "insert into GER_USUARIO (USUARIO, NOME) values (99005, 'ZZ PERMISSAO 5');"
+                        "insert into MCC_PERMISSAO values (99001, 9002, 'SSS');"
+                        "insert into MCC_PERMISSAO values (99002, 9001, 'SSS');"
+                        "insert into MCC_PERMISSAO values (99003, 9002, 'SSS');"
+                        "insert into MCC_PERMISSAO values (99004, 9001, 'SSS');"
+                        "insert into MCC_PERMISSAO values (99005, 9002, 'SSS');"),
+         QStringLiteral("DESCRICAO"), QStringLiteral("FILTRADO"), QStringLiteral("USUARIO"),
+         {99001, 99002, 99003, 99004, 99005}, QStringLiteral("MCC_PERMISSAO"),
+         [](QWidget* w) -> TelaAberta {
+             auto* t = qobject_cast<TfrmMntPermissoes*>(w);
+             if (!t)
+                 return {};
+             return {t, t->cxGrdMntPadrao, t->dtsCadastro, t->navCadastro, nullptr};
+         },
+         QStringLiteral("ZZ PERMISSAO 2"),
+         // The main window's button stands hidden: its handler opens the screen.
+         [](TfrmMenu& m) { m.btnPermissoesClick(); }},
     };
     return lista;
 }
@@ -177,10 +208,14 @@ protected:
     {
         TfrmMenu& m = abre();
         QApplication::setActiveWindow(&m);
-        auto* botao = m.findChild<QToolButton*>(QString::fromLatin1(t.botao));
-        if (!botao)
-            return {};
-        QTest::mouseClick(botao, Qt::LeftButton);
+        if (t.abrePeloMenu) {
+            t.abrePeloMenu(m);
+        } else {
+            auto* botao = m.findChild<QToolButton*>(QString::fromLatin1(t.botao));
+            if (!botao)
+                return {};
+            QTest::mouseClick(botao, Qt::LeftButton);
+        }
         TelaAberta a = t.partes(m.tela(t.botao));
         if (!a.tela)
             return {};
@@ -266,23 +301,35 @@ TEST_P(TelasCadastroFiltro, KeysNavigatorAndDeletesReachOnlyTheRowsTheListShows)
         {"Page Down in the list", naLista(Qt::Key_PageDown), segunda},
     };
     for (const Passo& p : passos) {
+        // A screen whose record page holds no control the keys are hooked
+        // into (permissions: pickers with keys of their own, a data-aware
+        // check list) is driven by its navigator and its list.
+        if (!a.campo && !QByteArray(p.nome).contains("navigator") && !QByteArray(p.nome).contains("list"))
+            continue;
         SCOPED_TRACE(p.nome);
         p.faz();
         EXPECT_EQ(atual(a, t), p.espera);
         EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, *a.fonte->DataSet()));
     }
 
-    // Ctrl+Delete on each row shown, named in the question: only they go.
+    // Ctrl+Delete (the navigator's delete where no key reaches the record)
+    // on each row shown, named in the question: only they go.
+    auto exclui = [&] {
+        if (a.campo) {
+            dialogos.expectMessage(QStringLiteral("Excluir este registro?\n"), mrYes);
+            QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
+        } else {
+            dialogos.expectMessage(QStringLiteral("Excluir registro?\n"), mrOk);
+            QTest::mouseClick(a.navegador->Button(nbDelete), Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+    };
     a.navegador->Button(nbFirst)->click();
-    dialogos.expectMessage(QStringLiteral("Excluir este registro?\n"), mrYes);
-    QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
-    QCoreApplication::processEvents();
+    exclui();
     ASSERT_EQ(dialogos.pending(), 0);
     EXPECT_TRUE(dialogos.asked().last().text.contains(t.noRegistro)) << dialogos.asked().last().text.toStdString();
     EXPECT_EQ(atual(a, t), segunda);
-    dialogos.expectMessage(QStringLiteral("Excluir este registro?\n"), mrYes);
-    QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
-    QCoreApplication::processEvents();
+    exclui();
     ASSERT_EQ(dialogos.pending(), 0);
     for (int i = 0; i < t.chaves.size(); ++i) {
         SCOPED_TRACE(t.chaves[i].toString().toStdString());
@@ -295,8 +342,12 @@ TEST_P(TelasCadastroFiltro, KeysNavigatorAndDeletesReachOnlyTheRowsTheListShows)
     EXPECT_EQ(atual(a, t), QVariant());
     EXPECT_FALSE(a.navegador->Button(nbDelete)->isEnabled());
     EXPECT_TRUE(a.navegador->Button(nbInsert)->isEnabled());
-    QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
-    QTest::keyClick(a.campo, Qt::Key_F3);
+    if (a.campo) {
+        QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(a.campo, Qt::Key_F3);
+    } else {
+        QTest::mouseClick(a.navegador->Button(nbInsert), Qt::LeftButton);
+    }
     EXPECT_EQ(a.fonte->State(), dsInsert);
     QTest::mouseClick(a.navegador->Button(nbCancel), Qt::LeftButton);
     EXPECT_NE(a.fonte->State(), dsInsert);
