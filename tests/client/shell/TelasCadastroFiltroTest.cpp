@@ -88,6 +88,15 @@ QString dia(int ano, int mes, int d)
     return QString::number(EncodeDate(ano, mes, d), 'f', 0);
 }
 
+// One insert into `tabela` (with its column list, when given) per row of values.
+QString insere(const QString& tabela, const QStringList& linhas)
+{
+    QString sql;
+    for (const QString& valores : linhas)
+        sql += QStringLiteral("insert into %1 values (%2);").arg(tabela, valores);
+    return sql;
+}
+
 template <class T>
 TelaAberta partesAvancada(QWidget* w, QWidget* (*campo)(T*))
 {
@@ -102,15 +111,13 @@ const QList<Tela>& telas()
     static const QList<Tela> lista = {
         {"Ferias", "btnFerias",
          // FERNANDA away in January and March between TATIANA's absences.
-         QStringLiteral("delete from MCC_FERIAS;"
-                        "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%2, %3, %3 + 4);"
-                        "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %4, %4 + 4);"
-                        "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%2, %5, %5 + 4);"
-                        "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %6, %6 + 4);"
-                        "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%2, %7, %7 + 4);")
-             .arg(QStringLiteral("(select min(USUARIO) from GER_USUARIO where NOME like 'FERNANDA%')"),
-                  QStringLiteral("(select min(USUARIO) from GER_USUARIO where NOME like 'TATIANA%')"), dia(2025, 12, 1),
-                  dia(2026, 1, 5), dia(2026, 2, 2), dia(2026, 3, 2), dia(2026, 4, 6)),
+         QStringLiteral("delete from MCC_FERIAS;") +
+             insere(QStringLiteral("MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM)"),
+                    {QStringLiteral("%2, %3, %3 + 4"), QStringLiteral("%1, %4, %4 + 4"), QStringLiteral("%2, %5, %5 + 4"),
+                     QStringLiteral("%1, %6, %6 + 4"), QStringLiteral("%2, %7, %7 + 4")})
+                 .arg(QStringLiteral("(select min(USUARIO) from GER_USUARIO where NOME like 'FERNANDA%')"),
+                      QStringLiteral("(select min(USUARIO) from GER_USUARIO where NOME like 'TATIANA%')"), dia(2025, 12, 1),
+                      dia(2026, 1, 5), dia(2026, 2, 2), dia(2026, 3, 2), dia(2026, 4, 6)),
          QStringLiteral("USUARIO"), QStringLiteral("FERNANDA"), QStringLiteral("DTA_FERIAS_INI"),
          {dia(2025, 12, 1).toInt(), dia(2026, 1, 5).toInt(), dia(2026, 2, 2).toInt(), dia(2026, 3, 2).toInt(),
           dia(2026, 4, 6).toInt()},
@@ -122,11 +129,10 @@ const QList<Tela>& telas()
         {"Regras", "btnRegras",
          // The search orders the rules by kind: B, D, O keep the hidden
          // rule between the two shown.
-         QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9001, 'ESCONDIDA UM', 'A', 'S');"
-                        "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9002, 'REGRA FILTRADA A', 'B', 'S');"
-                        "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9003, 'ESCONDIDA DOIS', 'D', 'S');"
-                        "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9004, 'REGRA FILTRADA B', 'O', 'S');"
-                        "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9005, 'ESCONDIDA TRES', 'V', 'S');"),
+         insere(QStringLiteral("MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA)"),
+                {QStringLiteral("9001, 'ESCONDIDA UM', 'A', 'S'"), QStringLiteral("9002, 'REGRA FILTRADA A', 'B', 'S'"),
+                 QStringLiteral("9003, 'ESCONDIDA DOIS', 'D', 'S'"), QStringLiteral("9004, 'REGRA FILTRADA B', 'O', 'S'"),
+                 QStringLiteral("9005, 'ESCONDIDA TRES', 'V', 'S'")}),
          QStringLiteral("DES_REGRA"), QStringLiteral("FILTRADA"), QStringLiteral("COD_REGRA"),
          {9001, 9002, 9003, 9004, 9005}, QStringLiteral("MCC_REGRA"),
          [](QWidget* w) {
@@ -134,16 +140,13 @@ const QList<Tela>& telas()
          },
          QStringLiteral("REGRA FILTRADA A")},
         {"Formulas", "btnFormulas",
-         QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-                        "DSR_EMBUTIDO) values (1, 1, 9001, 'ESCONDIDA UM', '1', 'N', 'N', 'N');"
-                        "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-                        "DSR_EMBUTIDO) values (1, 1, 9002, 'FORMULA FILTRADA A', '1', 'N', 'N', 'N');"
-                        "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-                        "DSR_EMBUTIDO) values (1, 1, 9003, 'ESCONDIDA DOIS', '1', 'N', 'N', 'N');"
-                        "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-                        "DSR_EMBUTIDO) values (1, 1, 9004, 'FORMULA FILTRADA B', '1', 'N', 'N', 'N');"
-                        "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-                        "DSR_EMBUTIDO) values (1, 1, 9005, 'ESCONDIDA TRES', '1', 'N', 'N', 'N');"),
+         insere(QStringLiteral("MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+                               "DSR_EMBUTIDO)"),
+                {QStringLiteral("1, 1, 9001, 'ESCONDIDA UM', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9002, 'FORMULA FILTRADA A', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9003, 'ESCONDIDA DOIS', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9004, 'FORMULA FILTRADA B', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9005, 'ESCONDIDA TRES', '1', 'N', 'N', 'N'")}),
          QStringLiteral("DES_COMISSAO"), QStringLiteral("FILTRADA"), QStringLiteral("COD_COMISSAO"),
          {9001, 9002, 9003, 9004, 9005}, QStringLiteral("MCC_COMISSAO"),
          [](QWidget* w) {
@@ -153,11 +156,9 @@ const QList<Tela>& telas()
          QStringLiteral("FORMULA FILTRADA A")},
         {"Periodos", "btnPeriodo",
          // The list opens ordered by code; the shown periods start in 2031.
-         QStringLiteral("insert into MCC_PERIODO values (9001, %1, %1 + 30);"
-                        "insert into MCC_PERIODO values (9002, %2, %2 + 30);"
-                        "insert into MCC_PERIODO values (9003, %3, %3 + 27);"
-                        "insert into MCC_PERIODO values (9004, %4, %4 + 27);"
-                        "insert into MCC_PERIODO values (9005, %5, %5 + 30);")
+         insere(QStringLiteral("MCC_PERIODO"), {QStringLiteral("9001, %1, %1 + 30"), QStringLiteral("9002, %2, %2 + 30"),
+                                               QStringLiteral("9003, %3, %3 + 27"), QStringLiteral("9004, %4, %4 + 27"),
+                                               QStringLiteral("9005, %5, %5 + 30")})
              .arg(dia(2030, 1, 1), dia(2031, 1, 1), dia(2030, 2, 1), dia(2031, 2, 1), dia(2030, 3, 1)),
          QStringLiteral("DTA_INICIO"), QStringLiteral("/2031"), QStringLiteral("COD_PERIODO"),
          {9001, 9002, 9003, 9004, 9005}, QStringLiteral("MCC_PERIODO"),
@@ -171,19 +172,16 @@ const QList<Tela>& telas()
         {"Permissoes", "btnPermissoes",
          // The list opens ordered by user name; the shown rows are of the
          // filtered scheme type.
-         QStringLiteral("delete from MCC_PERMISSAO;"
-                        "insert into MCC_TIPO (TIPO_FORMULA, DESCRICAO) values (9001, 'TIPO FILTRADO');"
-                        "insert into MCC_TIPO (TIPO_FORMULA, DESCRICAO) values (9002, 'TIPO ESCONDIDO');"
-                        "insert into GER_USUARIO (USUARIO, NOME) values (99001, 'ZZ PERMISSAO 1');"
-                        "insert into GER_USUARIO (USUARIO, NOME) values (99002, 'ZZ PERMISSAO 2');"
-                        "insert into GER_USUARIO (USUARIO, NOME) values (99003, 'ZZ PERMISSAO 3');"
-                        "insert into GER_USUARIO (USUARIO, NOME) values (99004, 'ZZ PERMISSAO 4');"
-                        "insert into GER_USUARIO (USUARIO, NOME) values (99005, 'ZZ PERMISSAO 5');"
-                        "insert into MCC_PERMISSAO values (99001, 9002, 'SSS');"
-                        "insert into MCC_PERMISSAO values (99002, 9001, 'SSS');"
-                        "insert into MCC_PERMISSAO values (99003, 9002, 'SSS');"
-                        "insert into MCC_PERMISSAO values (99004, 9001, 'SSS');"
-                        "insert into MCC_PERMISSAO values (99005, 9002, 'SSS');"),
+         QStringLiteral("delete from MCC_PERMISSAO;") +
+             insere(QStringLiteral("MCC_TIPO (TIPO_FORMULA, DESCRICAO)"),
+                    {QStringLiteral("9001, 'TIPO FILTRADO'"), QStringLiteral("9002, 'TIPO ESCONDIDO'")}) +
+             insere(QStringLiteral("GER_USUARIO (USUARIO, NOME)"),
+                    {QStringLiteral("99001, 'ZZ PERMISSAO 1'"), QStringLiteral("99002, 'ZZ PERMISSAO 2'"),
+                     QStringLiteral("99003, 'ZZ PERMISSAO 3'"), QStringLiteral("99004, 'ZZ PERMISSAO 4'"),
+                     QStringLiteral("99005, 'ZZ PERMISSAO 5'")}) +
+             insere(QStringLiteral("MCC_PERMISSAO"),
+                    {QStringLiteral("99001, 9002, 'SSS'"), QStringLiteral("99002, 9001, 'SSS'"), QStringLiteral("99003, 9002, 'SSS'"),
+                     QStringLiteral("99004, 9001, 'SSS'"), QStringLiteral("99005, 9002, 'SSS'")}),
          QStringLiteral("DESCRICAO"), QStringLiteral("FILTRADO"), QStringLiteral("USUARIO"),
          {99001, 99002, 99003, 99004, 99005}, QStringLiteral("MCC_PERMISSAO"),
          [](QWidget* w) -> TelaAberta {
@@ -368,15 +366,14 @@ class RegrasDaFormula : public CadastroFiltrado {
 protected:
     TfrmMntFormulaComissao* abreUnica()
     {
-        Sql(QStringLiteral(
-            "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9101, 'REGRA DA ESCONDIDA', 'D', 'S');"
-            "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9102, 'REGRA DA UNICA', 'D', 'S');"
-            "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-            "DSR_EMBUTIDO) values (1, 1, 9002, 'TESTE UNICO', '1', 'N', 'N', 'N');"
-            "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-            "DSR_EMBUTIDO) values (1, 1, 9003, 'ESCONDIDA', '1', 'N', 'N', 'N');"
-            "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) values (1, 1, 9002, 9102);"
-            "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) values (1, 1, 9003, 9101);"));
+        Sql(insere(QStringLiteral("MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA)"),
+                   {QStringLiteral("9101, 'REGRA DA ESCONDIDA', 'D', 'S'"), QStringLiteral("9102, 'REGRA DA UNICA', 'D', 'S'")}) +
+            insere(QStringLiteral("MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+                                  "DSR_EMBUTIDO)"),
+                   {QStringLiteral("1, 1, 9002, 'TESTE UNICO', '1', 'N', 'N', 'N'"),
+                    QStringLiteral("1, 1, 9003, 'ESCONDIDA', '1', 'N', 'N', 'N'")}) +
+            insere(QStringLiteral("MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA)"),
+                   {QStringLiteral("1, 1, 9002, 9102"), QStringLiteral("1, 1, 9003, 9101")}));
         Tela t = telas()[2];
         t.textoFiltro = QStringLiteral("TESTE UNICO");
         const TelaAberta a = abreFiltrada(t);
