@@ -481,13 +481,16 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
 
 void TfrmMntFormulaComissao::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
 {
-    // Ctrl+Delete deletes the scheme the navigator's way, with its links.
-    if (components::acaoTeclaCadastro(key, shift, dtsCadastro->State()) != components::AcaoTecla::Exclui) {
-        TfrmMntPadraoAvaCxGrid::DBEditKeyDown(sender, key, shift);
-        return;
+    // Ctrl+Delete deletes the scheme the navigator's way, with its links; F3
+    // inserts it the navigator's way, company and dealership left to choose.
+    TNavigateBtn botao;
+    switch (components::acaoTeclaCadastro(key, shift, dtsCadastro->State())) {
+    case components::AcaoTecla::Exclui: botao = nbDelete; break;
+    case components::AcaoTecla::Inclui: botao = nbInsert; break;
+    default: TfrmMntPadraoAvaCxGrid::DBEditKeyDown(sender, key, shift); return;
     }
     key = 0;
-    navManutencao->BtnClick(nbDelete);
+    navManutencao->BtnClick(botao);
 }
 
 QString TfrmMntFormulaComissao::RecusaFormulaPaga(const QString& empresa, const QString& revenda, const QString& codigo)
@@ -532,6 +535,11 @@ void TfrmMntFormulaComissao::dtsCadastroStateChange()
     if (!commissions::registroNovo(dm_->cdsComissao))
         chaveRecusada_.clear();
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
+    // The rules page follows the scheme the header shows: none while the
+    // list shows none of the schemes found.
+    QString empresa, revenda, codigo;
+    if (esquemaAtual(empresa, revenda, codigo) != dm_->cdsComissaoRegra.Active())
+        carregaRegras();
     habilitaBotoesRegra();
 }
 
@@ -620,7 +628,7 @@ void TfrmMntFormulaComissao::ckbCalcDSRClick()
 void TfrmMntFormulaComissao::habilitaBotoesRegra()
 {
     const TClientDataSet& comissao = dm_->cdsComissao;
-    const bool navegando = comissao.Active() && comissao.State() == dsBrowse && !comissao.IsEmpty();
+    const bool navegando = dtsCadastro->State() == dsBrowse && !comissao.IsEmpty();
     btnIncluir->setEnabled(navegando);
     btnCopiar->setEnabled(navegando);
 }
@@ -630,7 +638,9 @@ bool TfrmMntFormulaComissao::esquemaAtual(QString& empresa, QString& revenda, QS
     const TClientDataSet& comissao = dm_->cdsComissao;
     // A scheme not stored yet has no rules: the key typed so far may be a
     // stored scheme's, whose rules are not this one's to show or change.
-    if (!comissao.Active() || comissao.IsEmpty() || commissions::registroNovo(comissao) ||
+    // Only the scheme the header shows: the data source is off while the
+    // list shows none of them.
+    if (dtsCadastro->State() == dsInactive || comissao.IsEmpty() || commissions::registroNovo(comissao) ||
         comissao.FieldByName(QStringLiteral("COD_COMISSAO")).IsNull())
         return false;
     empresa = QString::number(comissao.FieldByName(QStringLiteral("EMPRESA")).AsInteger());
@@ -704,7 +714,12 @@ void TfrmMntFormulaComissao::btnExcluirClick()
     const TClientDataSet& regras = dm_->cdsComissaoRegra;
     if (!regras.Active() || regras.IsEmpty())
         return;
-    if (MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    // The rule as the page shows it, and the scheme it leaves.
+    const QString formula = QStringLiteral("%1.%2.%3 - %4")
+                                .arg(empresa, revenda, codigo,
+                                     dm_->cdsComissao.FieldByName(QStringLiteral("DES_COMISSAO")).AsString().trimmed());
+    if (!components::confirmaExclusao(components::registroNaLista(*vwRegras->gridWidget()) + QStringLiteral(" da fórmula ") +
+                                      formula))
         return;
     const QString resposta = dm_->ExcluiComissaoRegra(empresa, revenda, regras.FieldByName(QStringLiteral("COD_COMISSAO")).AsString(),
                                                       regras.FieldByName(QStringLiteral("COD_REGRA")).AsString());

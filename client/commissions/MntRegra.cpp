@@ -323,7 +323,10 @@ void TfrmMntRegra::rdbTipoRegraPropertiesChange()
     for (int p = 0; p < kPaginasTipo; ++p)
         pgcTipoRegra->setTabVisible(p, false);
     TClientDataSet& regra = dm_->cdsRegra;
-    FRegraMostrada = regra.Active() ? regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant() : QVariant();
+    // The rule the header shows: none while the list shows none of them.
+    FRegraMostrada = regra.Active() && dtsCadastro->State() != dsInactive
+                         ? regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant()
+                         : QVariant();
     // The field, not its edit: the edit may not show the row yet.
     if (FRegraMostrada.toString().trimmed().isEmpty())
         return;
@@ -424,6 +427,12 @@ void TfrmMntRegra::dtsCadastroStateChange()
     // results: typed only while the rule is new.
     commissions::habilitaChave(dm_->cdsRegra, {edtCodigo});
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
+    // The kind page follows the rule the header shows (none while the list
+    // shows none).
+    if (dtsCadastro->State() == dsInactive && !FRegraMostrada.isNull())
+        rdbTipoRegraPropertiesChange();
+    else if (dtsCadastro->State() == dsBrowse)
+        regraMudou();
     const int pagina = pgcTipoRegra->currentIndex();
     if (pagina < 0 || pagina >= kPaginasTipo || !pgcTipoRegra->isTabVisible(pagina))
         return;

@@ -63,23 +63,6 @@ Qt::Alignment alinhamentoDo(TAlignment a)
     }
 }
 
-// The filter row's texts as a test of a record: each field's text as shown
-// holds its typed text, case aside (the grid's own test, so the list and the
-// dataset hold the same records). The typed text is compared as it is,
-// never read as an expression: quotes, "%", "_" and "*" are characters.
-std::function<void(TClientDataSet&, bool&)> testeDoFiltro(QList<std::pair<QString, QString>> filtros)
-{
-    return [filtros = std::move(filtros)](TClientDataSet& ds, bool& aceita) {
-        for (const auto& [campo, texto] : filtros) {
-            const TField* f = ds.FindField(campo);
-            if (!f || !f->DisplayText().contains(texto, Qt::CaseInsensitive)) {
-                aceita = false;
-                return;
-            }
-        }
-    };
-}
-
 }  // namespace
 
 QString components::tituloPelaLegenda(const QString& legenda)
@@ -416,21 +399,8 @@ void TfrmMntPadrao::acompanhaGrade()
 void TfrmMntPadrao::grdCadastroTVDataControllerFilterChanged()
 {
     TClientDataSet* ds = dtsCadastro->DataSet();
-    if (!ds)
+    if (!ds || !components::filtraPelaLista(*cxGrdMntPadrao, *ds))
         return;
-    QList<std::pair<QString, QString>> filtros;
-    for (auto it = grdCadastroTV->columnFilters.cbegin(); it != grdCadastroTV->columnFilters.cend(); ++it) {
-        if (it.value().isEmpty())
-            continue;
-        // A value in a calculated or lookup column cannot filter the dataset.
-        const TField* f = ds->FindField(it.key());
-        if (!f || f->FieldKind != fkData)
-            return;
-        filtros.append({f->FieldName, it.value()});
-    }
-    ds->SetFilter(QString());
-    ds->OnFilterRecord = filtros.isEmpty() ? nullptr : testeDoFiltro(filtros);
-    ds->SetFiltered(!filtros.isEmpty());
     if (dmConexao)
         dmConexao->SQLConnection.CloseDataSets();
 }
@@ -522,11 +492,8 @@ void TfrmMntPadrao::FormClose(TCloseAction& action)
         focaChave();
         return;
     }
-    if (TClientDataSet* ds = dtsCadastro->DataSet()) {
-        ds->SetFilter(QString());
-        ds->OnFilterRecord = nullptr;
-        ds->SetFiltered(false);
-    }
+    if (TClientDataSet* ds = dtsCadastro->DataSet())
+        components::soltaFiltroDaLista(*ds);
     if (dmConexao)
         dmConexao->SQLConnection.CloseDataSets();
     if (Aplicacao && Aplicacao->FecharAposExecucao())

@@ -25,6 +25,7 @@
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 
 namespace components {
 
@@ -219,6 +220,9 @@ void TfrmMntPadraoAvaCxGrid::buildManutencao()
     // The record page is a record the list shows, or none; a delete names
     // the record as the list shows it (Ctrl+Delete and the navigator).
     components::acompanhaLista(*vwResultado->gridWidget(), *dtsCadastro);
+    // The filter row filters the record's dataset, as on the simpler base:
+    // the keys and the navigator move among the records the list shows.
+    connect(vwResultado->gridWidget()->model(), &ui::GridModel::rebuilt, this, [this] { filtroDaListaMudou(); });
     barra->addWidget(navManutencao);
     barra->addStretch();
     btnPontoEntrada = botao(QStringLiteral("btnPontoEntrada"), QStringLiteral("Ponto de entrada"), pnlNavigator);
@@ -423,6 +427,19 @@ void TfrmMntPadraoAvaCxGrid::DBEditKeyDown(QWidget*, int& key, Qt::KeyboardModif
     }, [this] { FGravacao.grava(); }, vwResultado->gridWidget());
 }
 
+void TfrmMntPadraoAvaCxGrid::filtroDaListaMudou()
+{
+    ui::GridWidget* lista = vwResultado->gridWidget();
+    if (!lista->root() || lista->root()->columnFilters == filtrosVistos_)
+        return;
+    filtrosVistos_ = lista->root()->columnFilters;
+    TClientDataSet* ds = dtsCadastro->DataSet();
+    ui::guarded([&] {
+        if (ds && components::filtraPelaLista(*lista, *ds))
+            filtrado_ = ds;
+    });
+}
+
 void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
 {
     // A post that fails, or a change the descendant did not apply to the
@@ -435,6 +452,11 @@ void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
     }
     if (const auto& grava = components::servicosTela().gravaDefault)
         grava(this, tabFiltro, true);
+    // The dataset outlives the screen (the data module's): it leaves with
+    // every record again.
+    if (filtrado_ && filtrado_ == dtsCadastro->DataSet())
+        ui::guarded([this] { components::soltaFiltroDaLista(*filtrado_); });
+    filtrado_ = nullptr;
     if (dmConexao)
         dmConexao->SQLConnection.CloseDataSets();
     if (Aplicacao)

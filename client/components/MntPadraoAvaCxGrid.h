@@ -9,6 +9,7 @@
 // query behind "&Procurar", the dataset behind dtsCadastro and its edits (on
 // pnlCentral, through layCentral), and binds EdtConsultaChange to its filter
 // fields' change signals.
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -134,6 +135,7 @@ private:
     void buildManutencao();
     bool focaDBEdit(bool soChave);
     void focusChanged(QWidget* old, QWidget* now);
+    void filtroDaListaMudou();
 
     std::unique_ptr<TPontoEntrada> FPontoEntrada;
     bool bPvAchouDBEdit = false;
@@ -142,4 +144,7 @@ private:
     // focus even when it enters the record panel, so typing goes into the
     // field the user chose.
     Qt::FocusReason FRazaoFoco = Qt::OtherFocusReason;
+    // The result list's filter row as last seen, and the dataset it filters.
+    QHash<QString, QString> filtrosVistos_;
+    TClientDataSet* filtrado_ = nullptr;
 };

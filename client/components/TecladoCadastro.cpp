@@ -183,6 +183,91 @@ void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte)
     });
 }
 
+namespace {
+
+// A field's text as the list shows it in the field's column (its own text
+// where the list has no such column).
+QString textoNaLista(const ui::GridLevel* nivel, const TField& campo)
+{
+    const int c = nivel ? nivel->columnIndex(campo.FieldName) : -1;
+    if (c < 0)
+        return campo.DisplayText();
+    const ui::GridColumn& coluna = nivel->columns[c];
+    const QVariant edicao = campo.IsNull() ? QVariant() : QVariant(campo.AsString());
+    const QVariant valor = nivel->cellValue(edicao, [&] { return TDataSetTableModel::typedValue(campo); }, coluna);
+    return nivel->formatValue(valor, coluna);
+}
+
+// The values of a record's data fields.
+QVariantList valoresDoRegistro(const TClientDataSet& ds)
+{
+    QVariantList valores;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        if (ds.Fields(i).FieldKind == fkData)
+            valores << ds.Fields(i).AsVariant();
+    return valores;
+}
+
+}  // namespace
+
+bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds)
+{
+    TDataSetTableModel* modelo = modeloDaLista(lista);
+    if (!modelo || modelo->DataSet() != &ds)
+        return false;
+    QList<std::pair<QString, QString>> filtros;
+    for (auto it = lista.root()->columnFilters.cbegin(); it != lista.root()->columnFilters.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        // A value in a calculated or lookup column cannot filter the dataset.
+        const TField* f = ds.FindField(it.key());
+        if (!f || f->FieldKind != fkData)
+            return false;
+        filtros.append({f->FieldName, it.value()});
+    }
+    ds.SetFilter(QString());
+    if (filtros.isEmpty()) {
+        ds.OnFilterRecord = nullptr;
+    } else {
+        // The typed text is compared as it is, never read as an expression:
+        // quotes, "%", "_" and "*" are characters.
+        auto gravados = std::make_shared<QList<QVariantList>>();
+        ds.OnFilterRecord = [vista = QPointer<ui::GridWidget>(&lista), filtros, gravados](TClientDataSet& d,
+                                                                                         bool& aceita) {
+            const ui::GridLevel* nivel = vista ? vista->root() : nullptr;
+            if (!nivel)
+                return;
+            // A record posted under this filter stays, as the page showed it
+            // (the list keeps showing the record being edited): a save never
+            // moves the page to another record, nor does sending it to the
+            // server. It is known by its values, which name it whatever the
+            // dataset's rows are numbered after a new search.
+            if (d.State() == dsEdit || d.State() == dsInsert) {
+                gravados->append(valoresDoRegistro(d));
+                return;
+            }
+            if (!gravados->isEmpty() && gravados->contains(valoresDoRegistro(d)))
+                return;
+            for (const auto& [campo, texto] : filtros) {
+                const TField* f = d.FindField(campo);
+                if (!f || !textoNaLista(nivel, *f).contains(texto, Qt::CaseInsensitive)) {
+                    aceita = false;
+                    return;
+                }
+            }
+        };
+    }
+    ds.SetFiltered(!filtros.isEmpty());
+    return true;
+}
+
+void soltaFiltroDaLista(TClientDataSet& ds)
+{
+    ds.SetFilter(QString());
+    ds.OnFilterRecord = nullptr;
+    ds.SetFiltered(false);
+}
+
 void excluiPeloNavegador(TDBNavigator& navegador, ui::GridWidget* lista)
 {
     TClientDataSet* ds = navegador.DataSource() ? navegador.DataSource()->DataSet() : nullptr;

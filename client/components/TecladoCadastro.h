@@ -68,6 +68,18 @@ bool confirmaExclusao(const QString& registro);
 // list shows none of the dataset's records, the data source is off, so the
 // page's controls, its navigator and the keys show and reach nothing.
 void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte);
+// The list's filter row filters its dataset too: a record stays when each
+// filtered column's text, as the list shows it (a code by its name, a date
+// in the screen's format), holds the typed text, case aside; the list's own
+// test, so the dataset holds the records the list shows and the keys, the
+// navigator, a delete and an insert reach only those; a record saved that
+// the filter would hide stays until the filter changes, as the page shows
+// it. Nothing changes when
+// the list shows another dataset, or a filter stands in a column whose field
+// is no data field (false then). The filter lets every record through once
+// the list is gone; a screen takes it off its dataset when it closes.
+bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds);
+void soltaFiltroDaLista(TClientDataSet& ds);
 // The navigator's delete on a screen with a list: "Excluir registro?" (OK /
 // Cancel, unless the navigator confirms nothing) naming on a second line the
 // record as the list shows it; a record the list hides is not deleted.

@@ -69,6 +69,9 @@ public:
     void HoldStoredRows();
     void ReleaseStoredRows();
 
+    // A field's value in its type, as the grid's typed-value role gives a cell.
+    static QVariant typedValue(const TField& f);
+
     // The last error of setData (views cannot take exceptions); the grid reads
     // it through kGridEditErrorRole on the refused cell.
     QString LastError() const { return lastError_; }
@@ -88,7 +91,6 @@ private:
     // shows what its edit holds.
     QVariant cellData(const QModelIndex& index, int role, bool editBuffer) const;
     TField* cloneField(int column) const;
-    static QVariant typedValue(const TField& f);
     bool positionClone(int row) const;
 
     struct CheckValues {

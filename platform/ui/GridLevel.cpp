@@ -119,13 +119,17 @@ QVariant GridLevel::sortValue(int sourceRow, const GridColumn& column) const
 
 QVariant GridLevel::value(int sourceRow, const GridColumn& column) const
 {
-    QVariant v = value(sourceRow, column.fieldName);
+    return cellValue(value(sourceRow, column.fieldName), [&] { return typedValue(sourceRow, column.fieldName); }, column);
+}
+
+QVariant GridLevel::cellValue(QVariant v, const std::function<QVariant()>& typedValue, const GridColumn& column) const
+{
     if (isNullValue(v))
         return {};
     // A dataset gives its dates as their text; a date column reads the date.
     const bool dateColumn = column.kind == GridValueKind::Date || column.kind == GridValueKind::DateTime;
     if (dateColumn && v.typeId() == QMetaType::QString) {
-        const QVariant typed = typedValue(sourceRow, column.fieldName);
+        const QVariant typed = typedValue();
         if (isDateValue(typed) || isNumberValue(typed))
             v = typed;
     }

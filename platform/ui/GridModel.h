@@ -73,6 +73,10 @@ public:
     int sourceColumn(const QString& field) const;  // -1 when the source lacks it
     QVariant value(int sourceRow, const QString& field) const;
     QVariant value(int sourceRow, const GridColumn& column) const;
+    // What value(row, column) makes of a cell the source gives as `edit` (its
+    // edit role), `typedValue` answering its typed-value role when asked: a
+    // record not among the source's rows is read as a row would be.
+    QVariant cellValue(QVariant edit, const std::function<QVariant()>& typedValue, const GridColumn& column) const;
     // The source's typed value of a field (kGridTypedValueRole); null when the
     // source does not give one.
     QVariant typedValue(int sourceRow, const QString& field) const;

@@ -128,7 +128,7 @@ protected:
 // TATIANA's one absence between FERNANDA's: filtered to "TATIANA" the list
 // shows one row; Ctrl+Delete asks about it by name and "Sim" deletes it. The
 // list is then empty, and so is the page (FERNANDA's absence is not shown,
-// ✖ is off), and Ctrl+Delete asks nothing and deletes nothing.
+// ✖ is off, ✚ on), and Ctrl+Delete asks nothing and deletes nothing.
 TEST_F(ExclusaoSobFiltro, TheLastRowShownDeletedLeavesNoRecordToDelete)
 {
     int tatiana = 0, fernanda = 0;
@@ -146,7 +146,9 @@ TEST_F(ExclusaoSobFiltro, TheLastRowShownDeletedLeavesNoRecordToDelete)
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1").arg(tatiana)), 0);
 
     EXPECT_EQ(linhas(tela), 0);
-    EXPECT_EQ(tela->dtsCadastro->State(), dsInactive);
+    // The dataset holds what the list shows: no record, and one may be inserted.
+    EXPECT_TRUE(tela->dtsCadastro->DataSet()->IsEmpty());
+    EXPECT_TRUE(tela->navManutencao->Button(nbInsert)->isEnabled());
     EXPECT_EQ(tela->edtVendedor->edit()->text(), QString());
     EXPECT_EQ(tela->edtInicio->Edit()->text().remove(QRegularExpression(QStringLiteral("[^0-9]"))), QString());
     EXPECT_FALSE(tela->navManutencao->Button(nbDelete)->isEnabled());

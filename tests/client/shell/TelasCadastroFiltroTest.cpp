@@ -1,0 +1,440 @@
+// The maintenance screens built on the two base screens, opened from the main
+// window's toolbar (permissions, whose button stands hidden, by the main
+// window's own handler) at their own size, with the list's filter row showing two
+// of five records (a hidden one before, between and after them): the arrow
+// keys, Ctrl+Home, Ctrl+End, the navigator and Page Up/Down in the list reach
+// only the two shown; Ctrl+Delete names each and deletes only them; with the
+// list empty the page shows nothing and F3 still inserts. Then what the
+// scheme screen's rules page offers follows the scheme the header shows.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+#include "client/commissions/MntFerias.h"
+#include "client/commissions/MntFormulaComissao.h"
+#include "client/commissions/MntPeriodo.h"
+#include "client/commissions/MntPermissoes.h"
+#include "client/commissions/MntRegra.h"
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/EditSelRegistro.h"
+#include "client/components/TDBDatePicker.h"
+#include "client/components/TecladoCadastro.h"
+#include "client/components/cxDBGridVKR.h"
+#include "client/shell/TfrmLogin.h"
+#include "client/utils/uFormularios.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataLinks.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
+#include "tests/client/shell/MenuFixture.h"
+
+namespace {
+
+// What the table drives of an open screen.
+struct TelaAberta {
+    QWidget* tela = nullptr;
+    ui::GridWidget* lista = nullptr;
+    TDataSource* fonte = nullptr;
+    TDBNavigator* navegador = nullptr;
+    QWidget* campo = nullptr;  // an edit of the record page that takes the keys (none: the navigator's)
+};
+
+// One screen: its toolbar button, its five records in the order its dataset
+// holds them (the second and fourth match the filter), the list's column
+// filtered and the text typed, and the field that names a record.
+struct Tela {
+    const char* nome;
+    const char* botao;
+    QString dados;                        // SQL that leaves the five records
+    QString colunaFiltro, textoFiltro;
+    QString campoChave;
+    QList<QVariant> chaves;               // the five records, in the dataset's order
+    QString tabela;                       // where they are stored, by campoChave
+    std::function<TelaAberta(QWidget*)> partes;
+    QString noRegistro;                   // a text of the first shown record as the list shows it
+    // How the main window opens it, when no button of its shows it.
+    std::function<void(TfrmMenu&)> abrePeloMenu = nullptr;
+};
+
+void PrintTo(const Tela& t, std::ostream* os)
+{
+    *os << t.nome;
+}
+
+int primeiraLinha(ui::GridWidget* lista)
+{
+    for (int r = 0; r < lista->model()->displayRowCount(); ++r)
+        if (lista->model()->sourceRowOfDisplay(r) >= 0)
+            return r;
+    return -1;
+}
+
+int linhasMostradas(ui::GridWidget* lista)
+{
+    int n = 0;
+    for (int r = 0; r < lista->model()->displayRowCount(); ++r)
+        n += lista->model()->sourceRowOfDisplay(r) >= 0 ? 1 : 0;
+    return n;
+}
+
+QString dia(int ano, int mes, int d)
+{
+    return QString::number(EncodeDate(ano, mes, d), 'f', 0);
+}
+
+// One insert into `tabela` (with its column list, when given) per row of values.
+QString insere(const QString& tabela, const QStringList& linhas)
+{
+    QString sql;
+    for (const QString& valores : linhas)
+        sql += QStringLiteral("insert into %1 values (%2);").arg(tabela, valores);
+    return sql;
+}
+
+template <class T>
+TelaAberta partesAvancada(QWidget* w, QWidget* (*campo)(T*))
+{
+    auto* t = qobject_cast<T*>(w);
+    if (!t)
+        return {};
+    return {t, t->vwResultado->gridWidget(), t->dtsCadastro, t->navManutencao, campo(t)};
+}
+
+const QList<Tela>& telas()
+{
+    static const QList<Tela> lista = {
+        {"Ferias", "btnFerias",
+         // FERNANDA away in January and March between TATIANA's absences.
+         QStringLiteral("delete from MCC_FERIAS;") +
+             insere(QStringLiteral("MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM)"),
+                    {QStringLiteral("%2, %3, %3 + 4"), QStringLiteral("%1, %4, %4 + 4"), QStringLiteral("%2, %5, %5 + 4"),
+                     QStringLiteral("%1, %6, %6 + 4"), QStringLiteral("%2, %7, %7 + 4")})
+                 .arg(QStringLiteral("(select min(USUARIO) from GER_USUARIO where NOME like 'FERNANDA%')"),
+                      QStringLiteral("(select min(USUARIO) from GER_USUARIO where NOME like 'TATIANA%')"), dia(2025, 12, 1),
+                      dia(2026, 1, 5), dia(2026, 2, 2), dia(2026, 3, 2), dia(2026, 4, 6)),
+         QStringLiteral("USUARIO"), QStringLiteral("FERNANDA"), QStringLiteral("DTA_FERIAS_INI"),
+         {dia(2025, 12, 1).toInt(), dia(2026, 1, 5).toInt(), dia(2026, 2, 2).toInt(), dia(2026, 3, 2).toInt(),
+          dia(2026, 4, 6).toInt()},
+         QStringLiteral("MCC_FERIAS"),
+         [](QWidget* w) {
+             return partesAvancada<TfrmMntFerias>(w, [](TfrmMntFerias* t) -> QWidget* { return t->edtInicio->Edit(); });
+         },
+         QStringLiteral("05/01/2026")},
+        {"Regras", "btnRegras",
+         // The search orders the rules by kind: B, D, O keep the hidden
+         // rule between the two shown.
+         insere(QStringLiteral("MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA)"),
+                {QStringLiteral("9001, 'ESCONDIDA UM', 'A', 'S'"), QStringLiteral("9002, 'REGRA FILTRADA A', 'B', 'S'"),
+                 QStringLiteral("9003, 'ESCONDIDA DOIS', 'D', 'S'"), QStringLiteral("9004, 'REGRA FILTRADA B', 'O', 'S'"),
+                 QStringLiteral("9005, 'ESCONDIDA TRES', 'V', 'S'")}),
+         QStringLiteral("DES_REGRA"), QStringLiteral("FILTRADA"), QStringLiteral("COD_REGRA"),
+         {9001, 9002, 9003, 9004, 9005}, QStringLiteral("MCC_REGRA"),
+         [](QWidget* w) {
+             return partesAvancada<TfrmMntRegra>(w, [](TfrmMntRegra* t) -> QWidget* { return t->edtDescricao; });
+         },
+         QStringLiteral("REGRA FILTRADA A")},
+        {"Formulas", "btnFormulas",
+         insere(QStringLiteral("MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+                               "DSR_EMBUTIDO)"),
+                {QStringLiteral("1, 1, 9001, 'ESCONDIDA UM', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9002, 'FORMULA FILTRADA A', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9003, 'ESCONDIDA DOIS', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9004, 'FORMULA FILTRADA B', '1', 'N', 'N', 'N'"),
+                 QStringLiteral("1, 1, 9005, 'ESCONDIDA TRES', '1', 'N', 'N', 'N'")}),
+         QStringLiteral("DES_COMISSAO"), QStringLiteral("FILTRADA"), QStringLiteral("COD_COMISSAO"),
+         {9001, 9002, 9003, 9004, 9005}, QStringLiteral("MCC_COMISSAO"),
+         [](QWidget* w) {
+             return partesAvancada<TfrmMntFormulaComissao>(w,
+                                                          [](TfrmMntFormulaComissao* t) -> QWidget* { return t->edtDescricao; });
+         },
+         QStringLiteral("FORMULA FILTRADA A")},
+        {"Periodos", "btnPeriodo",
+         // The list opens ordered by code; the shown periods start in 2031.
+         insere(QStringLiteral("MCC_PERIODO"), {QStringLiteral("9001, %1, %1 + 30"), QStringLiteral("9002, %2, %2 + 30"),
+                                               QStringLiteral("9003, %3, %3 + 27"), QStringLiteral("9004, %4, %4 + 27"),
+                                               QStringLiteral("9005, %5, %5 + 30")})
+             .arg(dia(2030, 1, 1), dia(2031, 1, 1), dia(2030, 2, 1), dia(2031, 2, 1), dia(2030, 3, 1)),
+         QStringLiteral("DTA_INICIO"), QStringLiteral("/2031"), QStringLiteral("COD_PERIODO"),
+         {9001, 9002, 9003, 9004, 9005}, QStringLiteral("MCC_PERIODO"),
+         [](QWidget* w) -> TelaAberta {
+             auto* t = qobject_cast<TfrmMntPeriodo*>(w);
+             if (!t)
+                 return {};
+             return {t, t->cxGrdMntPadrao, t->dtsCadastro, t->navCadastro, t->edtInicio->Edit()};
+         },
+         QStringLiteral("9002")},
+        {"Permissoes", "btnPermissoes",
+         // The list opens ordered by user name; the shown rows are of the
+         // filtered scheme type.
+         QStringLiteral("delete from MCC_PERMISSAO;") +
+             insere(QStringLiteral("MCC_TIPO (TIPO_FORMULA, DESCRICAO)"),
+                    {QStringLiteral("9001, 'TIPO FILTRADO'"), QStringLiteral("9002, 'TIPO ESCONDIDO'")}) +
+             insere(QStringLiteral("GER_USUARIO (USUARIO, NOME)"),
+                    {QStringLiteral("99001, 'ZZ PERMISSAO 1'"), QStringLiteral("99002, 'ZZ PERMISSAO 2'"),
+                     QStringLiteral("99003, 'ZZ PERMISSAO 3'"), QStringLiteral("99004, 'ZZ PERMISSAO 4'"),
+                     QStringLiteral("99005, 'ZZ PERMISSAO 5'")}) +
+             insere(QStringLiteral("MCC_PERMISSAO"),
+                    {QStringLiteral("99001, 9002, 'SSS'"), QStringLiteral("99002, 9001, 'SSS'"), QStringLiteral("99003, 9002, 'SSS'"),
+                     QStringLiteral("99004, 9001, 'SSS'"), QStringLiteral("99005, 9002, 'SSS'")}),
+         QStringLiteral("DESCRICAO"), QStringLiteral("FILTRADO"), QStringLiteral("USUARIO"),
+         {99001, 99002, 99003, 99004, 99005}, QStringLiteral("MCC_PERMISSAO"),
+         [](QWidget* w) -> TelaAberta {
+             auto* t = qobject_cast<TfrmMntPermissoes*>(w);
+             if (!t)
+                 return {};
+             return {t, t->cxGrdMntPadrao, t->dtsCadastro, t->navCadastro, nullptr};
+         },
+         QStringLiteral("ZZ PERMISSAO 2"),
+         // The main window's button stands hidden: its handler opens the screen.
+         [](TfrmMenu& m) { m.btnPermissoesClick(); }},
+    };
+    return lista;
+}
+
+class CadastroFiltrado : public shelltest::RoadLogada {
+protected:
+    // The screen from the toolbar, every record listed (a search with
+    // "Todos" where the screen has one), the filter row typed, the first
+    // row shown opened on the record page.
+    TelaAberta abreFiltrada(const Tela& t)
+    {
+        TfrmMenu& m = abre();
+        QApplication::setActiveWindow(&m);
+        if (t.abrePeloMenu) {
+            t.abrePeloMenu(m);
+        } else {
+            auto* botao = m.findChild<QToolButton*>(QString::fromLatin1(t.botao));
+            if (!botao)
+                return {};
+            QTest::mouseClick(botao, Qt::LeftButton);
+        }
+        TelaAberta a = t.partes(m.tela(t.botao));
+        if (!a.tela)
+            return {};
+        if (auto* todos = a.tela->findChild<QCheckBox*>(QStringLiteral("ckbTodos"))) {
+            todos->setChecked(true);
+            QTest::mouseClick(a.tela->findChild<QPushButton*>(QStringLiteral("btnProcurar")), Qt::LeftButton);
+        }
+        QLineEdit* filtro = a.lista->filterEdit(t.colunaFiltro);
+        if (!filtro)
+            return {};
+        QTest::mouseClick(filtro, Qt::LeftButton);
+        QTest::keyClicks(filtro, t.textoFiltro);
+        QCoreApplication::processEvents();
+        QTableView* vista = a.lista->view();
+        const QModelIndex primeira = vista->model()->index(primeiraLinha(a.lista), 0);
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(primeira).center());
+        QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(primeira).center());
+        QCoreApplication::processEvents();
+        return a;
+    }
+    static QVariant atual(const TelaAberta& a, const Tela& t)
+    {
+        TClientDataSet* ds = a.fonte->DataSet();
+        return ds && ds->Active() && !ds->IsEmpty() ? QVariant(ds->FieldByName(t.campoChave).AsInteger()) : QVariant();
+    }
+    int guardados(const Tela& t, const QVariant& chave)
+    {
+        return conexao.ExecutaSQLInteger(
+            QStringLiteral("select count(*) from %1 where %2 = %3").arg(t.tabela, t.campoChave, chave.toString()));
+    }
+};
+
+class TelasCadastroFiltro : public CadastroFiltrado, public ::testing::WithParamInterface<Tela> {};
+
+TEST_P(TelasCadastroFiltro, KeysNavigatorAndDeletesReachOnlyTheRowsTheListShows)
+{
+    const Tela& t = GetParam();
+    Sql(t.dados);
+    const TelaAberta a = abreFiltrada(t);
+    ASSERT_TRUE(a.tela);
+    ASSERT_EQ(linhasMostradas(a.lista), 2);
+    const QVariant primeira = t.chaves[1], segunda = t.chaves[3];
+    ASSERT_EQ(atual(a, t), primeira);
+
+    // Each move from where the previous one left, and where it must land.
+    struct Passo {
+        const char* nome;
+        std::function<void()> faz;
+        QVariant espera;
+    };
+    auto tecla = [&](int key, Qt::KeyboardModifiers mod = {}) {
+        return [&a, key, mod] {
+            QTest::keyClick(a.campo, Qt::Key(key), mod);
+            QCoreApplication::processEvents();
+        };
+    };
+    auto botao = [&](TNavigateBtn b) {
+        return [&a, b] {
+            if (a.navegador->Button(b)->isEnabled())
+                QTest::mouseClick(a.navegador->Button(b), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        };
+    };
+    auto naLista = [&](int key) {
+        return [&a, key] {
+            QTest::keyClick(a.lista->view(), Qt::Key(key));
+            QCoreApplication::processEvents();
+        };
+    };
+    const QList<Passo> passos = {
+        {"Up on the first row shown", tecla(Qt::Key_Up), primeira},
+        {"Down", tecla(Qt::Key_Down), segunda},
+        {"Down on the last row shown", tecla(Qt::Key_Down), segunda},
+        {"Ctrl+Home", tecla(Qt::Key_Home, Qt::ControlModifier), primeira},
+        {"Ctrl+End", tecla(Qt::Key_End, Qt::ControlModifier), segunda},
+        {"navigator first", botao(nbFirst), primeira},
+        {"navigator prior on the first", botao(nbPrior), primeira},
+        {"navigator next", botao(nbNext), segunda},
+        {"navigator next on the last", botao(nbNext), segunda},
+        {"navigator prior", botao(nbPrior), primeira},
+        {"navigator last", botao(nbLast), segunda},
+        {"Page Up in the list", naLista(Qt::Key_PageUp), primeira},
+        {"Page Down in the list", naLista(Qt::Key_PageDown), segunda},
+    };
+    for (const Passo& p : passos) {
+        // A screen whose record page holds no control the keys are hooked
+        // into (permissions: pickers with keys of their own, a data-aware
+        // check list) is driven by its navigator and its list.
+        if (!a.campo && !QByteArray(p.nome).contains("navigator") && !QByteArray(p.nome).contains("list"))
+            continue;
+        SCOPED_TRACE(p.nome);
+        p.faz();
+        EXPECT_EQ(atual(a, t), p.espera);
+        EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, *a.fonte->DataSet()));
+    }
+
+    // Ctrl+Delete (the navigator's delete where no key reaches the record)
+    // on each row shown, named in the question: only they go.
+    auto exclui = [&] {
+        if (a.campo) {
+            dialogos.expectMessage(QStringLiteral("Excluir este registro?\n"), mrYes);
+            QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
+        } else {
+            dialogos.expectMessage(QStringLiteral("Excluir registro?\n"), mrOk);
+            QTest::mouseClick(a.navegador->Button(nbDelete), Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+    };
+    a.navegador->Button(nbFirst)->click();
+    exclui();
+    ASSERT_EQ(dialogos.pending(), 0);
+    EXPECT_TRUE(dialogos.asked().last().text.contains(t.noRegistro)) << dialogos.asked().last().text.toStdString();
+    EXPECT_EQ(atual(a, t), segunda);
+    exclui();
+    ASSERT_EQ(dialogos.pending(), 0);
+    for (int i = 0; i < t.chaves.size(); ++i) {
+        SCOPED_TRACE(t.chaves[i].toString().toStdString());
+        EXPECT_EQ(guardados(t, t.chaves[i]), i == 1 || i == 3 ? 0 : 1);
+    }
+
+    // The list shows none: neither does the page, a delete reaches nothing
+    // (the scripted dialogs fail on any question), and F3 inserts.
+    EXPECT_EQ(linhasMostradas(a.lista), 0);
+    EXPECT_EQ(atual(a, t), QVariant());
+    EXPECT_FALSE(a.navegador->Button(nbDelete)->isEnabled());
+    EXPECT_TRUE(a.navegador->Button(nbInsert)->isEnabled());
+    if (a.campo) {
+        QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(a.campo, Qt::Key_F3);
+    } else {
+        QTest::mouseClick(a.navegador->Button(nbInsert), Qt::LeftButton);
+    }
+    EXPECT_EQ(a.fonte->State(), dsInsert);
+    QTest::mouseClick(a.navegador->Button(nbCancel), Qt::LeftButton);
+    EXPECT_NE(a.fonte->State(), dsInsert);
+    for (int i : {0, 2, 4})
+        EXPECT_EQ(guardados(t, t.chaves[i]), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, TelasCadastroFiltro, ::testing::ValuesIn(telas()),
+                         [](const ::testing::TestParamInfo<Tela>& i) { return std::string(i.param.nome); });
+
+}  // namespace
+
+namespace {
+
+// The scheme screen filtered to "TESTE UNICO" (scheme 9002, rule 9102
+// attached), scheme 9003 after it hidden with rule 9101 attached.
+class RegrasDaFormula : public CadastroFiltrado {
+protected:
+    TfrmMntFormulaComissao* abreUnica()
+    {
+        Sql(insere(QStringLiteral("MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA)"),
+                   {QStringLiteral("9101, 'REGRA DA ESCONDIDA', 'D', 'S'"), QStringLiteral("9102, 'REGRA DA UNICA', 'D', 'S'")}) +
+            insere(QStringLiteral("MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+                                  "DSR_EMBUTIDO)"),
+                   {QStringLiteral("1, 1, 9002, 'TESTE UNICO', '1', 'N', 'N', 'N'"),
+                    QStringLiteral("1, 1, 9003, 'ESCONDIDA', '1', 'N', 'N', 'N'")}) +
+            insere(QStringLiteral("MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA)"),
+                   {QStringLiteral("1, 1, 9002, 9102"), QStringLiteral("1, 1, 9003, 9101")}));
+        Tela t = telas()[2];
+        t.textoFiltro = QStringLiteral("TESTE UNICO");
+        const TelaAberta a = abreFiltrada(t);
+        a_ = a;
+        return qobject_cast<TfrmMntFormulaComissao*>(a.tela);
+    }
+    int links(int formula)
+    {
+        return conexao.ExecutaSQLInteger(
+            QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = %1")
+                .arg(formula));
+    }
+    TelaAberta a_;
+};
+
+// Ctrl+Delete of the only scheme the list shows: the rules page shows no
+// rule of the scheme the list hides, its buttons are off and "&Excluir"
+// asks nothing and detaches nothing (the scripted dialogs fail on a question).
+TEST_F(RegrasDaFormula, WithNoSchemeShownTheRulesPageIsEmptyAndItsButtonsDoNothing)
+{
+    TfrmMntFormulaComissao* tela = abreUnica();
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(linhasMostradas(tela->vwRegras->gridWidget()), 1);
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?\n"), mrYes);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogos.pending(), 0);
+    ASSERT_EQ(guardados(telas()[2], 9002), 0);
+
+    EXPECT_EQ(linhasMostradas(tela->vwRegras->gridWidget()), 0);
+    for (QPushButton* b : {tela->btnIncluir, tela->btnExcluir, tela->btnCopiar})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    tela->btnExcluirClick();
+    tela->btnIncluirClick();
+    tela->btnCopiarClick();
+    EXPECT_EQ(links(9003), 1);
+}
+
+// "&Excluir" on the rules page names the rule and its scheme; "Sim" detaches
+// it. F3 then starts a scheme with company and dealership left to choose,
+// as the navigator's insert does.
+TEST_F(RegrasDaFormula, TheDetachQuestionNamesRuleAndSchemeAndF3LeavesCompanyToChoose)
+{
+    TfrmMntFormulaComissao* tela = abreUnica();
+    ASSERT_TRUE(tela);
+    ASSERT_TRUE(tela->btnExcluir->isEnabled());
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?\n9102 - REGRA DA UNICA"), mrYes);
+    QTest::mouseClick(tela->btnExcluir, Qt::LeftButton);
+    ASSERT_EQ(dialogos.pending(), 0);
+    EXPECT_TRUE(dialogos.asked().last().text.endsWith(QStringLiteral(" da fórmula 1.1.9002 - TESTE UNICO")))
+        << dialogos.asked().last().text.toStdString();
+    EXPECT_EQ(links(9002), 0);
+    EXPECT_EQ(links(9003), 1);
+
+    QTest::keyClick(tela->edtDescricao, Qt::Key_F3);
+    ASSERT_EQ(tela->dtsCadastro->State(), dsInsert);
+    EXPECT_EQ(tela->edtEmpresa->edit()->text(), QString());
+    EXPECT_EQ(tela->edtRevenda->edit()->text(), QString());
+    EXPECT_TRUE(tela->dtsCadastro->DataSet()->FieldByName(QStringLiteral("EMPRESA")).IsNull());
+    EXPECT_TRUE(tela->dtsCadastro->DataSet()->FieldByName(QStringLiteral("REVENDA")).IsNull());
+    QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
+}
+
+}  // namespace
