@@ -211,6 +211,7 @@ void FrameChannel::readExact(char* dst, qint64 n, const QDeadlineTimer& deadline
         const bool direct = n >= staging_.size();
         const ssize_t r = direct ? ::recv(fd_, dst, size_t(n), 0) : ::recv(fd_, staging_.data(), size_t(staging_.size()), 0);
         if (r > 0) {
+            bytesReceived_ += r;
             if (onBytes_)
                 onBytes_();
             if (direct) {

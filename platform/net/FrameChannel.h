@@ -121,6 +121,8 @@ public:
 
     // False once the peer closed or the connection broke.
     bool isOpen() const { return open_; }
+    // The bytes the peer has sent so far (whole messages or not).
+    qint64 bytesReceived() const { return bytesReceived_; }
     // Looks, without waiting or taking anything, whether the peer has closed
     // the connection (or it broke) since the last message: then nothing sent
     // now would reach it.
@@ -142,6 +144,7 @@ private:
     FilterChain decode_;
     MessageBudget* budget_ = nullptr;
     std::function<void()> onBytes_;
+    qint64 bytesReceived_ = 0;
 };
 
 }  // namespace net

@@ -188,9 +188,15 @@ void Session::run()
         serve();
     } catch (const EConnectionClosed&) {
         // the client went away (or the server stops, or the session was idle): nothing to answer
-        if (silent_)
+        if (silent_ && channel_->bytesReceived() == 0)
             server_.log(QStringLiteral("Conexão de %1 encerrada: nada recebido em %2 s antes do login.")
                             .arg(peer_)
+                            .arg(server_.config().connectTimeoutMs / 1000.0));
+        else if (silent_)
+            server_.log(QStringLiteral("Conexão de %1 encerrada: %2 em %3 s antes do login, sem completar a primeira mensagem.")
+                            .arg(peer_, channel_->bytesReceived() == 1
+                                            ? QStringLiteral("1 byte recebido")
+                                            : QStringLiteral("%1 bytes recebidos").arg(channel_->bytesReceived()))
                             .arg(server_.config().connectTimeoutMs / 1000.0));
         else if (idle_ && pending_)
             server_.log(QStringLiteral("Conexão de %1 encerrada: %2 s sem atividade sem login.")

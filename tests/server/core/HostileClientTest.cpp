@@ -608,6 +608,9 @@ TEST(HostileClient, AConnectionSilentBeforeLoginIsDroppedAtTheDeadlineAndItsSlot
         EXPECT_TRUE(silent.closedByServer());
         EXPECT_EQ(next.message().value(net::msg::kType).toString(), net::msg::kConnected);
         EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("Conexão de 127.0.0.3 encerrada"))) << h.logLines().join('\n').toStdString();
+        if (!redirect)
+            EXPECT_TRUE(h.logLines().contains(QStringLiteral("Conexão de 127.0.0.3 encerrada: nada recebido em 10 s antes do login.")))
+                << h.logLines().join('\n').toStdString();
     }
 }
 
@@ -658,7 +661,8 @@ TEST(HostileClient, AnAddressThatFloodsIsStillRefused)
 // Connections that announce a first message and send it a byte a second hold
 // their address's slots while they send: a client of the address that comes
 // seconds later waits its turn instead of being refused as if they sent
-// nothing, and gets its slot when they reach the deadline.
+// nothing, and gets its slot when they reach the deadline; the log says how
+// much each sent.
 TEST(HostileClient, ConnectionsThatTrickleHoldTheirSlotsAndTheNextWaitsItsTurn)
 {
     server::ServerConfig config;
@@ -695,6 +699,10 @@ TEST(HostileClient, ConnectionsThatTrickleHoldTheirSlotsAndTheNextWaitsItsTurn)
     EXPECT_TRUE(slowA.closedByServer());
     EXPECT_TRUE(slowB.closedByServer());
     EXPECT_EQ(client.message().value(net::msg::kType).toString(), net::msg::kConnected);
+    // The log says what each sent: the 5 bytes of the frame's head, then one a second for 5 s.
+    const QString encerrada = QStringLiteral(
+        "Conexão de 127.0.0.6 encerrada: 10 bytes recebidos em 20 s antes do login, sem completar a primeira mensagem.");
+    EXPECT_EQ(h.logLines().count(encerrada), 2) << h.logLines().join('\n').toStdString();
 }
 
 TEST(HostileClient, AStatementStopsWhenItsClientHangsUpOrTheServerStops)
