@@ -326,7 +326,27 @@ void Session::serve()
         a.insert(msg::kType, msg::kAnswer);
         a.insert(msg::kId, id);
         a.insert(msg::kResult, answer);
-        channel_->send(a);
+        try {
+            // What a large answer used is given back to the system once it is out.
+            if (channel_->send(a) > 0)
+                server_.memoryFreed();
+        } catch (const EBudgetExhausted& e) {
+            // The memory for messages is spent: this call is refused, the
+            // session goes on.
+            a = QCborMap();
+            answer = QCborArray();
+            server_.memoryFreed();
+            const qint64 mb = (e.bytes + (1 << 20) - 1) >> 20;
+            server_.log(QStringLiteral("Sessão %1 (%2): resposta de %3 recusada: a memória para mensagens (%4 MB) está tomada.")
+                            .arg(id_)
+                            .arg(peer_, method.toString())
+                            .arg(server_.config().messageBudgetBytes >> 20));
+            channel_->send(msg::error(
+                QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória do servidor de aplicação, que não a tem livre "
+                               "agora; tente novamente mais tarde ou peça menos dados de uma vez.")
+                    .arg(mb),
+                id));
+        }
     }
 }
 
