@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <limits>
 #include <cstdio>
 #include <optional>
 #include <sqlite3.h>
@@ -142,37 +143,117 @@ struct CommandLine {
     }
 };
 
+// The configuration file's values, each checked as the command line checks its
+// own: a key the file gives must hold a value of its kind and range, or the
+// start is refused naming the key and the value. A key the file does not give
+// keeps its default.
+class ArquivoConfiguracao {
+public:
+    ArquivoConfiguracao(const QString& path) : path_(path), ini_(path, QSettings::IniFormat) {}
+
+    QSettings& ini() { return ini_; }
+    const QString& recusa() const { return recusa_; }
+
+    // A whole number from `min` to `max` at `key`, into `valor`.
+    template <typename T>
+    void inteiro(const QString& key, qint64 min, qint64 max, T& valor)
+    {
+        if (!ini_.contains(key) || !recusa_.isEmpty())
+            return;
+        const QString texto = ini_.value(key).toString();
+        bool ok = false;
+        const qint64 n = texto.trimmed().toLongLong(&ok);
+        if (!ok || n < min || n > max)
+            return recusaValor(key, texto, max >= kSemLimite ? QStringLiteral("de %1 em diante").arg(min)
+                                                              : QStringLiteral("de %1 a %2").arg(min).arg(max));
+        valor = T(n);
+    }
+
+    // A duration in whole `unidade`s (0 or more) at `key`, kept in milliseconds.
+    void duracao(const QString& key, qint64 unidadeMs, qint64& ms)
+    {
+        qint64 n = ms / unidadeMs;
+        inteiro(key, 0, kSemLimite, n);
+        ms = n * unidadeMs;
+    }
+
+    // "true" or "false" (also 1 or 0) at `key`.
+    void simNao(const QString& key, bool& valor)
+    {
+        if (!ini_.contains(key) || !recusa_.isEmpty())
+            return;
+        const QString texto = ini_.value(key).toString().trimmed().toLower();
+        if (texto == u"true" || texto == u"1")
+            valor = true;
+        else if (texto == u"false" || texto == u"0")
+            valor = false;
+        else
+            recusaValor(key, ini_.value(key).toString(), QStringLiteral("true ou false"));
+    }
+
+    // Large enough for any count, and for a number of minutes kept in milliseconds.
+    static constexpr qint64 kSemLimite = std::numeric_limits<int>::max();
+
+private:
+    void recusaValor(const QString& key, const QString& texto, const QString& faixa)
+    {
+        recusa_ = QStringLiteral("%1 inválido no arquivo de configuração %2: %3 (%4).").arg(key, path_, texto, faixa);
+    }
+
+    QString path_;
+    QSettings ini_;
+    QString recusa_;
+};
+
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
 // MaxPendingPerAddress, MaxWaitingPerAddress, PendingWaitSeconds,
 // ConnectTimeoutSeconds, IdleTimeoutMinutes, StatementTimeoutSeconds,
 // TransactionIdleSeconds, MessageBudgetMB, PageCacheMB), "Redirect" (Servers), "Aplicacao"
-// and "NFe" of the configuration file.
-void readConfigFile(const QString& path, Options& o)
+// and "NFe" of the configuration file. False and the reason when the file is
+// missing or one of its values is malformed.
+bool readConfigFile(const QString& path, Options& o, QString* error)
 {
-    QSettings ini(path, QSettings::IniFormat);
-    o.config.transport.load(ini);
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("arquivo de configuração não encontrado: %1.").arg(path);
+        return false;
+    }
+    ArquivoConfiguracao f(path);
+    QSettings& ini = f.ini();
+    net::TransportSettings& t = o.config.transport;
+    t.load(ini);
     o.aplicacao->load(ini);
     o.geral->load(ini);
-    o.config.port = quint16(ini.value(QStringLiteral("Server/Port"), o.config.port).toUInt());
     o.database = ini.value(QStringLiteral("Server/Database")).toString();
-    o.redirect = o.redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
-    o.config.maxSessions = ini.value(QStringLiteral("Server/MaxSessions"), o.config.maxSessions).toInt();
-    o.config.idleTimeoutMs =
-        ini.value(QStringLiteral("Server/IdleTimeoutMinutes"), o.config.idleTimeoutMs / 60000).toLongLong() * 60000;
-    o.config.maxPendingPerAddress = ini.value(QStringLiteral("Server/MaxPendingPerAddress"), o.config.maxPendingPerAddress).toInt();
-    o.config.maxWaitingPerAddress = ini.value(QStringLiteral("Server/MaxWaitingPerAddress"), o.config.maxWaitingPerAddress).toInt();
-    o.config.pendingWaitMs =
-        ini.value(QStringLiteral("Server/PendingWaitSeconds"), o.config.pendingWaitMs / 1000).toLongLong() * 1000;
-    o.config.connectTimeoutMs =
-        ini.value(QStringLiteral("Server/ConnectTimeoutSeconds"), o.config.connectTimeoutMs / 1000).toLongLong() * 1000;
-    o.config.statementTimeoutMs =
-        ini.value(QStringLiteral("Server/StatementTimeoutSeconds"), o.config.statementTimeoutMs / 1000).toLongLong() * 1000;
-    o.config.transactionIdleMs =
-        ini.value(QStringLiteral("Server/TransactionIdleSeconds"), o.config.transactionIdleMs / 1000).toLongLong() * 1000;
-    o.config.messageBudgetBytes =
-        ini.value(QStringLiteral("Server/MessageBudgetMB"), o.config.messageBudgetBytes >> 20).toLongLong() << 20;
-    o.pageCacheMB = ini.value(QStringLiteral("Server/PageCacheMB"), o.pageCacheMB).toLongLong();
     o.servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
+    // The numbers and switches, each read again checked (the transport's
+    // reading takes any text as a number).
+    const qint64 semLimite = ArquivoConfiguracao::kSemLimite;
+    const qint64 bytes = std::numeric_limits<qint64>::max();
+    f.inteiro(QStringLiteral("Transport/CompressMoreThan"), 0, semLimite, t.compressMoreThan);
+    f.inteiro(QStringLiteral("Transport/MaxFrameBytes"), 1, bytes, t.maxFrameBytes);
+    f.inteiro(QStringLiteral("Transport/MaxLoginFrameBytes"), 1, bytes, t.maxLoginFrameBytes);
+    f.inteiro(QStringLiteral("Transport/MaxMessageElements"), 1, bytes, t.maxMessageElements);
+    f.inteiro(QStringLiteral("Transport/MaxMessageDepth"), 1, semLimite, t.maxMessageDepth);
+    f.inteiro(QStringLiteral("Server/Port"), 0, 65535, o.config.port);
+    bool redirect = false;
+    f.simNao(QStringLiteral("Server/Redirect"), redirect);
+    o.redirect = o.redirect || redirect;
+    f.inteiro(QStringLiteral("Server/MaxSessions"), 1, semLimite, o.config.maxSessions);
+    f.inteiro(QStringLiteral("Server/MaxPendingPerAddress"), 1, semLimite, o.config.maxPendingPerAddress);
+    f.inteiro(QStringLiteral("Server/MaxWaitingPerAddress"), 0, semLimite, o.config.maxWaitingPerAddress);
+    f.duracao(QStringLiteral("Server/PendingWaitSeconds"), 1000, o.config.pendingWaitMs);
+    f.duracao(QStringLiteral("Server/ConnectTimeoutSeconds"), 1000, o.config.connectTimeoutMs);
+    f.duracao(QStringLiteral("Server/IdleTimeoutMinutes"), 60000, o.config.idleTimeoutMs);
+    f.duracao(QStringLiteral("Server/StatementTimeoutSeconds"), 1000, o.config.statementTimeoutMs);
+    f.duracao(QStringLiteral("Server/TransactionIdleSeconds"), 1000, o.config.transactionIdleMs);
+    qint64 budgetMB = o.config.messageBudgetBytes >> 20;
+    f.inteiro(QStringLiteral("Server/MessageBudgetMB"), 1, semLimite, budgetMB);
+    o.config.messageBudgetBytes = budgetMB << 20;
+    f.inteiro(QStringLiteral("Server/PageCacheMB"), 1, semLimite, o.pageCacheMB);
+    f.simNao(QStringLiteral("Geral/Compativel"), o.geral->compativel);
+    f.simNao(QStringLiteral("Geral/MonitorSQL"), o.geral->monitorSQL);
+    *error = f.recusa();
+    return error->isEmpty();
 }
 
 // The options, the configuration file first and the command line over it;
@@ -183,8 +264,8 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     Options o;
     o.redirect = parser.isSet(cl.redirect);
     o.web = parser.isSet(cl.web);
-    if (parser.isSet(cl.config))
-        readConfigFile(parser.value(cl.config), o);
+    if (parser.isSet(cl.config) && !readConfigFile(parser.value(cl.config), o, error))
+        return std::nullopt;
     if (parser.isSet(cl.port)) {
         bool ok = false;
         const uint port = parser.value(cl.port).toUInt(&ok);

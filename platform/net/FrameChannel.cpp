@@ -146,27 +146,36 @@ void FrameChannel::write(const QByteArray& payload, quint8 flags)
     }
 }
 
-void FrameChannel::send(const QCborMap& message)
+qint64 FrameChannel::send(const QCborMap& message)
 {
-    const QByteArray payload = message.toCborValue().toCbor();
+    QByteArray payload = message.toCborValue().toCbor();
     if (qint64(payload.size()) > limits_.bytes)
         throw ETransportError(
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
-    quint8 flags = 0;
-    const QByteArray filtered = send_.encode(payload, flags);
-    // A message waiting for its peer to read it holds its bytes (and, until
-    // the send returns, its filtered copy): taken from the budget as received
-    // messages are, and given back once it is out or the connection is gone.
-    qint64 held = payload.size() + (filtered.constData() == payload.constData() ? 0 : filtered.size());
-    if (!budget_ || held < MessageBudget::kFreeBytes)
-        held = 0;
-    else
-        budget_->take(held);
+    // A message waiting for its peer to read it holds its values, its
+    // encoding and what building it left in use, and, while the filters run,
+    // their copies: taken from the budget before they are made, and given
+    // back once it is out or the connection is gone.
+    qint64 held = 0;
+    if (budget_ && payload.size() * MessageBudget::kSentFactor >= MessageBudget::kFreeBytes) {
+        const qint64 share = payload.size() * (MessageBudget::kSentFactor + send_.size());
+        budget_->take(share);
+        held = share;
+    }
     const auto giveBack = qScopeGuard([&] {
         if (held)
             budget_->give(held);
     });
+    quint8 flags = 0;
+    const QByteArray filtered = send_.encode(payload, flags);
+    if (held && filtered.constData() != payload.constData()) {
+        // Only the last filter's copy stays while the message is written.
+        const qint64 keep = payload.size() * MessageBudget::kSentFactor + filtered.size();
+        budget_->give(held - keep);
+        held = keep;
+    }
     write(filtered, flags);
+    return held;
 }
 
 void FrameChannel::sendPlain(const QCborMap& message)
@@ -211,6 +220,7 @@ void FrameChannel::readExact(char* dst, qint64 n, const QDeadlineTimer& deadline
         const bool direct = n >= staging_.size();
         const ssize_t r = direct ? ::recv(fd_, dst, size_t(n), 0) : ::recv(fd_, staging_.data(), size_t(staging_.size()), 0);
         if (r > 0) {
+            bytesReceived_ += r;
             if (onBytes_)
                 onBytes_();
             if (direct) {

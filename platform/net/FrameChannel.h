@@ -25,6 +25,14 @@ public:
     using ETransportError::ETransportError;
 };
 
+// The memory for messages is spent: a message (received or sent) that did not
+// find its share of the budget within its wait.
+class EBudgetExhausted : public ETransportError {
+public:
+    EBudgetExhausted(const QString& text, qint64 bytes) : ETransportError(text), bytes(bytes) {}
+    qint64 bytes;  // the share that was asked for
+};
+
 // No message arrived within the communication timeout.
 class ETimeout : public ETransportError {
 public:
@@ -51,8 +59,12 @@ void checkMessage(const QByteArray& cbor, const MessageLimits& limits);
 // buffered, its frame's size and then kExpandedFactor times its expanded size
 // (the expanded bytes, the values built from them, their texts in UTF-16 and
 // the copies a statement's text goes through: a 250 MB text measured about
-// 2 GB), and gives it all back when the receiver drops it. take() raises
-// ETransportError when the bytes cannot be had.
+// 2 GB), and gives it all back when the receiver drops it. A message sent
+// takes, before its filters run, kSentFactor times its encoded size (the
+// values it was built from, its encoding, and what building it left in use
+// beside them: texts read as UTF-16, the database's copy) and the size of
+// each filter's copy, and holds it until its peer has taken it. take() raises
+// EBudgetExhausted when the bytes cannot be had.
 class MessageBudget {
 public:
     virtual ~MessageBudget() = default;
@@ -61,6 +73,7 @@ public:
     // Shares below this are not counted: small messages never wait.
     static constexpr qint64 kFreeBytes = 256 * 1024;
     static constexpr qint64 kExpandedFactor = 8;
+    static constexpr qint64 kSentFactor = 3;
 };
 
 // Builds one frame around an already filtered payload.
@@ -105,7 +118,9 @@ public:
     void setSendFilters(const FilterChain& chain) { send_ = chain; }
     void setDecodeFilters(const FilterChain& chain) { decode_ = chain; }
 
-    void send(const QCborMap& message);
+    // Answers the bytes it held of the budget while it was written (0: none).
+    // Raises EBudgetExhausted, having sent nothing, when the budget is spent.
+    qint64 send(const QCborMap& message);
     // Without filters: an error that must reach a peer whose filters failed.
     void sendPlain(const QCborMap& message);
 
@@ -121,6 +136,8 @@ public:
 
     // False once the peer closed or the connection broke.
     bool isOpen() const { return open_; }
+    // The bytes the peer has sent so far (whole messages or not).
+    qint64 bytesReceived() const { return bytesReceived_; }
     // Looks, without waiting or taking anything, whether the peer has closed
     // the connection (or it broke) since the last message: then nothing sent
     // now would reach it.
@@ -142,6 +159,7 @@ private:
     FilterChain decode_;
     MessageBudget* budget_ = nullptr;
     std::function<void()> onBytes_;
+    qint64 bytesReceived_ = 0;
 };
 
 }  // namespace net

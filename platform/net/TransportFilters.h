@@ -47,6 +47,8 @@ public:
     void addZLib(int compressMoreThan);
 
     bool isEmpty() const { return steps_.isEmpty(); }
+    // How many filters run (each makes a copy of what it is given).
+    int size() const { return int(steps_.size()); }
     bool hasPc1() const;
     const QByteArray& key() const { return key_; }
     int compressMoreThan() const { return compressMoreThan_; }

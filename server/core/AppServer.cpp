@@ -507,10 +507,11 @@ void MessageBudget::take(qint64 bytes)
             }
         }
         if (bytes > capacity_ || waited >= kBudgetWaitMs || stopping_())
-            throw net::ETransportError(
+            throw net::EBudgetExhausted(
                 QStringLiteral("Mensagem recusada: o servidor de aplicação não tem memória livre para ela agora (%1 MB); "
                                "tente novamente mais tarde.")
-                    .arg((bytes + (1 << 20) - 1) >> 20));
+                    .arg((bytes + (1 << 20) - 1) >> 20),
+                bytes);
         clock_.wait(50, [this, bytes] {
             std::lock_guard lock(mutex_);
             return stopping_() || used_ + bytes <= capacity_;

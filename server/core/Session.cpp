@@ -188,9 +188,15 @@ void Session::run()
         serve();
     } catch (const EConnectionClosed&) {
         // the client went away (or the server stops, or the session was idle): nothing to answer
-        if (silent_)
+        if (silent_ && channel_->bytesReceived() == 0)
             server_.log(QStringLiteral("Conexão de %1 encerrada: nada recebido em %2 s antes do login.")
                             .arg(peer_)
+                            .arg(server_.config().connectTimeoutMs / 1000.0));
+        else if (silent_)
+            server_.log(QStringLiteral("Conexão de %1 encerrada: %2 em %3 s antes do login, sem completar a primeira mensagem.")
+                            .arg(peer_, channel_->bytesReceived() == 1
+                                            ? QStringLiteral("1 byte recebido")
+                                            : QStringLiteral("%1 bytes recebidos").arg(channel_->bytesReceived()))
                             .arg(server_.config().connectTimeoutMs / 1000.0));
         else if (idle_ && pending_)
             server_.log(QStringLiteral("Conexão de %1 encerrada: %2 s sem atividade sem login.")
@@ -320,7 +326,27 @@ void Session::serve()
         a.insert(msg::kType, msg::kAnswer);
         a.insert(msg::kId, id);
         a.insert(msg::kResult, answer);
-        channel_->send(a);
+        try {
+            // What a large answer used is given back to the system once it is out.
+            if (channel_->send(a) > 0)
+                server_.memoryFreed();
+        } catch (const EBudgetExhausted& e) {
+            // The memory for messages is spent: this call is refused, the
+            // session goes on.
+            a = QCborMap();
+            answer = QCborArray();
+            server_.memoryFreed();
+            const qint64 mb = (e.bytes + (1 << 20) - 1) >> 20;
+            server_.log(QStringLiteral("Sessão %1 (%2): resposta de %3 recusada: a memória para mensagens (%4 MB) está tomada.")
+                            .arg(id_)
+                            .arg(peer_, method.toString())
+                            .arg(server_.config().messageBudgetBytes >> 20));
+            channel_->send(msg::error(
+                QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória do servidor de aplicação, que não a tem livre "
+                               "agora; tente novamente mais tarde ou peça menos dados de uma vez.")
+                    .arg(mb),
+                id));
+        }
     }
 }
 

@@ -27,13 +27,18 @@ namespace {
 // the socket (a pipelined request, part of one), signalling again for it. The
 // gate frames every byte once: it notes how many of the bytes left unread it
 // has framed already, and on the next signal reads only what came after them.
+//
+// The socket holds no more than kMaxRetidoBytes of a peer's requests the HTTP
+// server has not taken (a request larger than that up to its end, so it can be
+// read whole): a peer that pipelines faster than it is served, or reads none
+// of its answers, finds its writes waiting in the system, and the other
+// connections are served in between.
 class PortaoHttp : public QTcpServer {
 public:
     PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp) {}
 
     static constexpr int kEsperaRecusaMs = 2000;
-    // What the socket reads of a peer whose requests wait unread.
-    static constexpr qint64 kMaxRetidoBytes = 64 * 1024;
+    static constexpr qint64 kMaxRetidoBytes = ServidorWeb::kMaxPedidosRetidos;
 
     // Called once the HTTP server is bound: from then on the gate also sees
     // each connection after the server's handler, and what it left unread.
@@ -58,8 +63,15 @@ protected:
             return;
         }
         auto leitura = std::make_shared<Leitura>();
+        socket->setReadBufferSize(kMaxRetidoBytes);
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, leitura] { le(socket, *leitura); });
         connect(socket, &QTcpSocket::bytesWritten, socket, [socket, leitura] { retoma(socket, *leitura); });
+        // Once the peer is gone nothing more is read: a signal still queued
+        // (the HTTP server queues one for what it left unread) reaches no
+        // one, and the socket goes with what it held.
+        connect(socket, &QTcpSocket::disconnected, socket, [socket] {
+            QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        });
         vigiaEscrita(socket);
         aSeguir_.append({socket, leitura});
         addPendingConnection(socket);
@@ -74,10 +86,21 @@ private:
         qint64 recebidos = 0;      // bytes of the connection the gate has seen
         qint64 fimUltima = -1;     // where the request that asked to close ends in them
         bool retida = false;       // its requests wait unread (retem)
+        qint64 servidos = 0;       // where the requests the HTTP server has taken end in them
+        qint64 fimGrande = 0;      // where the last request larger than kMaxRetidoBytes ends in them
     };
+
+    // What the socket may hold of the requests the HTTP server has not taken:
+    // the bound, or up to the end of a larger request still to be taken.
+    static void limitaLeitura(QTcpSocket* socket, const Leitura& l)
+    {
+        socket->setReadBufferSize(std::max(kMaxRetidoBytes, l.fimGrande - l.servidos));
+    }
 
     void le(QTcpSocket* socket, Leitura& l)
     {
+        if (!socket->isOpen())
+            return;
         if (l.descartando) {
             socket->skip(socket->bytesAvailable());
             return;
@@ -118,6 +141,10 @@ private:
             l.corpoRestante = c.tamanho;
             if (c.fecha)
                 l.fimUltima = inicio + p + c.tamanho;
+            if (inicio + p + c.tamanho - l.servidos > kMaxRetidoBytes) {
+                l.fimGrande = inicio + p + c.tamanho;
+                limitaLeitura(socket, l);
+            }
         }
     }
 
@@ -164,7 +191,8 @@ private:
             socket->setReadBufferSize(kMaxRetidoBytes);
             socket->startTransaction();
         }
-        socket->read(socket->bytesAvailable());
+        if (socket->isOpen())
+            socket->read(socket->bytesAvailable());
     }
 
     // The answers waiting fell to half the bound: the peer's requests are read again.
@@ -174,7 +202,7 @@ private:
             return;
         l.retida = false;
         socket->rollbackTransaction();
-        socket->setReadBufferSize(0);
+        limitaLeitura(socket, l);
         if (socket->bytesAvailable() > 0)
             QMetaObject::invokeMethod(socket, &QIODevice::readyRead, Qt::QueuedConnection);
     }
@@ -183,9 +211,14 @@ private:
     // answered it, which it does at once), the connection ends.
     void depoisDoServidor(QTcpSocket* socket, Leitura& l)
     {
-        if (l.retida)
+        if (l.retida || !socket->isOpen())
             return;
         l.jaLidos = std::min(l.jaLidos, socket->bytesAvailable());
+        // Between two requests what it left unread starts where those it took end.
+        if (!socket->isTransactionStarted()) {
+            l.servidos = l.recebidos - socket->bytesAvailable();
+            limitaLeitura(socket, l);
+        }
         if (l.fimUltima >= 0 && !l.descartando && l.recebidos - socket->bytesAvailable() >= l.fimUltima)
             encerra(socket, l);
     }

@@ -198,6 +198,9 @@ public:
     // A connection with more than this of answers waiting for its peer gets
     // no more: its requests wait unread until the peer has taken half of them.
     static constexpr qint64 kMaxPorEnviar = 1 << 20;
+    // What a connection's socket holds of its peer's requests the HTTP server
+    // has not taken yet (a larger request up to its end): more waits in the system.
+    static constexpr qint64 kMaxPedidosRetidos = 64 * 1024;
     // The connections open now, and the bytes of answers waiting in them for their peers.
     int conexoes() const;
     qint64 bytesPorEnviar() const;

@@ -141,6 +141,61 @@ TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
     }
 }
 
+// The configuration file's values are checked as the command line's are: a
+// malformed or out-of-range value is refused at start naming its key and value,
+// and a configuration file named on the command line that is not there is
+// refused; a file of sound values starts the server.
+TEST(AppServerProcess, RefusesAConfigurationFileWithABadValue)
+{
+    testsupport::TempDir dir;
+    struct Caso {
+        const char* ini;
+        const char* recusa;  // nullptr: the server starts
+    };
+    const Caso casos[] = {
+        {"[Server]\nPort=69957\n", "Server/Port inválido no arquivo de configuração %1: 69957 (de 0 a 65535)."},
+        {"[Server]\nPort=abc\n", "Server/Port inválido no arquivo de configuração %1: abc (de 0 a 65535)."},
+        {"[Server]\nMaxSessions=-1\n", "Server/MaxSessions inválido no arquivo de configuração %1: -1 (de 1 em diante)."},
+        {"[Server]\nMessageBudgetMB=abc\n", "Server/MessageBudgetMB inválido no arquivo de configuração %1: abc (de 1 em diante)."},
+        {"[Server]\nIdleTimeoutMinutes=1.5\n", "Server/IdleTimeoutMinutes inválido no arquivo de configuração %1: 1.5 (de 0 em diante)."},
+        {"[Server]\nRedirect=talvez\n", "Server/Redirect inválido no arquivo de configuração %1: talvez (true ou false)."},
+        {"[Transport]\nMaxFrameBytes=0\n", "Transport/MaxFrameBytes inválido no arquivo de configuração %1: 0 (de 1 em diante)."},
+        {nullptr, "arquivo de configuração não encontrado: %1."},
+        {"[Server]\nPort=2110\nMaxSessions=5\nMessageBudgetMB=64\nRedirect=false\n[Geral]\nCompativel=true\n", nullptr},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ini ? c.ini : "a missing file");
+        const QString ini = dir.file(QStringLiteral("zelt%1.ini").arg(++n));
+        if (c.ini) {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.ini);
+        }
+        // The port of the command line wins over the file's: a value taken
+        // wrongly never reaches a port of this machine's other programs.
+        QProcess p;
+        QString saida;
+        const quint16 porta = StartAppServer(p, {QStringLiteral("--config"), ini, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                                 QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
+                                                 dir.file(QStringLiteral("zelt.db"))},
+                                             saida);
+        if (!c.recusa) {
+            EXPECT_NE(porta, 0) << saida.toStdString();
+        } else {
+            EXPECT_EQ(porta, 0) << "started with the file";
+            EXPECT_TRUE(saida.contains(QStringLiteral("appserver: ") + QString::fromUtf8(c.recusa).arg(ini))) << saida.toStdString();
+        }
+        if (porta != 0) {
+            p.terminate();
+            ASSERT_TRUE(p.waitForFinished(10000));
+            continue;
+        }
+        ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2);
+    }
+}
+
 // A port another program listens on is named in Portuguese, never in the
 // socket layer's own words.
 TEST(AppServerProcess, ATakenPortIsRefusedInPortuguese)

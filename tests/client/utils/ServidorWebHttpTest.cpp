@@ -7,7 +7,12 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QScopeGuard>
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <sys/ioctl.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -46,6 +51,47 @@ int parQueNaoLe(quint16 porta)
 QByteArray Get(const QByteArray& metodo, const QByteArray& rota, const QByteArray& token)
 {
     return metodo + ' ' + rota + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + token + "\r\n\r\n";
+}
+
+// The local port of a connected socket.
+quint16 portaLocal(int socket)
+{
+    sockaddr_in endereco{};
+    socklen_t tamanho = sizeof endereco;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    return ntohs(endereco.sin_port);
+}
+
+// What the system holds for one loopback connection's side at `porta` with
+// its peer at `portaPar`: the bytes it sent the peer has not acknowledged,
+// and those it received its program has not read (-1: no such connection).
+struct FilasDoSistema {
+    qint64 envio = -1;
+    qint64 recepcao = -1;
+};
+FilasDoSistema filasDoSistema(quint16 porta, quint16 portaPar)
+{
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // "sl local_address rem_address st tx_queue:rx_queue ...", addresses and queues in hexadecimal.
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        const QList<QByteArray> campos = linha.simplified().split(' ');
+        if (campos.size() < 5 || campos[1].split(':').value(1).toUShort(nullptr, 16) != porta ||
+            campos[2].split(':').value(1).toUShort(nullptr, 16) != portaPar)
+            continue;
+        const QList<QByteArray> filas = campos[4].split(':');
+        return {filas.value(0).toLongLong(nullptr, 16), filas.value(1).toLongLong(nullptr, 16)};
+    }
+    return {};
+}
+
+// The warnings Qt writes while a test runs.
+QStringList* gAvisos = nullptr;
+void guardaAviso(QtMsgType tipo, const QMessageLogContext&, const QString& texto)
+{
+    if (gAvisos && tipo != QtDebugMsg && tipo != QtInfoMsg)
+        *gAvisos << texto;
 }
 
 // HEAD answers the head GET answers (status, type and length) without the
@@ -289,6 +335,95 @@ TEST_F(ServidorWebHttp, APeerThatPipelinesAndNeverReadsHoldsNoMoreThanTheBound)
     EXPECT_EQ(servidor.conexoes(), 0);
     EXPECT_EQ(servidor.bytesPorEnviar(), 0);
     ::close(par);
+}
+
+// A peer that pipelines small requests as fast as the system takes them and
+// reads none of the answers: the service takes no more of its requests than
+// the bound beyond those it has answered (counted from outside: what left the
+// peer's side less what the system still holds for the service, against what
+// the answers sent account for), and the peer's writes then wait. Another user
+// is served meanwhile, and when the peer resets its connection goes with what
+// it held, without a warning.
+TEST_F(ServidorWebHttp, APeerThatPipelinesSmallRequestsHasItsWritesWaitAtTheBound)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    servidor.defineResposta(QStringLiteral("/api/pequena"), {200, "text/plain", "ok"});
+    const QByteArray pedido = Get("GET", "/api/pequena", token);
+    Cliente outro(servidor.porta());
+    const qint64 resposta = outro.pede(pedido).size();  // every answer to it has this size
+    ASSERT_GT(resposta, 0);
+    QStringList avisos;
+    gAvisos = &avisos;
+    const QtMessageHandler anterior = qInstallMessageHandler(guardaAviso);
+    const auto restaura = qScopeGuard([anterior] {
+        qInstallMessageHandler(anterior);
+        gAvisos = nullptr;
+    });
+
+    const int par = parQueNaoLe(servidor.porta());
+    ASSERT_GE(par, 0);
+    const quint16 portaPar = portaLocal(par);
+    // The peer writes from a thread of its own, up to 64 MB, waiting whenever
+    // the system takes no more.
+    QByteArray lote;
+    for (int i = 0; i < 512; ++i)
+        lote += pedido;
+    std::atomic<qint64> enviados{0};
+    std::thread escritor([&] {
+        qsizetype em = 0;
+        while (enviados < (qint64(64) << 20)) {
+            const ssize_t n = ::send(par, lote.constData() + em, size_t(lote.size() - em), MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            enviados += n;
+            em = (em + n) % lote.size();
+        }
+    });
+    // The requests the service took beyond those it answered. Each queue is
+    // read after the count it is taken from, so bytes moving meanwhile are
+    // counted less, never more.
+    const auto alemDasRespondidas = [&] {
+        const qint64 enviado = enviados;
+        int naFila = 0;
+        ::ioctl(par, TIOCOUTQ, &naFila);
+        const FilasDoSistema servico = filasDoSistema(servidor.porta(), portaPar);
+        const qint64 tomados = enviado - naFila - servico.recepcao;
+        int naoLidos = 0;
+        ::ioctl(par, FIONREAD, &naoLidos);
+        const qint64 respondidos = (servidor.bytesPorEnviar() + servico.envio + naoLidos) / resposta;
+        return tomados - respondidos * pedido.size();
+    };
+    // Until the peer's writes have stood still for twenty turns of the event loop.
+    qint64 maior = 0, antes = -1;
+    int parado = 0;
+    const QDeadlineTimer limite(60000);
+    while (parado < 20 && !limite.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        maior = std::max(maior, alemDasRespondidas());
+        parado = enviados == antes ? parado + 1 : 0;
+        antes = enviados;
+    }
+    EXPECT_EQ(parado, 20) << "the peer was still writing at the bound";
+    EXPECT_LT(enviados, qint64(64) << 20) << "the service took every request";
+    EXPECT_LE(maior, ServidorWeb::kMaxPedidosRetidos + pedido.size());
+    EXPECT_EQ(outro.pede(pedido).size(), resposta);
+
+    // The peer resets its connection (the thread's write ends with it).
+    ::shutdown(par, SHUT_RDWR);
+    escritor.join();
+    const linger reinicia{1, 0};
+    ::setsockopt(par, SOL_SOCKET, SO_LINGER, &reinicia, sizeof reinicia);
+    ::close(par);
+    while (servidor.conexoes() > 1 && !limite.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(servidor.conexoes(), 1);
+    EXPECT_EQ(servidor.bytesPorEnviar(), 0);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    EXPECT_EQ(outro.pede(pedido).size(), resposta);
 }
 
 // Whatever is kept of a request, served or refused, holds no credential,

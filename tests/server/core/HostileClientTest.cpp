@@ -608,6 +608,9 @@ TEST(HostileClient, AConnectionSilentBeforeLoginIsDroppedAtTheDeadlineAndItsSlot
         EXPECT_TRUE(silent.closedByServer());
         EXPECT_EQ(next.message().value(net::msg::kType).toString(), net::msg::kConnected);
         EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("Conexão de 127.0.0.3 encerrada"))) << h.logLines().join('\n').toStdString();
+        if (!redirect)
+            EXPECT_TRUE(h.logLines().contains(QStringLiteral("Conexão de 127.0.0.3 encerrada: nada recebido em 10 s antes do login.")))
+                << h.logLines().join('\n').toStdString();
     }
 }
 
@@ -658,7 +661,8 @@ TEST(HostileClient, AnAddressThatFloodsIsStillRefused)
 // Connections that announce a first message and send it a byte a second hold
 // their address's slots while they send: a client of the address that comes
 // seconds later waits its turn instead of being refused as if they sent
-// nothing, and gets its slot when they reach the deadline.
+// nothing, and gets its slot when they reach the deadline; the log says how
+// much each sent.
 TEST(HostileClient, ConnectionsThatTrickleHoldTheirSlotsAndTheNextWaitsItsTurn)
 {
     server::ServerConfig config;
@@ -695,6 +699,10 @@ TEST(HostileClient, ConnectionsThatTrickleHoldTheirSlotsAndTheNextWaitsItsTurn)
     EXPECT_TRUE(slowA.closedByServer());
     EXPECT_TRUE(slowB.closedByServer());
     EXPECT_EQ(client.message().value(net::msg::kType).toString(), net::msg::kConnected);
+    // The log says what each sent: the 5 bytes of the frame's head, then one a second for 5 s.
+    const QString encerrada = QStringLiteral(
+        "Conexão de 127.0.0.6 encerrada: 10 bytes recebidos em 20 s antes do login, sem completar a primeira mensagem.");
+    EXPECT_EQ(h.logLines().count(encerrada), 2) << h.logLines().join('\n').toStdString();
 }
 
 TEST(HostileClient, AStatementStopsWhenItsClientHangsUpOrTheServerStops)
@@ -783,6 +791,64 @@ TEST(HostileClient, AnAnswerNobodyReadsHoldsItsShareOfTheBudgetUntilItsClientDro
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);
 }
 
+// Sessions that each ask for a large answer and read none of it: every answer
+// waiting holds its values, its encoding and what building it used (a text of
+// 20 MB about 50 MB measured), and those shares fill the budget; the call that
+// finds no room is refused in the session's words, and that session goes on
+// serving. Once the clients drop, the budget is whole again and the memory
+// the answers took is back with the system (the server keeps freed memory
+// for its next messages, as it does when it runs).
+TEST(HostileClient, AnswersNobodyReadsSpendTheBudgetAndTheNextIsRefusedInWords)
+{
+    net::keepFreedMemory();
+    server::ServerConfig config;
+    config.messageBudgetBytes = 160 << 20;
+    Harness h(config);
+    const qint64 antes = ResidentKb();
+    constexpr qint64 kTexto = 20 << 20;  // hex of 10 MB
+    // Counted at no more than its text (the encoding alone), eight would fit.
+    constexpr int kSessoes = 4;
+    std::vector<std::unique_ptr<Raw>> clientes;
+    QString recusa;
+    for (int i = 0; i < kSessoes && recusa.isEmpty(); ++i) {
+        SCOPED_TRACE(i);
+        auto& raw = clientes.emplace_back(std::make_unique<Raw>(h.server->port()));
+        const int pequeno = 4096;
+        ::setsockopt(raw->fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+        raw->send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw->message().value(net::msg::kType).toString(), net::msg::kConnected);
+        const qint64 antesDaChamada = h.server->messageBudget().inUse();
+        const qsizetype linhas = h.logLines().size();
+        raw->send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                                    {QStringLiteral("select hex(randomblob(%1))").arg(kTexto / 2)})));
+        // Until its answer waits holding its share, or the call is refused.
+        const QDeadlineTimer limite(30000);
+        while (h.server->messageBudget().inUse() <= antesDaChamada && h.logLines().size() == linhas && !limite.hasExpired())
+            std::this_thread::yield();
+        ASSERT_FALSE(limite.hasExpired());
+        EXPECT_LE(h.server->messageBudget().inUse(), config.messageBudgetBytes);
+        if (h.logLines().size() > linhas) {
+            recusa = ErrorOf(*raw);
+            // The refused session goes on serving its client.
+            raw->send(Frame(CallMessage(2, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
+            const QCborMap resposta = raw->message();
+            EXPECT_EQ(resposta.value(net::msg::kType).toString(), net::msg::kAnswer);
+            EXPECT_EQ(resposta.value(net::msg::kResult).toArray().last().toInteger(), 42);
+        }
+    }
+    EXPECT_TRUE(recusa.contains(QStringLiteral("não a tem livre agora; tente novamente mais tarde"))) << recusa.toStdString();
+    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (160 MB) está tomada")))
+        << h.logLines().join('\n').toStdString();
+    const qint64 comRespostas = ResidentKb();
+    clientes.clear();
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+    // The answers held no more than the budget; of what they took, only the
+    // free top of the sessions' heaps stays (the 10 MB blobs the database made).
+    EXPECT_LE(comRespostas - antes, config.messageBudgetBytes / 1024);
+    EXPECT_LT(ResidentKb() - antes, 64 * 1024) << "with the answers: " << (comRespostas - antes) / 1024 << " MB";
+}
+
 // A session that gets no call for a while gives back the pages its database
 // connection caches, once; a call and another quiet spell, once more.
 TEST(HostileClient, AnIdleSessionGivesBackItsCachedPages)
@@ -855,3 +921,4 @@ TEST(HostileClient, AnIdleTransactionHoldingTheWriteLockIsRolledBackSoWritersGoO
     EXPECT_EQ(sb.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_T")), 2);  // 1 and 3
     EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("transação desfeita após 30 s")));
 }
+
