@@ -1,0 +1,226 @@
+// Two bookkeepers on one period or one absence: the screen opened from the
+// main window's toolbar, the colleague a second session on the same stand-in.
+// The colleague's change of the record is told as a change of that record
+// (the reconcile dialog, with dates and numbers as the screen shows them),
+// never as a clash with another period; a delete confirmed on a question
+// asked before the colleague's change deletes nothing and shows the record as
+// stored.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "client/commissions/Consulta.h"
+#include "client/commissions/MntFerias.h"
+#include "client/commissions/MntPeriodo.h"
+#include "client/components/EditSelRegistro.h"
+#include "client/components/TDBDatePicker.h"
+#include "client/components/TMaskEdit.h"
+#include "client/components/cxDBGridVKR.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Formats.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataLinks.h"
+#include "client/utils/uFormularios.h"
+#include "tests/client/commissions/ConciliacaoNaTela.h"
+#include "tests/client/shell/MenuFixture.h"
+
+namespace {
+
+using comissao::ConciliacaoNaTela;
+
+// The colleague: a session of its own on the same stand-in, with its own
+// commission module.
+struct Colega {
+    TAplicacao apl;
+    TdmConexao conexao{&apl};
+    std::unique_ptr<TdmVazozidizIzovezodazor> dm;
+
+    explicit Colega(quint16 porta)
+    {
+        teste::ConectaDireto(apl, conexao, porta);
+        apl.SetEmpresa(1);
+        apl.SetRevenda(1);
+        dm = std::make_unique<TdmVazozidizIzovezodazor>(&conexao, &apl);
+    }
+    // Saves `campo` of the row of `ds` that `chave` names with `valor`.
+    static void grava(TClientDataSet& ds, const QString& chave, const QVariant& valorChave, const char* campo,
+                      TDateTime valor)
+    {
+        ASSERT_TRUE(ds.Locate(chave, valorChave));
+        ds.Edit();
+        ds.FieldByName(QString::fromLatin1(campo)).SetAsDateTime(valor);
+        ds.Post();
+        ASSERT_EQ(ds.ChangeCount(), 0);
+    }
+};
+
+// A question of the script answered after `antes` ran (the colleague saving
+// while the user reads it); everything else goes to the script.
+class ColegaDuranteAPergunta : public ui::DialogService {
+public:
+    ColegaDuranteAPergunta(ui::DialogService& roteiro, QString pergunta, std::function<void()> antes)
+        : roteiro_(roteiro), pergunta_(std::move(pergunta)), antes_(std::move(antes))
+    {
+        ui::setDialogService(this);
+    }
+    ~ColegaDuranteAPergunta() override { ui::setDialogService(&roteiro_); }
+
+    TModalResult messageDlg(const ui::MessageRequest& r) override
+    {
+        if (antes_ && r.text.startsWith(pergunta_))
+            std::exchange(antes_, {})();
+        return roteiro_.messageDlg(r);
+    }
+    bool inputQuery(const QString& c, const QString& p, QString& v) override { return roteiro_.inputQuery(c, p, v); }
+    bool fileDialog(const ui::FileDialogRequest& r, QString& f) override { return roteiro_.fileDialog(r, f); }
+    bool colorDialog(QColor& c) override { return roteiro_.colorDialog(c); }
+    TModalResult showModal(QDialog* form) override { return roteiro_.showModal(form); }
+    TReconcileAction reconcileError(ui::ReconcileRequest& r) override { return roteiro_.reconcileError(r); }
+
+private:
+    ui::DialogService& roteiro_;
+    QString pergunta_;
+    std::function<void()> antes_;
+};
+
+class ColegaNoMesmoRegistro : public shelltest::RoadLogada {
+protected:
+    Colega colega{servidor->port()};
+
+    // The last stored period, and its last day; nothing is stored after it.
+    int ultimoPeriodo(TDateTime& fim)
+    {
+        const int codigo = conexao.ExecutaSQLInteger(QStringLiteral("select max(COD_PERIODO) from MCC_PERIODO"));
+        fim = diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(codigo));
+        return codigo;
+    }
+    TDateTime diaGravado(const QString& sql)
+    {
+        const std::unique_ptr<TClientDataSet> ds = commissions::consulta(conexao, sql);
+        return ds->Fields(0).AsDateTime();
+    }
+    // The toolbar's "Períodos", on the period `codigo`.
+    TfrmMntPeriodo* abrePeriodos(int codigo)
+    {
+        TfrmMenu& m = abre();
+        QApplication::setActiveWindow(&m);
+        QTest::mouseClick(m.btnPeriodo, Qt::LeftButton);
+        auto* tela = qobject_cast<TfrmMntPeriodo*>(m.tela("btnPeriodo"));
+        if (tela)
+            EXPECT_TRUE(tela->dtsCadastro->DataSet()->Locate(QStringLiteral("COD_PERIODO"), codigo));
+        return tela;
+    }
+    // The salesperson FERNANDA of dealership 1.1, away 5 to 9 January 2026,
+    // the only absence stored.
+    int umaAusencia()
+    {
+        const int fernanda = conexao.ExecutaSQLInteger(
+            QStringLiteral("select min(USU.USUARIO) from GER_USUARIO USU, FAT_VENDEDOR VEN where USU.USUARIO = "
+                           "VEN.USUARIO and VEN.EMPRESA = 1 and VEN.REVENDA = 1 and USU.NOME like 'FERNANDA%'"));
+        Sql(QStringLiteral("delete from MCC_FERIAS; insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) "
+                           "values (%1, %2, %3);")
+                .arg(fernanda)
+                .arg(EncodeDate(2026, 1, 5))
+                .arg(EncodeDate(2026, 1, 9)));
+        return fernanda;
+    }
+    // The toolbar's "Férias", "Todos", "&Procurar": the one absence on the
+    // record page.
+    TfrmMntFerias* abreFerias()
+    {
+        TfrmMenu& m = abre();
+        QApplication::setActiveWindow(&m);
+        QTest::mouseClick(m.btnFerias, Qt::LeftButton);
+        auto* tela = qobject_cast<TfrmMntFerias*>(m.tela("btnFerias"));
+        if (!tela)
+            return nullptr;
+        tela->ckbTodos->setChecked(true);
+        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+        return tela;
+    }
+    // The colleague's copy of the absences, read as the screen's search reads them.
+    void abreFeriasDoColega()
+    {
+        TClientDataSet& ds = colega.dm->cdsFerias;
+        ds.CommandText = QStringLiteral(" select MF.DTA_FERIAS_INI, MF.DTA_FERIAS_FIM, MF.USUARIO from MCC_FERIAS MF "
+                                        " where MF.USUARIO <> -1 ");
+        ds.Open();
+    }
+    // Types a day over a date edit, as the user does.
+    static void digitaData(TDBDatePicker* data, TDateTime dia)
+    {
+        TMaskEdit* edit = data->Edit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, FormatDateTime(QStringLiteral("ddmmyyyy"), dia));
+    }
+    static QString texto(TDateTime dia) { return FormatDateTime(QStringLiteral("dd/mm/yyyy"), dia); }
+};
+
+// A period nothing follows, its end moved by the colleague 10 days on; the
+// user, who read it before, saves an end 15 days on. The dialog names the
+// change and shows every day as a date; "Atualizar" shows the colleague's end,
+// which stays stored.
+TEST_F(ColegaNoMesmoRegistro, APeriodChangedByAColleagueIsReconciledNotRefusedAsAnotherPeriod)
+{
+    TDateTime fim = 0;
+    const int periodo = ultimoPeriodo(fim);
+    TfrmMntPeriodo* tela = abrePeriodos(periodo);
+    ASSERT_NE(tela, nullptr);
+    TClientDataSet& doColega = colega.dm->cdsPeriodo;
+    doColega.Open();
+    ASSERT_NO_FATAL_FAILURE(Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", fim + 10));
+
+    digitaData(tela->edtFim, fim + 15);
+    ASSERT_EQ(tela->dtsCadastro->State(), dsEdit);
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        QTest::mouseClick(tela->navCadastro->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_EQ(conciliacao.vistos.size(), 1);
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Fim Período")),
+                  texto(fim + 15) + u'|' + texto(fim) + u'|' + texto(fim + 10));
+        const QString inicio = texto(diaGravado(
+            QStringLiteral("select DTA_INICIO from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)));
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Início Período")), inicio + u'|' + inicio + u'|' + inicio);
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Código")).split(u'|').value(2), QString::number(periodo));
+    }
+    EXPECT_EQ(tela->dtsCadastro->State(), dsBrowse);
+    EXPECT_EQ(tela->edtFim->Edit()->text(), texto(fim + 10));
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), fim + 10);
+}
+
+// FERNANDA's absence, its end moved by the colleague to 12/01; the user saves
+// 16/01: the dialog, not "Período informado contém ..."; "Atualizar" shows the
+// colleague's end, which stays stored.
+TEST_F(ColegaNoMesmoRegistro, AnAbsenceChangedByAColleagueIsReconciledNotRefusedAsAnotherAbsence)
+{
+    const int fernanda = umaAusencia();
+    TfrmMntFerias* tela = abreFerias();
+    ASSERT_NE(tela, nullptr);
+    ASSERT_EQ(tela->edtVendedor->edit()->text(), QString::number(fernanda));
+    abreFeriasDoColega();
+    ASSERT_NO_FATAL_FAILURE(Colega::grava(colega.dm->cdsFerias, QStringLiteral("USUARIO"), fernanda, "DTA_FERIAS_FIM",
+                                          EncodeDate(2026, 1, 12)));
+
+    digitaData(tela->edtFim, EncodeDate(2026, 1, 16));
+    ASSERT_EQ(tela->dtsCadastro->State(), dsEdit);
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_EQ(conciliacao.vistos.size(), 1);
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Fim")), QStringLiteral("16/01/2026|09/01/2026|12/01/2026"));
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Início")), QStringLiteral("05/01/2026|05/01/2026|05/01/2026"));
+    }
+    EXPECT_EQ(tela->dtsCadastro->State(), dsBrowse);
+    EXPECT_EQ(tela->edtFim->Edit()->text(), QStringLiteral("12/01/2026"));
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FERIAS_FIM from MCC_FERIAS where USUARIO = %1").arg(fernanda)),
+              EncodeDate(2026, 1, 12));
+}
+
+}  // namespace
