@@ -238,7 +238,9 @@ bool TfrmMntPeriodo::ExcluiPeriodo()
     // The period first: asked after its delete, the check sees every payment
     // and movement another user stored before it.
     if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_PERIODO where COD_PERIODO = ") + codigo},
-                                        [&] { return RecusaPeriodoEmUso(codigo); }))
+                                        [&] { return RecusaPeriodoEmUso(codigo); },
+                                        {QStringLiteral("MCC_PERIODO"), QStringLiteral(" where COD_PERIODO = ") + codigo,
+                                         QStringLiteral("COD_PERIODO"), &ds}))
         return false;
     commissions::descartaLinhaExcluida(ds);
     return true;

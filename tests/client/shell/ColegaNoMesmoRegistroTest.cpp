@@ -223,4 +223,40 @@ TEST_F(ColegaNoMesmoRegistro, AnAbsenceChangedByAColleagueIsReconciledNotRefused
               EncodeDate(2026, 1, 12));
 }
 
+// "Excluir este registro?" up on the last period; meanwhile the colleague
+// moves its end. "Sim" deletes nothing: the user is told, and the screen
+// shows the period as stored, with nothing left to send.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingAndShowsTheStoredPeriod)
+{
+    TDateTime fim = 0;
+    const int periodo = ultimoPeriodo(fim);
+    TfrmMntPeriodo* tela = abrePeriodos(periodo);
+    ASSERT_NE(tela, nullptr);
+    TClientDataSet& doColega = colega.dm->cdsPeriodo;
+    doColega.Open();
+    {
+        ColegaDuranteAPergunta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
+            Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", fim + 10);
+        });
+        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+        dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta"), mrOk);
+        QTest::mouseClick(tela->navCadastro->Button(nbDelete), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+    }
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), 1);
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), fim + 10);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), periodo);
+    EXPECT_EQ(tela->edtFim->Edit()->text(), texto(fim + 10));
+
+    // Asked again, the question is on the stored period, and "Sim" deletes it.
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+    QTest::mouseClick(tela->navCadastro->Button(nbDelete), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), 0);
+}
+
 }  // namespace
