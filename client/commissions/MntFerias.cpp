@@ -273,9 +273,15 @@ void TfrmMntFerias::nomeiaUsuarios()
     if (nivel->source != &modelo_ || indice < 0)
         return;
     ui::GridColumn& coluna = nivel->columns[indice];
+    // The current record too: while its save runs the list shows the rows as
+    // stored, without the row just saved.
+    QVariantList codigos;
+    for (int linha = 0; linha < modelo_.rowCount(); ++linha)
+        codigos << nivel->typedValue(linha, QStringLiteral("USUARIO"));
+    if (const TClientDataSet* ferias = modelo_.DataSet(); ferias && ferias->Active() && !ferias->IsEmpty())
+        codigos << ferias->FieldByName(QStringLiteral("USUARIO")).AsVariant();
     bool novos = false;
-    for (int linha = 0; linha < modelo_.rowCount(); ++linha) {
-        const QVariant codigo = nivel->typedValue(linha, QStringLiteral("USUARIO"));
+    for (const QVariant& codigo : codigos) {
         if (codigo.isNull())
             continue;
         const bool conhecido = std::any_of(coluna.lookupItems.cbegin(), coluna.lookupItems.cend(),

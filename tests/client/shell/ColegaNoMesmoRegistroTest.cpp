@@ -5,26 +5,12 @@
 // never as a clash with another period; a delete confirmed on a question
 // asked before the colleague's change deletes nothing and shows the record as
 // stored.
-#include <QApplication>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QTest>
-#include <QToolButton>
-
-#include "client/commissions/Consulta.h"
-#include "client/commissions/MntFerias.h"
-#include "client/commissions/MntPeriodo.h"
 #include "client/components/EditSelRegistro.h"
-#include "client/components/TDBDatePicker.h"
-#include "client/components/TMaskEdit.h"
-#include "client/components/cxDBGridVKR.h"
-#include "platform/data/DateTime.h"
-#include "platform/data/Formats.h"
-#include "platform/ui/DBNavigator.h"
-#include "platform/ui/DataLinks.h"
 #include "client/utils/uFormularios.h"
+#include "platform/ui/DBNavigator.h"
 #include "tests/client/commissions/ConciliacaoNaTela.h"
-#include "tests/client/shell/MenuFixture.h"
+#include "tests/client/shell/AntesDaResposta.h"
+#include "tests/client/shell/DatasCadastroFixture.h"
 
 namespace {
 
@@ -56,90 +42,10 @@ struct Colega {
     }
 };
 
-// A question of the script answered after `antes` ran (the colleague saving
-// while the user reads it); everything else goes to the script.
-class ColegaDuranteAPergunta : public ui::DialogService {
-public:
-    ColegaDuranteAPergunta(ui::DialogService& roteiro, QString pergunta, std::function<void()> antes)
-        : roteiro_(roteiro), pergunta_(std::move(pergunta)), antes_(std::move(antes))
-    {
-        ui::setDialogService(this);
-    }
-    ~ColegaDuranteAPergunta() override { ui::setDialogService(&roteiro_); }
-
-    TModalResult messageDlg(const ui::MessageRequest& r) override
-    {
-        if (antes_ && r.text.startsWith(pergunta_))
-            std::exchange(antes_, {})();
-        return roteiro_.messageDlg(r);
-    }
-    bool inputQuery(const QString& c, const QString& p, QString& v) override { return roteiro_.inputQuery(c, p, v); }
-    bool fileDialog(const ui::FileDialogRequest& r, QString& f) override { return roteiro_.fileDialog(r, f); }
-    bool colorDialog(QColor& c) override { return roteiro_.colorDialog(c); }
-    TModalResult showModal(QDialog* form) override { return roteiro_.showModal(form); }
-    TReconcileAction reconcileError(ui::ReconcileRequest& r) override { return roteiro_.reconcileError(r); }
-
-private:
-    ui::DialogService& roteiro_;
-    QString pergunta_;
-    std::function<void()> antes_;
-};
-
-class ColegaNoMesmoRegistro : public shelltest::RoadLogada {
+class ColegaNoMesmoRegistro : public shelltest::DatasCadastro {
 protected:
     Colega colega{servidor->port()};
 
-    // The last stored period, and its last day; nothing is stored after it.
-    int ultimoPeriodo(TDateTime& fim)
-    {
-        const int codigo = conexao.ExecutaSQLInteger(QStringLiteral("select max(COD_PERIODO) from MCC_PERIODO"));
-        fim = diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(codigo));
-        return codigo;
-    }
-    TDateTime diaGravado(const QString& sql)
-    {
-        const std::unique_ptr<TClientDataSet> ds = commissions::consulta(conexao, sql);
-        return ds->Fields(0).AsDateTime();
-    }
-    // The toolbar's "Períodos", on the period `codigo`.
-    TfrmMntPeriodo* abrePeriodos(int codigo)
-    {
-        TfrmMenu& m = abre();
-        QApplication::setActiveWindow(&m);
-        QTest::mouseClick(m.btnPeriodo, Qt::LeftButton);
-        auto* tela = qobject_cast<TfrmMntPeriodo*>(m.tela("btnPeriodo"));
-        if (tela)
-            EXPECT_TRUE(tela->dtsCadastro->DataSet()->Locate(QStringLiteral("COD_PERIODO"), codigo));
-        return tela;
-    }
-    // The salesperson FERNANDA of dealership 1.1, away 5 to 9 January 2026,
-    // the only absence stored.
-    int umaAusencia()
-    {
-        const int fernanda = conexao.ExecutaSQLInteger(
-            QStringLiteral("select min(USU.USUARIO) from GER_USUARIO USU, FAT_VENDEDOR VEN where USU.USUARIO = "
-                           "VEN.USUARIO and VEN.EMPRESA = 1 and VEN.REVENDA = 1 and USU.NOME like 'FERNANDA%'"));
-        Sql(QStringLiteral("delete from MCC_FERIAS; insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) "
-                           "values (%1, %2, %3);")
-                .arg(fernanda)
-                .arg(EncodeDate(2026, 1, 5))
-                .arg(EncodeDate(2026, 1, 9)));
-        return fernanda;
-    }
-    // The toolbar's "Férias", "Todos", "&Procurar": the one absence on the
-    // record page.
-    TfrmMntFerias* abreFerias()
-    {
-        TfrmMenu& m = abre();
-        QApplication::setActiveWindow(&m);
-        QTest::mouseClick(m.btnFerias, Qt::LeftButton);
-        auto* tela = qobject_cast<TfrmMntFerias*>(m.tela("btnFerias"));
-        if (!tela)
-            return nullptr;
-        tela->ckbTodos->setChecked(true);
-        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
-        return tela;
-    }
     // The colleague's copy of the absences, read as the screen's search reads them.
     void abreFeriasDoColega()
     {
@@ -148,17 +54,6 @@ protected:
                                         " where MF.USUARIO <> -1 ");
         ds.Open();
     }
-    // Types a day over a date edit, as the user does.
-    static void digitaData(TDBDatePicker* data, TDateTime dia)
-    {
-        TMaskEdit* edit = data->Edit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        edit->setCursorPosition(0);
-        QTest::keyClicks(edit, FormatDateTime(QStringLiteral("ddmmyyyy"), dia));
-    }
-    static QString texto(TDateTime dia) { return FormatDateTime(QStringLiteral("dd/mm/yyyy"), dia); }
 };
 
 // A period nothing follows, its end moved by the colleague 10 days on; the
@@ -235,7 +130,7 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingA
     TClientDataSet& doColega = colega.dm->cdsPeriodo;
     doColega.Open();
     {
-        ColegaDuranteAPergunta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
+        shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
             Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", fim + 10);
         });
         dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
