@@ -249,10 +249,15 @@ void TfrmMntRegra::alargaParaAsPaginas()
     if (alvo.isMaximized() || alvo.isMinimized())
         return;
     // Every page of the main tabs is as wide as the one shown; the record's
-    // page needs its panel's width beside the scroll bar and its margins.
-    const QMargins margens = tabManutencao->layout()->contentsMargins();
-    const int precisa = pnlCentral->sizeHint().width() + margens.left() + margens.right() +
-                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrCentral);
+    // page needs the kind pages' width (every kind and sub-page) inside the
+    // record's margins, beside the scroll bars of the record and of the kind
+    // pages.
+    const QMargins registro = tabManutencao->layout()->contentsMargins();
+    const QMargins painel = layCentral->contentsMargins();
+    const int paginas = std::max(pgcTipoRegra->sizeHint().width(), pgcTipoRegra->minimumSizeHint().width());
+    const int precisa = std::max(pnlCentral->sizeHint().width(), paginas + painel.left() + painel.right()) +
+                        registro.left() + registro.right() +
+                        2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrCentral);
     const int falta = precisa - pgePrincipal->currentWidget()->width();
     const int espaco = janela ? janela->mdiArea()->viewport()->width() : screen()->availableGeometry().width();
     const int largura = std::min(alvo.width() + falta, espaco);

@@ -32,6 +32,10 @@ TEST_F(LarguraRegras, WithRoomTheKindPagesOpenWhole)
     EXPECT_TRUE(area->viewport()->rect().contains(janela->geometry()))
         << janela->geometry().x() << "+" << janela->geometry().width() << " in " << area->viewport()->width();
 
+    // The record, and inside it the kind pages, scroll sideways only when
+    // the window cannot show them whole.
+    auto* paginas = tela->findChild<QScrollArea*>(QStringLiteral("scrTipoRegra"));
+    ASSERT_NE(paginas, nullptr);
     tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
     for (int p = commissions::pgVeiculos; p <= commissions::pgAgendamento; ++p) {
         tela->pgcTipoRegra->setTabVisible(p, true);
@@ -41,8 +45,10 @@ TEST_F(LarguraRegras, WithRoomTheKindPagesOpenWhole)
             SCOPED_TRACE(tela->pgcTipoRegra->tabText(p).toStdString() + " / " + subPaginas->tabText(s).toStdString());
             subPaginas->setCurrentIndex(s);
             QApplication::processEvents();
-            EXPECT_EQ(tela->scrCentral->horizontalScrollBar()->maximum(), 0)
-                << tela->pnlCentral->width() << " in " << tela->scrCentral->viewport()->width();
+            for (QScrollArea* rolagem : {tela->scrCentral, paginas})
+                EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0)
+                    << rolagem->objectName().toStdString() << ": " << rolagem->widget()->width() << " in "
+                    << rolagem->viewport()->width();
         }
     }
 }
