@@ -273,9 +273,15 @@ void TfrmMntFerias::nomeiaUsuarios()
     if (nivel->source != &modelo_ || indice < 0)
         return;
     ui::GridColumn& coluna = nivel->columns[indice];
+    // The current record too: while its save runs the list shows the rows as
+    // stored, without the row just saved.
+    QVariantList codigos;
+    for (int linha = 0; linha < modelo_.rowCount(); ++linha)
+        codigos << nivel->typedValue(linha, QStringLiteral("USUARIO"));
+    if (const TClientDataSet* ferias = modelo_.DataSet(); ferias && ferias->Active() && !ferias->IsEmpty())
+        codigos << ferias->FieldByName(QStringLiteral("USUARIO")).AsVariant();
     bool novos = false;
-    for (int linha = 0; linha < modelo_.rowCount(); ++linha) {
-        const QVariant codigo = nivel->typedValue(linha, QStringLiteral("USUARIO"));
+    for (const QVariant& codigo : codigos) {
         if (codigo.isNull())
             continue;
         const bool conhecido = std::any_of(coluna.lookupItems.cbegin(), coluna.lookupItems.cend(),
@@ -354,13 +360,16 @@ void TfrmMntFerias::verificaDias(TClientDataSet& ds, int usuario, TDateTime inic
 {
     std::vector<int> ocupados =
         commissions::diasDaLista(*dmConexao, commissions::listaDiasFerias(Aplicacao->BancoDados(), usuario));
-    if (dtsCadastro->State() == dsEdit) {
-        const QVariant usuarioGravado = ds.FieldByName(QStringLiteral("USUARIO")).OldValue();
-        const QVariant iniGravado = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).OldValue();
-        const QVariant fimGravado = ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).OldValue();
-        if (!usuarioGravado.isNull() && usuarioGravado.toInt() == usuario && !iniGravado.isNull() && !fimGravado.isNull())
-            ocupados = commissions::semOsDias(ocupados, iniGravado.toDouble(), fimGravado.toDouble());
-    }
+    // The absence's own stored days (as stored now: a colleague's change of
+    // its end is no other absence, the save tells it as a change).
+    const QVariant usuarioGravado = ds.FieldByName(QStringLiteral("USUARIO")).OldValue();
+    const QVariant iniGravado = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).OldValue();
+    if (dtsCadastro->State() == dsEdit && !usuarioGravado.isNull() && usuarioGravado.toInt() == usuario &&
+        !iniGravado.isNull())
+        ocupados = commissions::semOsDiasGravados(
+            ocupados, *dmConexao,
+            QStringLiteral("select DTA_FERIAS_INI, DTA_FERIAS_FIM from MCC_FERIAS where USUARIO = %1").arg(usuario),
+            iniGravado.toDouble());
     const QString conflito = commissions::conflitoComDias(inicio, fim, ocupados);
     if (!conflito.isEmpty())
         recusaFerias(conflito);

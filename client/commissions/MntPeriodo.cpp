@@ -114,6 +114,18 @@ std::vector<int> commissions::semOsDias(const std::vector<int>& dias, TDateTime 
     return resto;
 }
 
+std::vector<int> commissions::semOsDiasGravados(const std::vector<int>& dias, TdmConexao& conexao,
+                                                const QString& sqlGravado, std::optional<TDateTime> primeiroDia)
+{
+    const std::unique_ptr<TClientDataSet> gravados = commissions::consulta(conexao, sqlGravado);
+    for (gravados->First(); !gravados->Eof(); gravados->Next()) {
+        const TDateTime inicio = gravados->Fields(0).AsDateTime();
+        if (!primeiroDia || diaDe(inicio) == diaDe(*primeiroDia))
+            return semOsDias(dias, inicio, gravados->Fields(1).AsDateTime());
+    }
+    return dias;
+}
+
 QString commissions::listaDiasPeriodos(const QString& bancoDados)
 {
     if (bancoDados == QStringLiteral("ORACLE"))
@@ -226,7 +238,9 @@ bool TfrmMntPeriodo::ExcluiPeriodo()
     // The period first: asked after its delete, the check sees every payment
     // and movement another user stored before it.
     if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_PERIODO where COD_PERIODO = ") + codigo},
-                                        [&] { return RecusaPeriodoEmUso(codigo); }))
+                                        [&] { return RecusaPeriodoEmUso(codigo); },
+                                        {QStringLiteral("MCC_PERIODO"), QStringLiteral(" where COD_PERIODO = ") + codigo,
+                                         QStringLiteral("COD_PERIODO"), &ds}))
         return false;
     commissions::descartaLinhaExcluida(ds);
     return true;
@@ -269,14 +283,14 @@ void TfrmMntPeriodo::navCadastroBeforeAction(TNavigateBtn Button)
     if (!invalido.isEmpty())
         recusa(invalido);
     std::vector<int> ocupados = commissions::diasDaLista(*dmConexao, commissions::listaDiasPeriodos(Aplicacao->BancoDados()));
-    if (dtsCadastro->State() == dsEdit) {
-        // The row's own stored days are no conflict: periods never share a
-        // day, so the days of its stored range are its alone.
-        const TField& iniGravado = ds.FieldByName(QStringLiteral("DTA_INICIO"));
-        const TField& fimGravado = ds.FieldByName(QStringLiteral("DTA_FIM"));
-        if (!iniGravado.OldValue().isNull() && !fimGravado.OldValue().isNull())
-            ocupados = commissions::semOsDias(ocupados, iniGravado.OldValue().toDouble(), fimGravado.OldValue().toDouble());
-    }
+    // The row's own stored days are no conflict: periods never share a day,
+    // so the days of its stored range are its alone. A colleague's change of
+    // that range is no other period either: the save tells it as a change.
+    const QVariant codigo = ds.FieldByName(QStringLiteral("COD_PERIODO")).OldValue();
+    if (dtsCadastro->State() == dsEdit && !codigo.isNull())
+        ocupados = commissions::semOsDiasGravados(
+            ocupados, *dmConexao,
+            QStringLiteral("select DTA_INICIO, DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(codigo.toLongLong()));
     const QString conflito = commissions::conflitoComDias(inicio, fim, ocupados);
     if (!conflito.isEmpty())
         recusa(conflito);

@@ -9,6 +9,7 @@
 // The checks themselves are GUI-free (namespace commissions) and are shared
 // with the vacations screen, whose absences follow the same rule per user.
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "client/components/MntPadrao.h"
@@ -46,6 +47,14 @@ QString conflitoComDias(TDateTime inicio, TDateTime fim, const std::vector<int>&
 // The days of `dias` outside [inicio, fim]: the day list without the stored
 // days of the row being changed.
 std::vector<int> semOsDias(const std::vector<int>& dias, TDateTime inicio, TDateTime fim);
+
+// The days of `dias` outside the stored range of one record: the first and
+// last day of the row `sqlGravado` reads, or of the row among them that
+// starts on `primeiroDia` when one is given (none: `dias` as they are). A
+// record changed is checked against the others only, and against its range
+// as stored now: a colleague may have moved its days since it was read.
+std::vector<int> semOsDiasGravados(const std::vector<int>& dias, TdmConexao& conexao, const QString& sqlGravado,
+                                   std::optional<TDateTime> primeiroDia = std::nullopt);
 
 // The periods' day list for the session's database kind.
 QString listaDiasPeriodos(const QString& bancoDados);

@@ -14,6 +14,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QScreen>
+#include <QStyle>
+#include <QScrollArea>
+#include <algorithm>
 #include <utility>
 
 #include "client/commissions/Consulta.h"
@@ -233,6 +238,35 @@ void TfrmMntRegra::FormShow()
         move(10, 10);
     for (int p = 0; p < kPaginasTipo; ++p)
         pgcTipoRegra->setTabVisible(p, false);
+    // Once placed and laid out, as wide as the kind pages ask.
+    QTimer::singleShot(0, this, [this] { ui::guarded([this] { alargaParaAsPaginas(); }); });
+}
+
+void TfrmMntRegra::alargaParaAsPaginas()
+{
+    QMdiSubWindow* janela = subWindow();
+    QWidget& alvo = janela ? *static_cast<QWidget*>(janela) : *static_cast<QWidget*>(this);
+    if (alvo.isMaximized() || alvo.isMinimized())
+        return;
+    // Every page of the main tabs is as wide as the one shown; the record's
+    // page needs the kind pages' width (every kind and sub-page) inside the
+    // record's margins, beside the scroll bars of the record and of the kind
+    // pages.
+    const QMargins registro = tabManutencao->layout()->contentsMargins();
+    const QMargins painel = layCentral->contentsMargins();
+    const int paginas = std::max(pgcTipoRegra->sizeHint().width(), pgcTipoRegra->minimumSizeHint().width());
+    const int precisa = std::max(pnlCentral->sizeHint().width(), paginas + painel.left() + painel.right()) +
+                        registro.left() + registro.right() +
+                        2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrCentral);
+    const int falta = precisa - pgePrincipal->currentWidget()->width();
+    const int espaco = janela ? janela->mdiArea()->viewport()->width() : screen()->availableGeometry().width();
+    const int largura = std::min(alvo.width() + falta, espaco);
+    if (falta <= 0 || largura <= alvo.width())
+        return;
+    // Widened about its centre, whole inside the room it has.
+    const int esquerda = janela ? 0 : screen()->availableGeometry().left();
+    const int x = std::clamp(alvo.x() - (largura - alvo.width()) / 2, esquerda, esquerda + espaco - largura);
+    alvo.setGeometry(x, alvo.y(), largura, alvo.height());
 }
 
 void TfrmMntRegra::FormClose(TCloseAction& action)

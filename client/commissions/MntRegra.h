@@ -170,6 +170,10 @@ public:
     int DuplicaRegra(const QString& descricao);
 
 private:
+    // Widens the screen to what its kind pages ask, as far as the room it
+    // has (the document area, or the screen) allows: no page cut at the
+    // right while there is room to show it whole.
+    void alargaParaAsPaginas();
     void buildFiltro();
     void buildCabecalho();
     void buildPaginas();

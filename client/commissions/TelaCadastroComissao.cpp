@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "client/commissions/Consulta.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/TDBEditNumero.h"
@@ -150,14 +151,87 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
     return linhas;
 }
 
-bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa)
+namespace {
+
+// Whether a stored value differs from what a field of the screen's record
+// holds: dates and numbers by value, the rest by text.
+bool difere(const TField& naTela, const TField& gravado)
+{
+    if (naTela.IsNull() || gravado.IsNull())
+        return naTela.IsNull() != gravado.IsNull();
+    bool numeroTela = false, numeroGravado = false;
+    const double tela = naTela.AsVariant().toDouble(&numeroTela);
+    const double guardado = gravado.AsVariant().toDouble(&numeroGravado);
+    if (numeroTela && numeroGravado && naTela.DataType() != ftString && gravado.DataType() != ftString)
+        return tela != guardado;
+    return naTela.AsString() != gravado.AsString();
+}
+
+// The stored row of `perguntado` when the screen's record differs from it;
+// null when it is as the question showed it, or no longer stored.
+std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const RegistroPerguntado& perguntado)
+{
+    if (!con.ExecutaDML(QStringLiteral(" update %1 set %2 = %2").arg(perguntado.tabela, perguntado.campoTrava) +
+                        perguntado.onde))
+        throw EDatabaseError(con.GetMensagemErro());
+    std::unique_ptr<TClientDataSet> gravado =
+        consulta(con, QStringLiteral(" select * from ") + perguntado.tabela + perguntado.onde);
+    if (gravado->IsEmpty())
+        return nullptr;
+    for (int i = 0; i < gravado->FieldCount(); ++i) {
+        const TField* naTela = perguntado.ds->FindField(gravado->Fields(i).FieldName);
+        if (naTela && naTela->FieldKind == fkData && difere(*naTela, gravado->Fields(i)))
+            return gravado;
+    }
+    return nullptr;
+}
+
+// Puts the stored values of `gravado` into the current record of `ds`, as
+// read from the server: nothing is left to apply.
+void mostraGravado(TClientDataSet& ds, const TClientDataSet& gravado)
+{
+    const auto antes = ds.BeforePost;
+    const auto depois = ds.AfterPost;
+    ds.BeforePost = nullptr;
+    ds.AfterPost = nullptr;
+    const auto devolve = [&] {
+        ds.BeforePost = antes;
+        ds.AfterPost = depois;
+    };
+    try {
+        ds.Edit();
+        for (int i = 0; i < gravado.FieldCount(); ++i) {
+            const TField& valor = gravado.Fields(i);
+            TField* campo = ds.FindField(valor.FieldName);
+            if (campo && campo->FieldKind == fkData && difere(*campo, valor))
+                campo->SetAsVariant(valor.AsVariant());
+        }
+        ds.Post();
+        ds.MergeChangeLog();
+    } catch (...) {
+        devolve();
+        throw;
+    }
+    devolve();
+}
+
+}  // namespace
+
+bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
+                       const RegistroPerguntado& perguntado)
 {
     TdmConexao& con = session::conexaoDoModulo(nullptr);
     QString recusada;
+    std::unique_ptr<TClientDataSet> gravado;
     session::FimTransacao fim;
     {
         ui::HourglassCursor ampulheta;
         fim = session::emTransacao(con, [&] {
+            // The record as the question showed it, checked under the lock
+            // the delete holds: a colleague's change made after the question
+            // is never deleted unseen.
+            if (perguntado.ds && (gravado = alteradoPorOutro(con, perguntado)))
+                return false;
             for (const QString& comando : comandos)
                 if (!con.ExecutaDML(comando))
                     throw EDatabaseError(con.GetMensagemErro());
@@ -169,7 +243,10 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
     if (!fim.erro.isEmpty())
         MensagemDlg(fim.desconhecido ? data::deleteOutcomeUnknownMessage(fim.erro) : session::textoParaUsuario(fim.erro),
                     mtError, {mbOK});
-    else if (!recusada.isEmpty())
+    else if (gravado) {
+        mostraGravado(*perguntado.ds, *gravado);
+        MensagemDlg(kAlteradoAposPergunta, mtWarning, {mbOK});
+    } else if (!recusada.isEmpty())
         MensagemDlg(recusada, mtWarning, {mbOK});
     return fim.gravada;
 }

@@ -71,6 +71,23 @@ TDBEdit* editCodigo(QWidget* pai, TDataSource* fonte, const QString& campo);
 // rows the result tab opens on the first, with one the record tab.
 int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QString& comando);
 
+// The record a delete question named: the table and the condition (" where
+// ..." by its key) that find its stored row, a column of it the delete's
+// transaction writes to itself first (taking the row's write lock), and the
+// dataset whose current record the question showed.
+struct RegistroPerguntado {
+    QString tabela;
+    QString onde;
+    QString campoTrava;
+    TClientDataSet* ds = nullptr;
+};
+
+// The refusal of a delete whose record another user changed after the
+// question was asked.
+inline const QString kAlteradoAposPergunta = QStringLiteral(
+    "O registro foi alterado por outro usuário depois da pergunta e não foi excluído. A tela mostra o registro como "
+    "está gravado.");
+
 // Deletes a record with what hangs on it in one server transaction: the
 // `comandos` in order (children first), then `recusa`, which reads what the
 // record is still in use by and answers the text that refuses the delete
@@ -79,7 +96,12 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
 // refuses (in the user's words, as an error) rolls everything back; a
 // connection lost while the commit's answer was awaited is said to leave the
 // outcome unknown. True when the record is gone.
-bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa);
+// With `perguntado`, the stored row is first locked and compared with the
+// record the question showed: a row another user changed since is not
+// deleted (kAlteradoAposPergunta) and the screen's record takes its stored
+// values; a row another user deleted is gone already.
+bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
+                       const RegistroPerguntado& perguntado = {});
 
 // Drops the current row of `ds` that the server has already deleted, leaving
 // no change behind to apply.

@@ -1,6 +1,7 @@
 #include "client/components/EditSelRegistro.h"
 
 #include "client/components/EditSelRegistroConsulta.h"
+#include "client/components/MascaraNumerica.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/VKRUtils.h"
 #include "client/utils/uFuncoes.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/LaterMessage.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -317,26 +319,50 @@ bool TEditSelRegistro::Localiza(const QString& codigo, QString& descricao)
 
 // ---- Typing, entering, leaving, the button ---------------------------------------------
 
+namespace {
+
+// Digits 0 to 9 only, once every "," and "." is taken out (a full-width or
+// another script's digit is no digit of a code).
+bool soAlgarismos(QString texto)
+{
+    texto.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    return std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
 bool TEditSelRegistro::RecusaCaracter()
 {
+    const QString tecla = std::exchange(fTecla, QString());
+    const QString antes = std::exchange(fAntesDaTecla, QString());
     if (fChaveTipoString)
         return false;
     const QString texto = fEdit->text();
     // A code pasted with blanks, tabs or a line end around it (copied from
     // a list or a sheet) is that code: the edit takes it trimmed, and the
-    // change runs again on it. Cut a character at a time, it would be lost.
+    // change runs again on it.
     if (const QString codigo = texto.trimmed(); codigo != texto) {
         fEdit->setText(codigo);
         return true;
     }
-    QString digitos = texto;
-    digitos.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
-    for (const QChar c : digitos)
-        if (!c.isDigit() || c.unicode() > 127) {
-            fEdit->setText(texto.left(texto.size() - 1));
-            return true;
-        }
+    if (soAlgarismos(texto))
+        return false;
+    // One key that is no digit is taken back; a text pasted whole is never
+    // cut a character at a time into another code: leaving refuses it aloud.
+    if (!tecla.isEmpty() && texto.size() == antes.size() + tecla.size() && texto.contains(tecla)) {
+        const int cursor = fEdit->cursorPosition() - int(tecla.size());
+        fEdit->setText(antes);
+        fEdit->setCursorPosition(std::max(0, cursor));
+        return true;
+    }
     return false;
+}
+
+QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
+{
+    if (fChaveTipoString || soAlgarismos(codigo))
+        return {};
+    return components::refusalText(codigo, components::kMascaraInteiro);
 }
 
 void TEditSelRegistro::EditChange()
@@ -367,6 +393,18 @@ void TEditSelRegistro::EditExit()
         fLabel->clear();
         fLabelCaption.clear();
         fText.clear();
+        return;
+    }
+    // A code that cannot be one (a blank inside, a full-width digit) is
+    // refused aloud, never searched as another code.
+    if (const QString recusa = RecusaCodigo(fEdit->text()); !recusa.isEmpty()) {
+        fLabel->clear();
+        fLabelCaption.clear();
+        fEdit->clear();
+        fText.clear();
+        if (fEnabled)
+            fEdit->setFocus();
+        ui::messageWhenReturned(recusa, mtError);
         return;
     }
     fText = fEdit->text();
@@ -409,7 +447,13 @@ void TEditSelRegistro::BotaoClick()
 bool TEditSelRegistro::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == fEdit) {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* tecla = static_cast<QKeyEvent*>(event);
+            const bool atalho = tecla->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+            const QString texto = tecla->text();
+            fTecla = atalho || texto.isEmpty() || !texto.at(0).isPrint() ? QString() : texto;
+            fAntesDaTecla = fEdit->text();
+        } else if (event->type() == QEvent::FocusIn) {
             const auto r = static_cast<QFocusEvent*>(event)->reason();
             if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
                 ui::guarded([this] { EditEnter(); });
@@ -531,9 +575,18 @@ void TDBEditSelRegistro::UpdateData()
         ds->Edit();
     fDatasetLocked = true;
     const auto solta = qScopeGuard([this] { fDatasetLocked = false; });
-    if (fEdit->text().isEmpty())
+    if (fEdit->text().isEmpty()) {
         campo->Clear();
-    else
+    } else {
+        // A text that is no code of the field (pasted with a blank inside)
+        // waits in the edit for the refusal on leaving; the field keeps what
+        // it held.
+        try {
+            campo->CheckText(fEdit->text());
+        } catch (const Exception&) {
+            return;
+        }
         campo->SetAsString(fEdit->text());
+    }
     fEdit->setModified(true);
 }

@@ -173,9 +173,15 @@ protected:
     void CopiaConfiguracaoGlobal();
     // The description of a code from the lookup; false when the code is not in it.
     bool Localiza(const QString& codigo, QString& descricao);
-    // The rule for keys that are not strings: a text that is not digits (once
-    // "," and "." are taken out) loses its last character. True when it did.
+    // The rule for keys that are not strings: a key typed that makes the text
+    // no code (not digits once "," and "." are taken out) is taken back, as
+    // the text was before it. A text pasted whole stays as it came, its blanks
+    // around it dropped, for the check on leaving. True when the text changed.
     bool RecusaCaracter();
+    // Why the code typed is no code of a key that is not a string (not a
+    // whole number once "," and "." are taken out: a blank inside, a
+    // full-width digit); empty when it may be one.
+    QString RecusaCodigo(const QString& codigo) const;
     void MostraDescricao(const QString& descricao);
     void AplicaEstiloRotulo();
     bool ChaveTipoString() const { return fChaveTipoString; }
@@ -186,6 +192,10 @@ protected:
     QLabel* fLabel = nullptr;
     QString fText;
     QString fLabelCaption;
+    // The key being typed into the code edit and the text before it: a change
+    // that is that one key, not a paste.
+    QString fTecla;
+    QString fAntesDaTecla;
 
 private:
     QString VerificaColunaInativo(const QString& pCommandText);

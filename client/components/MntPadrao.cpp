@@ -248,11 +248,8 @@ void TfrmMntPadrao::initForm()
     // Every post of the record, whatever asked for it, passes the one save.
     // Until the server has taken it the list shows the record as stored, so
     // a refusal never finds it there as saved.
-    FGravacao.liga(dtsCadastro->DataSet(), [this] {
-        modelo_.HoldStoredRows();
-        const auto solta = qScopeGuard([this] { modelo_.ReleaseStoredRows(); });
-        GravaRegistro();
-    });
+    FGravacao.liga(dtsCadastro->DataSet(),
+                   [this] { components::gravaComListaGravada(&modelo_, [this] { GravaRegistro(); }); });
     // A click on another row of the list leaves the record: it is saved first.
     cxGrdMntPadrao->view()->viewport()->installEventFilter(this);
 }

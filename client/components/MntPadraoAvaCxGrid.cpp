@@ -257,8 +257,11 @@ void TfrmMntPadraoAvaCxGrid::initForm()
     FPontoEntrada->Form = this;
     // By now the screen has set its navigator hook.
     antesDaGravacao_ = components::ligaGravacao(*navManutencao, [this] { FGravacao.grava(); }, vwResultado->gridWidget());
-    // Every post of the record, whatever asked for it, passes the one save.
-    FGravacao.liga(dtsCadastro->DataSet(), [this] { GravaRegistro(); });
+    // Every post of the record, whatever asked for it, passes the one save,
+    // the result list showing the record as stored until it is done.
+    FGravacao.liga(dtsCadastro->DataSet(), [this] {
+        components::gravaComListaGravada(vwResultado->Level()->source, [this] { GravaRegistro(); });
+    });
 }
 
 void TfrmMntPadraoAvaCxGrid::GravaRegistro()

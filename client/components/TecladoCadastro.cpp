@@ -10,6 +10,7 @@
 
 #include "client/utils/uFormularios.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/DataSetModel.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 namespace {
 
@@ -412,6 +414,30 @@ void GravacaoUnica::antesDoPost(TClientDataSet& ds)
     // asked for the post stops here.
     grava();
     if (ds.State() == dsEdit || ds.State() == dsInsert)
+        Abort();
+}
+
+void gravaComListaGravada(QAbstractItemModel* lista, const std::function<void()>& grava)
+{
+    auto* modelo = dynamic_cast<TDataSetTableModel*>(lista);
+    if (modelo)
+        modelo->HoldStoredRows();
+    const auto solta = qScopeGuard([modelo] {
+        if (modelo)
+            modelo->ReleaseStoredRows();
+    });
+    const bool gravou = ui::guarded([&grava] {
+        try {
+            grava();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const ui::EUnexpectedDialog&) {
+            throw;
+        } catch (const Exception& e) {
+            throw Exception(data::saveFailureMessage(e.Message));
+        }
+    });
+    if (!gravou)
         Abort();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBNavigator.h"
 
+class QAbstractItemModel;
 class QStatusBar;
 class TDataSource;
 namespace ui {
@@ -131,6 +132,15 @@ private:
     std::function<void()> grava_;
     bool gravando_ = false;
 };
+
+// Runs the record's save `grava` while the list's rows (`lista`, when it is a
+// dataset's model) show the record as stored: whatever stops the save (the
+// checks, the server's refusal, a lost connection) is told while they do,
+// so the list never shows unsaved values as saved; the save then ends
+// silently (EAbort), the record as the save left it. A failure is told on
+// every screen in the same words (data::saveFailureMessage): nothing was
+// saved and the changes are still on screen, or the outcome is unknown.
+void gravaComListaGravada(QAbstractItemModel* lista, const std::function<void()>& grava);
 
 // Closes a screen (its document window when it lives in one).
 void fechaTela(QWidget* form);

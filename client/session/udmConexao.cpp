@@ -802,6 +802,21 @@ TReconcileAction escolheConciliacao(const TClientDataSet& DataSet, ui::Reconcile
     return raRefresh;
 }
 
+// A stored value as `f` gives its own: a date as a date, a number with the
+// settings' decimal separator, whether the server sent it as a number or as
+// its text ("45939", "2.6").
+static QString textoComoOCampo(const TField& f, const QVariant& valor)
+{
+    const TFieldType tipo = f.DataType();
+    if (!valor.isNull() && (data::isDateType(tipo) || data::isNumericType(tipo))) {
+        bool numero = false;
+        const double n = valor.toDouble(&numero);
+        if (numero)
+            return data::variantToText(QVariant(n), tipo);
+    }
+    return data::variantToText(valor, tipo);
+}
+
 ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind)
 {
     ui::ReconcileRequest r;
@@ -820,10 +835,10 @@ ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const ER
         const auto atual = E.Current.constFind(f.FieldName.toUpper());
         const QString valorAtual = excluido                        ? QStringLiteral("(excluído)")
                                    : atual == E.Current.constEnd() ? QString()
-                                                                   : data::variantToText(*atual);
+                                                                   : textoComoOCampo(f, *atual);
         // A value of the dataset's own row, typed as text, may be corrected.
         const bool corrigivel = f.FieldKind == fkData && !f.ReadOnly && f.DataType() != ftBoolean;
-        r.fields.append(ui::ReconcileRequest::FieldValues{f.DisplayLabel(), f.AsString(), data::variantToText(f.OldValue()),
+        r.fields.append(ui::ReconcileRequest::FieldValues{f.DisplayLabel(), f.AsString(), textoComoOCampo(f, f.OldValue()),
                                                           valorAtual, corrigivel});
     }
     r.checkCorrection = [&DataSet](int campo, const QString& valor) {

@@ -162,6 +162,16 @@ QString deleteOutcomeUnknownMessage(const QString& reason)
            reason;
 }
 
+QString saveFailureMessage(const QString& failure)
+{
+    // A call that failed before the save was sent (a check's read): nothing
+    // reached the table.
+    for (const CallText& t : CallTable)
+        if (failure.startsWith(QString::fromUtf8(t.text)))
+            return notSavedMessage(failure);
+    return failure;
+}
+
 QString rowDeletedMessage()
 {
     return QStringLiteral("O registro foi excluído por outro usuário.");

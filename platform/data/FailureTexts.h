@@ -51,6 +51,12 @@ QString notDeletedMessage(const QString& reason);
 QString saveOutcomeUnknownMessage(const QString& reason);
 QString deleteOutcomeUnknownMessage(const QString& reason);
 
+// The failure of a save as the user reads it on every screen: a server call
+// that failed before the save was sent (a check's read on a lost connection)
+// as notSavedMessage of it, as a failed apply says it; any other text (the
+// save's own words, a refusal) as it is.
+QString saveFailureMessage(const QString& failure);
+
 // A change refused because another user deleted the row meanwhile.
 QString rowDeletedMessage();
 // An edit posted after another view of the same rows deleted its record.

@@ -191,17 +191,25 @@ private:
     // across pages. A column that does not fit on the page beside columns
     // taking at most half of it (a long description after its code), or on
     // a page alone, is narrowed to the room left there and its texts wrap; a
-    // detail level's column is narrowed to the page.
+    // detail level's column is narrowed to the page. Before a column goes on
+    // to a continuation page, a wide column of the page (over a third of
+    // it) gives up the room it lacks, wrapping its texts, while it keeps a
+    // quarter of the page: a short column is never printed alone.
     void narrowToPage()
     {
         const double room = mt_.page.width();
         mt_.wraps = QList<bool>(mt_.widths[0].size(), false);
         double used = 0;  // of the page the sheet's columns go on, as the pages are cut
+        int first = 0;    // the first column of that page
         for (int c = 0; c < mt_.widths[0].size(); ++c) {
             double w = mt_.widths[0][c] * mt_.scale;
+            if (used + w > room + 0.5 && w <= room / 2)
+                used -= giveRoom(first, c, used + w - room);
             if (used + w > room + 0.5) {
-                if (used > room / 2)
+                if (used > room / 2) {
                     used = 0;  // on the next page
+                    first = c;
+                }
                 if (used + w > room + 0.5) {
                     w = room - used;
                     mt_.widths[0][c] = w / mt_.scale;
@@ -213,6 +221,26 @@ private:
         for (int set = 1; set < mt_.widths.size(); ++set)
             for (double& w : mt_.widths[set])
                 w = qMin(w, room / mt_.scale);
+    }
+
+    // Narrows the widest of the columns [first, end) by `lacking` (page
+    // units) when it is wide (over a third of the page) and keeps a quarter
+    // of the page; its texts then wrap. The room given, or 0.
+    double giveRoom(int first, int end, double lacking)
+    {
+        const double room = mt_.page.width();
+        int widest = -1;
+        for (int k = first; k < end; ++k)
+            if (widest < 0 || mt_.widths[0][k] > mt_.widths[0][widest])
+                widest = k;
+        if (widest < 0)
+            return 0;
+        const double wide = mt_.widths[0][widest] * mt_.scale;
+        if (wide <= room / 3 || wide - lacking < room / 4)
+            return 0;
+        mt_.widths[0][widest] = (wide - lacking) / mt_.scale;
+        mt_.wraps[widest] = true;
+        return lacking;
     }
 
     // Column widths fitted to their texts, then the scale (fit or shrink to

@@ -17,8 +17,9 @@ using RegrasImpressas = comissao::TelaRegra;
 
 // A rule whose description is a line long (99 and 100 characters: the width
 // at which "Tipo" left the portrait page) prints every column the grid
-// shows, each caption whole and inside the paper: what does not fit beside
-// the description continues on the next page.
+// shows, each caption whole and inside the paper, on every page: the
+// description wraps to leave "Tipo" its room, so no page carries "Tipo"
+// alone.
 TEST_F(RegrasImpressas, EveryColumnOfTheGridPrintsInsideThePage)
 {
     if (!pdfTextAvailable())
@@ -44,14 +45,18 @@ TEST_F(RegrasImpressas, EveryColumnOfTheGridPrintsInsideThePage)
         ASSERT_EQ(pages.size(), paginas);
         const double margem = 10.0 / 25.4 * 72;  // the 10 mm side margins, in points
         QStringList palavras;
-        for (const PdfPage& p : pages)
+        for (int pagina = 0; pagina < pages.size(); ++pagina) {
+            const PdfPage& p = pages[pagina];
+            QStringList daPagina;
             for (const PdfWord& w : p.words) {
-                palavras << w.text;
+                daPagina << w.text;
                 EXPECT_GE(w.xMin, margem - 1) << w.text.toStdString();
                 EXPECT_LE(w.xMax, p.width - margem + 1) << w.text.toStdString();
             }
-        for (const char* titulo : {"Regra", "Descrição", "Tipo"})
-            EXPECT_TRUE(palavras.contains(QString::fromUtf8(titulo))) << titulo;
+            for (const char* titulo : {"Regra", "Descrição", "Tipo"})
+                EXPECT_TRUE(daPagina.contains(QString::fromUtf8(titulo))) << titulo << " on page " << pagina + 1;
+            palavras << daPagina;
+        }
         EXPECT_TRUE(palavras.contains(QStringLiteral("Veículos")) || palavras.contains(QStringLiteral("Peças")));
     }
 }

@@ -378,6 +378,74 @@ TEST_F(EditSelRegistroTeste, APastedCodeIsTakenTrimmedAndCheckedOnLeaving)
     }
 }
 
+// A pasted text that is no whole number once trimmed (a blank or a tab
+// inside, full-width digits), into the plain edit and the data-aware one:
+// it stays as pasted, never cut into another code; leaving refuses it with
+// a message told once the focus-out has returned, empties the edit (and the
+// field) and keeps the focus there. A letter typed after a code is still
+// taken back at once.
+TEST_F(EditSelRegistroTeste, APastedTextThatIsNoWholeNumberIsRefusedAloudOnLeaving)
+{
+    struct Caso {
+        const char* colado;
+        const char* recusa;
+    } casos[] = {
+        {"1 2", "Valor não aceito: 1 2. O caractere \" \" não é aceito: o campo aceita só números."},
+        {" 1 2\n", "Valor não aceito: 1 2. O caractere \" \" não é aceito: o campo aceita só números."},
+        {"1\t2", "Valor não aceito: 1 2. A tabulação não é aceita: o campo aceita só números."},
+        {"\xEF\xBC\x91", "Valor não aceito: \xEF\xBC\x91. O caractere \"\xEF\xBC\x91\" não é aceito: o campo aceita só números."},
+        {"\xEF\xBC\x91\xEF\xBC\x92",
+         "Valor não aceito: \xEF\xBC\x91\xEF\xBC\x92. O caractere \"\xEF\xBC\x91\" não é aceito: o campo aceita só números."},
+    };
+    tela.mostra();
+    for (bool ligada : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(ligada ? "data-aware " : "plain ") + c.colado);
+            Registro r;
+            TEditSelRegistro* e = nullptr;
+            if (ligada) {
+                auto* db = new TDBEditSelRegistro(&tela);
+                db->OnBeforeFind = buscaClientes;
+                db->SetDataSource(&r.fonte);
+                db->SetDataField(QStringLiteral("CLIENTE"));
+                e = db;
+            } else {
+                e = novaEdit(kClientes);
+            }
+            tela.foca(e->edit());
+            e->edit()->selectAll();
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
+            QTest::keySequence(e->edit(), QKeySequence::Paste);
+            EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.colado).trimmed());
+            EXPECT_EQ(e->rotulo()->text(), QString());
+            testsupport::DialogScriptAfterHandler respostas;
+            respostas.expectMessage(QString::fromUtf8(c.recusa), mrOk);
+            {
+                testsupport::DialogScriptAfterHandler::Sending saida;
+                tela.sai();
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(respostas.pending(), 0);
+            EXPECT_EQ(respostas.askedWhileSending, QList<bool>{false});
+            if (!respostas.asked().isEmpty())
+                EXPECT_EQ(respostas.asked().last().type, mtError);
+            EXPECT_EQ(e->edit()->text(), QString());
+            EXPECT_EQ(e->Text(), QString());
+            EXPECT_EQ(e->LabelCaption(), QString());
+            EXPECT_TRUE(e->edit()->hasFocus());
+            if (ligada)
+                EXPECT_TRUE(r.ds.FieldByName(QStringLiteral("CLIENTE")).IsNull());
+            delete e;
+        }
+    }
+    TEditSelRegistro* e = novaEdit(kClientes);
+    tela.foca(e->edit());
+    type(e->edit(), QStringLiteral("7 "));
+    EXPECT_EQ(e->edit()->text(), QStringLiteral("7"));
+    EXPECT_EQ(e->rotulo()->text(), nome(7));
+    delete e;
+}
+
 // OK with no row shown, a find that matches nothing or a lookup without
 // rows, chooses nothing on a bound edit too: the record is not put into
 // editing and its field and the edit keep their code.

@@ -280,7 +280,9 @@ TEST(PrintReport, PreviewAndQtsDialogsSpeakPortuguese)
 // page of the same rows, and every caption and value prints whole inside the
 // paper. A column wider than the page (a description of 99 characters and
 // more) is narrowed to the room beside the columns before it and wraps its
-// text: every word of it prints, none cut.
+// text: every word of it prints, none cut. A wide description gives up the
+// room a short column after it lacks, wrapping, rather than send that
+// column to a page of its own.
 TEST(PrintReport, ColumnsPastThePageEdgeContinueOnTheNextPage)
 {
     if (!pdfTextAvailable())
@@ -296,7 +298,7 @@ TEST(PrintReport, ColumnsPastThePageEdgeContinueOnTheNextPage)
     const struct {
         int words;        // words of the description, ten characters each
         int pagesAcross;  // pages the width takes
-    } cases[] = {{1, 1}, {9, 1}, {10, 2}, {11, 2}, {40, 2}};
+    } cases[] = {{1, 1}, {9, 1}, {10, 1}, {11, 1}, {40, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
         QString descricao;

@@ -1,0 +1,157 @@
+// Two bookkeepers on one period or one absence: the screen opened from the
+// main window's toolbar, the colleague a second session on the same stand-in.
+// The colleague's change of the record is told as a change of that record
+// (the reconcile dialog, with dates and numbers as the screen shows them),
+// never as a clash with another period; a delete confirmed on a question
+// asked before the colleague's change deletes nothing and shows the record as
+// stored.
+#include "client/components/EditSelRegistro.h"
+#include "client/utils/uFormularios.h"
+#include "platform/ui/DBNavigator.h"
+#include "tests/client/commissions/ConciliacaoNaTela.h"
+#include "tests/client/shell/AntesDaResposta.h"
+#include "tests/client/shell/DatasCadastroFixture.h"
+
+namespace {
+
+using comissao::ConciliacaoNaTela;
+
+// The colleague: a session of its own on the same stand-in, with its own
+// commission module.
+struct Colega {
+    TAplicacao apl;
+    TdmConexao conexao{&apl};
+    std::unique_ptr<TdmVazozidizIzovezodazor> dm;
+
+    explicit Colega(quint16 porta)
+    {
+        teste::ConectaDireto(apl, conexao, porta);
+        apl.SetEmpresa(1);
+        apl.SetRevenda(1);
+        dm = std::make_unique<TdmVazozidizIzovezodazor>(&conexao, &apl);
+    }
+    // Saves `campo` of the row of `ds` that `chave` names with `valor`.
+    static void grava(TClientDataSet& ds, const QString& chave, const QVariant& valorChave, const char* campo,
+                      TDateTime valor)
+    {
+        ASSERT_TRUE(ds.Locate(chave, valorChave));
+        ds.Edit();
+        ds.FieldByName(QString::fromLatin1(campo)).SetAsDateTime(valor);
+        ds.Post();
+        ASSERT_EQ(ds.ChangeCount(), 0);
+    }
+};
+
+class ColegaNoMesmoRegistro : public shelltest::DatasCadastro {
+protected:
+    Colega colega{servidor->port()};
+
+    // The colleague's copy of the absences, read as the screen's search reads them.
+    void abreFeriasDoColega()
+    {
+        TClientDataSet& ds = colega.dm->cdsFerias;
+        ds.CommandText = QStringLiteral(" select MF.DTA_FERIAS_INI, MF.DTA_FERIAS_FIM, MF.USUARIO from MCC_FERIAS MF "
+                                        " where MF.USUARIO <> -1 ");
+        ds.Open();
+    }
+};
+
+// A period nothing follows, its end moved by the colleague 10 days on; the
+// user, who read it before, saves an end 15 days on. The dialog names the
+// change and shows every day as a date; "Atualizar" shows the colleague's end,
+// which stays stored.
+TEST_F(ColegaNoMesmoRegistro, APeriodChangedByAColleagueIsReconciledNotRefusedAsAnotherPeriod)
+{
+    TDateTime fim = 0;
+    const int periodo = ultimoPeriodo(fim);
+    TfrmMntPeriodo* tela = abrePeriodos(periodo);
+    ASSERT_NE(tela, nullptr);
+    TClientDataSet& doColega = colega.dm->cdsPeriodo;
+    doColega.Open();
+    ASSERT_NO_FATAL_FAILURE(Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", fim + 10));
+
+    digitaData(tela->edtFim, fim + 15);
+    ASSERT_EQ(tela->dtsCadastro->State(), dsEdit);
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        QTest::mouseClick(tela->navCadastro->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_EQ(conciliacao.vistos.size(), 1);
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Fim Período")),
+                  texto(fim + 15) + u'|' + texto(fim) + u'|' + texto(fim + 10));
+        const QString inicio = texto(diaGravado(
+            QStringLiteral("select DTA_INICIO from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)));
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Início Período")), inicio + u'|' + inicio + u'|' + inicio);
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Código")).split(u'|').value(2), QString::number(periodo));
+    }
+    EXPECT_EQ(tela->dtsCadastro->State(), dsBrowse);
+    EXPECT_EQ(tela->edtFim->Edit()->text(), texto(fim + 10));
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), fim + 10);
+}
+
+// FERNANDA's absence, its end moved by the colleague to 12/01; the user saves
+// 16/01: the dialog, not "Período informado contém ..."; "Atualizar" shows the
+// colleague's end, which stays stored.
+TEST_F(ColegaNoMesmoRegistro, AnAbsenceChangedByAColleagueIsReconciledNotRefusedAsAnotherAbsence)
+{
+    const int fernanda = umaAusencia();
+    TfrmMntFerias* tela = abreFerias();
+    ASSERT_NE(tela, nullptr);
+    ASSERT_EQ(tela->edtVendedor->edit()->text(), QString::number(fernanda));
+    abreFeriasDoColega();
+    ASSERT_NO_FATAL_FAILURE(Colega::grava(colega.dm->cdsFerias, QStringLiteral("USUARIO"), fernanda, "DTA_FERIAS_FIM",
+                                          EncodeDate(2026, 1, 12)));
+
+    digitaData(tela->edtFim, EncodeDate(2026, 1, 16));
+    ASSERT_EQ(tela->dtsCadastro->State(), dsEdit);
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_EQ(conciliacao.vistos.size(), 1);
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Fim")), QStringLiteral("16/01/2026|09/01/2026|12/01/2026"));
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Início")), QStringLiteral("05/01/2026|05/01/2026|05/01/2026"));
+    }
+    EXPECT_EQ(tela->dtsCadastro->State(), dsBrowse);
+    EXPECT_EQ(tela->edtFim->Edit()->text(), QStringLiteral("12/01/2026"));
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FERIAS_FIM from MCC_FERIAS where USUARIO = %1").arg(fernanda)),
+              EncodeDate(2026, 1, 12));
+}
+
+// "Excluir este registro?" up on the last period; meanwhile the colleague
+// moves its end. "Sim" deletes nothing: the user is told, and the screen
+// shows the period as stored, with nothing left to send.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingAndShowsTheStoredPeriod)
+{
+    TDateTime fim = 0;
+    const int periodo = ultimoPeriodo(fim);
+    TfrmMntPeriodo* tela = abrePeriodos(periodo);
+    ASSERT_NE(tela, nullptr);
+    TClientDataSet& doColega = colega.dm->cdsPeriodo;
+    doColega.Open();
+    {
+        shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
+            Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", fim + 10);
+        });
+        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+        dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta"), mrOk);
+        QTest::mouseClick(tela->navCadastro->Button(nbDelete), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+    }
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), 1);
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), fim + 10);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), periodo);
+    EXPECT_EQ(tela->edtFim->Edit()->text(), texto(fim + 10));
+
+    // Asked again, the question is on the stored period, and "Sim" deletes it.
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+    QTest::mouseClick(tela->navCadastro->Button(nbDelete), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), 0);
+}
+
+}  // namespace
