@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "client/commissions/MntPeriodo.h"
+#include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/TelasComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
@@ -147,6 +148,7 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
 TfrmMntFerias::~TfrmMntFerias()
 {
     navManutencao->BeforeAction = nullptr;
+    dm_.cdsFerias.BeforeDelete = nullptr;
     vwResultado->Level()->source = nullptr;
     modelo_.SetDataSet(nullptr);
     dtsCadastro->SetDataSet(nullptr);
@@ -161,6 +163,7 @@ void TfrmMntFerias::initForm()
     edtVendedor->SetConnection(&dmConexao->SQLConnection);
     edtVendedor->OnBeforeFind = [this](TEditSelRegistro* s) { edtVendedorBeforeFind(s); };
     edtVendedorBeforeFind(edtVendedor);
+    dm_.cdsFerias.BeforeDelete = [this](TClientDataSet& ds) { cdsFeriasBeforeDelete(ds); };
 }
 
 QString TfrmMntFerias::listaVendedores() const
@@ -373,6 +376,26 @@ void TfrmMntFerias::verificaDias(TClientDataSet& ds, int usuario, TDateTime inic
     const QString conflito = commissions::conflitoComDias(inicio, fim, ocupados);
     if (!conflito.isEmpty())
         recusaFerias(conflito);
+}
+
+// Every delete of a stored absence (the navigator's, the keys') is one
+// transaction that first compares the stored row with the record the question
+// showed: a colleague's change made since is refused and shown, never deleted
+// unseen. The dataset itself deletes nothing.
+void TfrmMntFerias::cdsFeriasBeforeDelete(TClientDataSet& ds)
+{
+    if (ds.UpdateStatus() == usInserted)
+        return;
+    // The record as read, not the days being typed over it.
+    if (ds.State() == dsEdit)
+        ds.Cancel();
+    const QString onde = QStringLiteral(" where USUARIO = ") +
+                         QString::number(ds.FieldByName(QStringLiteral("USUARIO")).AsInteger());
+    if (commissions::excluiEmTransacao(
+            {QStringLiteral(" delete from MCC_FERIAS") + onde + QStringLiteral(" and DTA_FERIAS_INI = :DTA_FERIAS_INI")},
+            {}, {QStringLiteral("MCC_FERIAS"), onde, QStringLiteral("USUARIO"), &ds, {QStringLiteral("DTA_FERIAS_INI")}}))
+        commissions::descartaLinhaExcluida(ds);
+    Abort();
 }
 
 void TfrmMntFerias::FormClose(TCloseAction& action)

@@ -82,6 +82,7 @@ private:
     ui::GridColumn colunaUsuarios();
     void nomeiaUsuarios();
     void verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim);
+    void cdsFeriasBeforeDelete(TClientDataSet& ds);
 
     TdmVazozidizIzovezodazor& dm_;
     TDataSetTableModel modelo_;

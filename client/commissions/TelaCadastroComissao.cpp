@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -176,7 +177,15 @@ std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const Registro
         throw EDatabaseError(con.GetMensagemErro());
     std::unique_ptr<TClientDataSet> gravado =
         consulta(con, QStringLiteral(" select * from ") + perguntado.tabela + perguntado.onde);
-    if (gravado->IsEmpty())
+    const auto ehOPerguntado = [&] {
+        for (const QString& campo : perguntado.camposLidos)
+            if (difere(perguntado.ds->FieldByName(campo), gravado->FieldByName(campo)))
+                return false;
+        return true;
+    };
+    for (gravado->First(); !gravado->Eof() && !ehOPerguntado();)
+        gravado->Next();
+    if (gravado->Eof())
         return nullptr;
     for (int i = 0; i < gravado->FieldCount(); ++i) {
         const TField* naTela = perguntado.ds->FindField(gravado->Fields(i).FieldName);
@@ -184,6 +193,21 @@ std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const Registro
             return gravado;
     }
     return nullptr;
+}
+
+// One command of a delete, its ":FIELD" parameters of `perguntado.camposLidos`
+// bound from the record the question showed.
+bool executaComando(TdmConexao& con, const QString& comando, const RegistroPerguntado& perguntado)
+{
+    TClientDataSet comParametros;
+    comParametros.CommandText = comando;
+    for (const QString& campo : perguntado.camposLidos)
+        if (comando.contains(QLatin1Char(':') + campo))
+            comParametros.Params.CreateParam(ftUnknown, campo).Value =
+                perguntado.ds->FieldByName(campo).AsVariant();
+    if (comParametros.Params.Count() == 0)
+        return con.ExecutaDML(comando);
+    return con.ExecutaDMLParam(comParametros);
 }
 
 // Puts the stored values of `gravado` into the current record of `ds`, as
@@ -233,7 +257,7 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
             if (perguntado.ds && (gravado = alteradoPorOutro(con, perguntado)))
                 return false;
             for (const QString& comando : comandos)
-                if (!con.ExecutaDML(comando))
+                if (!executaComando(con, comando, perguntado))
                     throw EDatabaseError(con.GetMensagemErro());
             if (recusa)
                 recusada = recusa();
@@ -241,7 +265,8 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
         });
     }
     if (!fim.erro.isEmpty())
-        MensagemDlg(fim.desconhecido ? data::deleteOutcomeUnknownMessage(fim.erro) : session::textoParaUsuario(fim.erro),
+        MensagemDlg(fim.desconhecido ? data::deleteOutcomeUnknownMessage(fim.erro)
+                                     : data::notDeletedMessage(session::textoParaUsuario(fim.erro)),
                     mtError, {mbOK});
     else if (gravado) {
         mostraGravado(*perguntado.ds, *gravado);
@@ -253,16 +278,16 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
 
 void descartaLinhaExcluida(TClientDataSet& ds)
 {
+    const auto antes = ds.BeforeDelete;
     const auto depois = ds.AfterDelete;
+    ds.BeforeDelete = nullptr;
     ds.AfterDelete = nullptr;
-    try {
-        ds.Delete();
-        ds.MergeChangeLog();
-    } catch (...) {
+    const auto devolve = qScopeGuard([&] {
+        ds.BeforeDelete = antes;
         ds.AfterDelete = depois;
-        throw;
-    }
-    ds.AfterDelete = depois;
+    });
+    ds.Delete();
+    ds.MergeChangeLog();
 }
 
 bool registroNovo(const TClientDataSet& ds)

@@ -75,11 +75,17 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
 // ..." by its key) that find its stored row, a column of it the delete's
 // transaction writes to itself first (taking the row's write lock), and the
 // dataset whose current record the question showed.
+// A key with a date names its row by `camposLidos`: `onde` then finds the
+// rows of the rest of the key, the stored row is the one whose these fields
+// hold the record's values (compared as read back, never as a date written
+// into the statement), and the delete's commands take them as ":FIELD"
+// parameters bound from the record.
 struct RegistroPerguntado {
     QString tabela;
     QString onde;
     QString campoTrava;
     TClientDataSet* ds = nullptr;
+    QStringList camposLidos;
 };
 
 // The refusal of a delete whose record another user changed after the
@@ -93,9 +99,10 @@ inline const QString kAlteradoAposPergunta = QStringLiteral(
 // record is still in use by and answers the text that refuses the delete
 // (empty: none). Asked after the deletes, it sees every row another user
 // wrote before them. A refusal (shown as a warning) or a statement the server
-// refuses (in the user's words, as an error) rolls everything back; a
-// connection lost while the commit's answer was awaited is said to leave the
-// outcome unknown. True when the record is gone.
+// refuses (in the user's words after "O registro não foi excluído.", as an
+// error) rolls everything back; a connection lost while the commit's answer
+// was awaited is said to leave the outcome unknown. True when the record is
+// gone.
 // With `perguntado`, the stored row is first locked and compared with the
 // record the question showed: a row another user changed since is not
 // deleted (kAlteradoAposPergunta) and the screen's record takes its stored
@@ -104,7 +111,7 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
                        const RegistroPerguntado& perguntado = {});
 
 // Drops the current row of `ds` that the server has already deleted, leaving
-// no change behind to apply.
+// no change behind to apply (its delete handlers left out).
 void descartaLinhaExcluida(TClientDataSet& ds);
 
 // Whether the current record of `ds` is not stored yet: being inserted, an

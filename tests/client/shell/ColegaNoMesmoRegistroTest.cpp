@@ -154,4 +154,45 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingA
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), 0);
 }
 
+// "Excluir registro?" up on FERNANDA's absence (5 to 9 January); meanwhile
+// the colleague moves its end to 12/01. "OK" deletes nothing: the user is
+// told, and the screen shows the absence as stored, with nothing left to send.
+// Asked again, the question is on the stored absence and "OK" deletes it.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingAndShowsTheStoredAbsence)
+{
+    const int fernanda = umaAusencia();
+    TfrmMntFerias* tela = abreFerias();
+    ASSERT_NE(tela, nullptr);
+    ASSERT_EQ(tela->edtVendedor->edit()->text(), QString::number(fernanda));
+    abreFeriasDoColega();
+    const QString guardadas = QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1").arg(fernanda);
+    {
+        shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir registro?"), [&] {
+            Colega::grava(colega.dm->cdsFerias, QStringLiteral("USUARIO"), fernanda, "DTA_FERIAS_FIM",
+                          EncodeDate(2026, 1, 12));
+        });
+        dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
+        dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta"), mrOk);
+        QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+    }
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(guardadas), 1);
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FERIAS_FIM from MCC_FERIAS where USUARIO = %1").arg(fernanda)),
+              EncodeDate(2026, 1, 12));
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(tela->edtInicio->Edit()->text(), QStringLiteral("05/01/2026"));
+    EXPECT_EQ(tela->edtFim->Edit()->text(), QStringLiteral("12/01/2026"));
+
+    dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(guardadas), 0);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+}
+
 }  // namespace
