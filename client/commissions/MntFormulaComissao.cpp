@@ -519,7 +519,9 @@ bool TfrmMntFormulaComissao::ExcluiFormula()
     // results name it).
     if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_COMISSAO_REGRA") + onde,
                                          QStringLiteral(" delete from MCC_COMISSAO") + onde},
-                                        [&] { return RecusaFormulaPaga(empresa, revenda, codigo); }))
+                                        [&] { return RecusaFormulaPaga(empresa, revenda, codigo); },
+                                        {QStringLiteral("MCC_COMISSAO"), onde, QStringLiteral("COD_COMISSAO"),
+                                         &dm_->cdsComissao}))
         return false;
     commissions::descartaLinhaExcluida(dm_->cdsComissao);
     carregaRegras();

@@ -5,6 +5,7 @@
 // never as a clash with another period; a delete confirmed on a question
 // asked before the colleague's change deletes nothing and shows the record as
 // stored.
+#include "client/commissions/MntFormulaComissao.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBNavigator.h"
@@ -193,6 +194,51 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingA
     EXPECT_EQ(conexao.ExecutaSQLInteger(guardadas), 0);
     EXPECT_EQ(ds.RecordCount(), 0);
     EXPECT_EQ(ds.ChangeCount(), 0);
+}
+
+// "Excluir este registro?" up on scheme 9002 "ANTES"; meanwhile the colleague
+// renames it "DEPOIS". "Sim" deletes nothing, the rule link included: the
+// user is told, and the screen shows the stored name, nothing left to send.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingAndShowsTheStoredScheme)
+{
+    Sql(QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, "
+                       "CALC_DSR, DSR_EMBUTIDO) values (1, 1, 9002, 'ANTES', '1', 'N', 'N', 'N'); "
+                       "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                       "select 1, 1, 9002, min(COD_REGRA) from MCC_REGRA;"));
+    TfrmMenu& m = abre();
+    QApplication::setActiveWindow(&m);
+    QTest::mouseClick(m.btnFormulas, Qt::LeftButton);
+    auto* tela = qobject_cast<TfrmMntFormulaComissao*>(m.tela("btnFormulas"));
+    ASSERT_NE(tela, nullptr);
+    tela->ckbTodos->setChecked(true);
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_COMISSAO"), 9002));
+    TClientDataSet& doColega = colega.dm->cdsComissao;
+    doColega.CommandText = QStringLiteral("Select MCO.* from MCC_COMISSAO MCO where COD_COMISSAO > -1 ");
+    doColega.Open();
+    const QString onde = QStringLiteral(" where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 9002");
+    {
+        shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
+            ASSERT_TRUE(doColega.Locate(QStringLiteral("COD_COMISSAO"), 9002));
+            doColega.Edit();
+            doColega.FieldByName(QStringLiteral("DES_COMISSAO")).SetAsString(QStringLiteral("DEPOIS"));
+            doColega.Post();
+            ASSERT_EQ(doColega.ChangeCount(), 0);
+        });
+        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+        dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta"), mrOk);
+        QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+    }
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + onde),
+              QStringLiteral("DEPOIS"));
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_COMISSAO_REGRA") + onde), 1);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger(), 9002);
+    EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("DEPOIS"));
 }
 
 }  // namespace
