@@ -726,7 +726,8 @@ bool TfrmMntRegra::ExcluiRegra()
                                "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR", "MCC_REGRA"})
         comandos << QStringLiteral(" delete from ") + QString::fromLatin1(tabela) + onde;
     // A rule a scheme uses stays: its link would point at nothing.
-    if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }))
+    if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); },
+                           {QStringLiteral("MCC_REGRA"), onde, QStringLiteral("COD_REGRA"), &regra}))
         return false;
     // The kind rows in edit or insert are dropped with the rule.
     for (int p = 0; p < kPaginasTipo; ++p) {

@@ -4,7 +4,7 @@
 // (the reconcile dialog, with dates and numbers as the screen shows them),
 // never as a clash with another period; a delete confirmed on a question
 // asked before the colleague's change deletes nothing and shows the record as
-// stored.
+// stored, on periods, absences, schemes and rules.
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/utils/uFormularios.h"
@@ -196,49 +196,91 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingA
     EXPECT_EQ(ds.ChangeCount(), 0);
 }
 
-// "Excluir este registro?" up on scheme 9002 "ANTES"; meanwhile the colleague
-// renames it "DEPOIS". "Sim" deletes nothing, the rule link included: the
-// user is told, and the screen shows the stored name, nothing left to send.
-TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingAndShowsTheStoredScheme)
+// "Excluir este registro?" up on a scheme and on a rule, each 9002 named
+// "ANTES" (the scheme with a rule attached, the rule of kind D with rows of
+// kinds D and O); meanwhile the colleague renames it "DEPOIS" (and turns the
+// rule into kind O). "Sim" deletes nothing, links and kind rows included: the user is
+// told, and the screen shows the stored name with nothing left to send and
+// nothing in editing.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingOnRulesAndSchemes)
 {
-    Sql(QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, "
-                       "CALC_DSR, DSR_EMBUTIDO) values (1, 1, 9002, 'ANTES', '1', 'N', 'N', 'N'); "
-                       "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
-                       "select 1, 1, 9002, min(COD_REGRA) from MCC_REGRA;"));
-    TfrmMenu& m = abre();
-    QApplication::setActiveWindow(&m);
-    QTest::mouseClick(m.btnFormulas, Qt::LeftButton);
-    auto* tela = qobject_cast<TfrmMntFormulaComissao*>(m.tela("btnFormulas"));
-    ASSERT_NE(tela, nullptr);
-    tela->ckbTodos->setChecked(true);
-    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
-    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
-    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_COMISSAO"), 9002));
-    TClientDataSet& doColega = colega.dm->cdsComissao;
-    doColega.CommandText = QStringLiteral("Select MCO.* from MCC_COMISSAO MCO where COD_COMISSAO > -1 ");
-    doColega.Open();
-    const QString onde = QStringLiteral(" where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 9002");
-    {
-        shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
-            ASSERT_TRUE(doColega.Locate(QStringLiteral("COD_COMISSAO"), 9002));
-            doColega.Edit();
-            doColega.FieldByName(QStringLiteral("DES_COMISSAO")).SetAsString(QStringLiteral("DEPOIS"));
-            doColega.Post();
-            ASSERT_EQ(doColega.ChangeCount(), 0);
-        });
-        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
-        dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta"), mrOk);
-        QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
-        EXPECT_EQ(dialogos.pending(), 0);
+    struct Caso {
+        const char* botao;
+        QString insere;
+        QString tabela;
+        QString chave;
+        QString descricao;
+        QString onde;
+        QString dependentes;  // rows the delete would take with it
+        TClientDataSet& (*doColega)(TdmVazozidizIzovezodazor&);
+    };
+    const Caso casos[] = {
+        {"btnFormulas",
+         QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, "
+                        "CALC_DSR, DSR_EMBUTIDO) values (1, 1, 9002, 'ANTES', '1', 'N', 'N', 'N'); "
+                        "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                        "select 1, 1, 9002, min(COD_REGRA) from MCC_REGRA;"),
+         QStringLiteral("MCC_COMISSAO"), QStringLiteral("COD_COMISSAO"), QStringLiteral("DES_COMISSAO"),
+         QStringLiteral(" where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 9002"),
+         QStringLiteral("MCC_COMISSAO_REGRA"), [](TdmVazozidizIzovezodazor& dm) -> TClientDataSet& {
+             return dm.cdsComissao;
+         }},
+        {"btnRegras",
+         QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9002, 'ANTES', 'D', 'S'); "
+                        "insert into MCC_REGRA_DSR (COD_REGRA) values (9002); "
+                        "insert into MCC_REGRA_OFICINA (COD_REGRA) values (9002);"),
+         QStringLiteral("MCC_REGRA"), QStringLiteral("COD_REGRA"), QStringLiteral("DES_REGRA"),
+         QStringLiteral(" where COD_REGRA = 9002"), QStringLiteral("MCC_REGRA_DSR"),
+         [](TdmVazozidizIzovezodazor& dm) -> TClientDataSet& { return dm.cdsRegra; }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        Sql(c.insere);
+        TfrmMenu& m = abre();
+        QApplication::setActiveWindow(&m);
+        QTest::mouseClick(m.findChild<QToolButton*>(QString::fromLatin1(c.botao)), Qt::LeftButton);
+        auto* tela = qobject_cast<TfrmMntPadraoAvaCxGrid*>(m.tela(c.botao));
+        ASSERT_NE(tela, nullptr);
+        tela->findChild<QCheckBox*>(QStringLiteral("ckbTodos"))->setChecked(true);
+        QTest::mouseClick(tela->findChild<QPushButton*>(QStringLiteral("btnProcurar")), Qt::LeftButton);
+        TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+        ASSERT_TRUE(ds.Locate(c.chave, 9002));
+        TClientDataSet& doColega = c.doColega(*colega.dm);
+        doColega.CommandText = QStringLiteral("select * from ") + c.tabela + c.onde;
+        doColega.Open();
+        {
+            shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
+                doColega.Edit();
+                doColega.FieldByName(c.descricao).SetAsString(QStringLiteral("DEPOIS"));
+                if (TField* tipo = doColega.FindField(QStringLiteral("TIPO_REGRA")))
+                    tipo->SetAsString(QStringLiteral("O"));
+                doColega.Post();
+                ASSERT_EQ(doColega.ChangeCount(), 0);
+            });
+            dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+            dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta"), mrOk);
+            QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+            EXPECT_EQ(dialogos.pending(), 0);
+        }
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select ") + c.descricao + QStringLiteral(" from ") + c.tabela +
+                                           c.onde),
+                  QStringLiteral("DEPOIS"));
+        EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from ") + c.dependentes + c.onde), 1);
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        EXPECT_EQ(ds.FieldByName(c.chave).AsInteger(), 9002);
+        EXPECT_EQ(ds.FieldByName(c.descricao).AsString(), QStringLiteral("DEPOIS"));
+        EXPECT_EQ(tela->findChild<TDBEdit*>(QStringLiteral("edtDescricao"))->text(), QStringLiteral("DEPOIS"));
+        EXPECT_FALSE(tela->navManutencao->Button(nbPost)->isEnabled());
+        // Nor a page of the screen (the rule's kind row) left in editing.
+        for (const TDataSource* fonte : tela->findChildren<TDataSource*>())
+            if (fonte->DataSet())
+                EXPECT_FALSE(fonte->DataSet()->State() == dsEdit || fonte->DataSet()->State() == dsInsert)
+                    << fonte->DataSet()->Name.toStdString();
+        tela->close();
+        doColega.Close();
     }
-    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-    EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + onde),
-              QStringLiteral("DEPOIS"));
-    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_COMISSAO_REGRA") + onde), 1);
-    EXPECT_EQ(ds.State(), dsBrowse);
-    EXPECT_EQ(ds.ChangeCount(), 0);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger(), 9002);
-    EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("DEPOIS"));
 }
 
 }  // namespace
