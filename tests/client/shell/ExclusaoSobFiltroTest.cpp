@@ -28,7 +28,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Skins.h"
 #include "platform/ui/GridModel.h"
-#include "tests/client/shell/MenuFixture.h"
+#include "tests/client/shell/DatasCadastroFixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int primeiraLinha(ui::GridWidget* lista)
 
 // The main window as the user gets it: logged in from the command line and
 // shown (offscreen).
-class ExclusaoSobFiltro : public shelltest::RoadLogada {
+class ExclusaoSobFiltro : public shelltest::DatasCadastro {
 protected:
     // The salesperson of dealership 1.1 whose name starts with `nome`.
     int vendedor(const char* nome)
@@ -66,14 +66,9 @@ protected:
     // the record page, the focus in "Início".
     TfrmMntFerias* abreFiltrada(const QString& filtro)
     {
-        TfrmMenu& m = abre();
-        QApplication::setActiveWindow(&m);
-        QTest::mouseClick(m.btnFerias, Qt::LeftButton);
-        auto* tela = qobject_cast<TfrmMntFerias*>(m.tela("btnFerias"));
+        TfrmMntFerias* tela = abreFerias();
         if (!tela)
             return nullptr;
-        tela->ckbTodos->setChecked(true);
-        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
         ui::GridWidget* lista = tela->vwResultado->gridWidget();
         QLineEdit* filtroUsuario = lista->filterEdit(QStringLiteral("USUARIO"));
         if (!filtroUsuario)
