@@ -87,6 +87,27 @@ protected:
         return conexao.ExecutaSQLString(QStringLiteral("select NOME from FAT_CLIENTE where CLIENTE = %1").arg(cliente));
     }
 
+    // A clients' edit, data-aware on `r`'s CLIENTE or plain, with `colado`
+    // pasted over its whole text from the clipboard.
+    TEditSelRegistro* colaEm(bool ligada, Registro& r, const char* colado)
+    {
+        TEditSelRegistro* e = nullptr;
+        if (ligada) {
+            auto* db = new TDBEditSelRegistro(&tela);
+            db->OnBeforeFind = buscaClientes;
+            db->SetDataSource(&r.fonte);
+            db->SetDataField(QStringLiteral("CLIENTE"));
+            e = db;
+        } else {
+            e = novaEdit(kClientes);
+        }
+        tela.foca(e->edit());
+        e->edit()->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(colado));
+        QTest::keySequence(e->edit(), QKeySequence::Paste);
+        return e;
+    }
+
     Tela tela;
 };
 
@@ -345,21 +366,7 @@ TEST_F(EditSelRegistroTeste, APastedCodeIsTakenTrimmedAndCheckedOnLeaving)
             SCOPED_TRACE(std::string(ligada ? "data-aware " : "plain ") + c.colado);
             Registro r;
             TClientDataSet& ds = r.ds;
-            TDataSource& fonte = r.fonte;
-            TEditSelRegistro* e = nullptr;
-            if (ligada) {
-                auto* db = new TDBEditSelRegistro(&tela);
-                db->OnBeforeFind = buscaClientes;
-                db->SetDataSource(&fonte);
-                db->SetDataField(QStringLiteral("CLIENTE"));
-                e = db;
-            } else {
-                e = novaEdit(kClientes);
-            }
-            tela.foca(e->edit());
-            e->edit()->selectAll();
-            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
-            QTest::keySequence(e->edit(), QKeySequence::Paste);
+            TEditSelRegistro* e = colaEm(ligada, r, c.colado);
             EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.colado).trimmed());
             EXPECT_EQ(e->rotulo()->text(), c.cliente ? nome(c.cliente) : QString());
             if (!c.cliente)
@@ -402,20 +409,7 @@ TEST_F(EditSelRegistroTeste, APastedTextThatIsNoWholeNumberIsRefusedAloudOnLeavi
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(ligada ? "data-aware " : "plain ") + c.colado);
             Registro r;
-            TEditSelRegistro* e = nullptr;
-            if (ligada) {
-                auto* db = new TDBEditSelRegistro(&tela);
-                db->OnBeforeFind = buscaClientes;
-                db->SetDataSource(&r.fonte);
-                db->SetDataField(QStringLiteral("CLIENTE"));
-                e = db;
-            } else {
-                e = novaEdit(kClientes);
-            }
-            tela.foca(e->edit());
-            e->edit()->selectAll();
-            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
-            QTest::keySequence(e->edit(), QKeySequence::Paste);
+            TEditSelRegistro* e = colaEm(ligada, r, c.colado);
             EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.colado).trimmed());
             EXPECT_EQ(e->rotulo()->text(), QString());
             testsupport::DialogScriptAfterHandler respostas;
@@ -427,14 +421,16 @@ TEST_F(EditSelRegistroTeste, APastedTextThatIsNoWholeNumberIsRefusedAloudOnLeavi
             QCoreApplication::processEvents();
             EXPECT_EQ(respostas.pending(), 0);
             EXPECT_EQ(respostas.askedWhileSending, QList<bool>{false});
-            if (!respostas.asked().isEmpty())
+            if (!respostas.asked().isEmpty()) {
                 EXPECT_EQ(respostas.asked().last().type, mtError);
+            }
             EXPECT_EQ(e->edit()->text(), QString());
             EXPECT_EQ(e->Text(), QString());
             EXPECT_EQ(e->LabelCaption(), QString());
             EXPECT_TRUE(e->edit()->hasFocus());
-            if (ligada)
+            if (ligada) {
                 EXPECT_TRUE(r.ds.FieldByName(QStringLiteral("CLIENTE")).IsNull());
+            }
             delete e;
         }
     }
