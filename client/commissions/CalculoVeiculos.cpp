@@ -280,8 +280,12 @@ namespace veiculos {
 // Operations by company and dealership, in order of first appearance.
 class Operacoes {
 public:
+    // An operation already listed is not listed again.
     void insere(int empresa, int revenda, int operacao)
     {
+        if (vistas_.contains(chaveOperacao(empresa, revenda, operacao)))
+            return;
+        vistas_.insert(chaveOperacao(empresa, revenda, operacao));
         const std::pair<int, int> er{empresa, revenda};
         if (!operacoes_.contains(er))
             revendas_ << er;
@@ -302,6 +306,7 @@ public:
 private:
     QList<std::pair<int, int>> revendas_;
     QHash<std::pair<int, int>, QStringList> operacoes_;
+    QSet<QString> vistas_;
 };
 
 }  // namespace veiculos
@@ -470,17 +475,12 @@ void CalculoVeiculos::leCarrosNota(TClientDataSet& b, bool compra)
     if (sPvAplicarSobre != QLatin1String("P"))
         return;
     Operacoes operacoes;
-    QSet<QString> vistas;
     for (b.First(); !b.Eof(); b.Next()) {
         if (inteiroCampo(b, QStringLiteral("CARROS_NOTA")) < 2)
             continue;
         const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
         const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-        const int operacao = inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"));
-        if (!vistas.contains(chaveOperacao(empresa, revenda, operacao))) {
-            vistas.insert(chaveOperacao(empresa, revenda, operacao));
-            operacoes.insere(empresa, revenda, operacao);
-        }
+        operacoes.insere(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA")));
     }
     if (operacoes.isEmpty())
         return;
@@ -655,15 +655,10 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b)
     if (codigos.isEmpty())
         return;
     Operacoes operacoes;
-    QSet<QString> vistas;
     for (b.First(); !b.Eof(); b.Next()) {
         const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
         const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-        const int operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
-        if (!vistas.contains(chaveOperacao(empresa, revenda, operacao))) {
-            vistas.insert(chaveOperacao(empresa, revenda, operacao));
-            operacoes.insere(empresa, revenda, operacao);
-        }
+        operacoes.insere(empresa, revenda, inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")));
     }
     const auto linhas = e_.consulta(
         QStringLiteral("select VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, VEICULO, TITULO, "
