@@ -554,7 +554,7 @@ void CalculationEngine::defineFields()
             {"DEPARTAMENTO", ftInteger, 0}, {"NOME_DEPARTAMENTO", ftString, 40}, {"VAL_COMISSAO_CUSTEIO", ftFloat, 0},
             {"ANO_FABRICACAO", ftInteger, 0}, {"ANO_MODELO", ftInteger, 0}, {"PER_DESCONTOS", ftFloat, 0},
             {"TOT_NOTA_FISCAL", ftFloat, 0}, {"TITULO", ftLargeint, 0}, {"DUPLICATA", ftString, 2},
-            {"DTA_PAGAMENTO", ftDateTime, 0}, {"VAL_PAGAMENTO", ftFloat, 0}});
+            {"DTA_PAGAMENTO", ftDateTime, 0}, {"VAL_PAGAMENTO", ftFloat, 0}, {"NRO_PAGAMENTO", ftInteger, 0}});
 
     defineComunsAnalitico(cdsAnaliticoPecas);
     define(cdsAnaliticoPecas,

@@ -199,6 +199,7 @@ const ColunaPaga kVeiculos[] = {
     {"DUPLICATA", FP::TextoOpcional},
     {"DTA_PAGAMENTO", FP::DataHora},
     {"VAL_PAGAMENTO", FP::NumeroOpcional},
+    {"NRO_PAGAMENTO", FP::Codigo},
 };
 
 // Parts columns after the key and before ITEM_ESTOQUE, then after it.

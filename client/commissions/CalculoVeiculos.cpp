@@ -200,6 +200,7 @@ ValoresCarro CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientD
         if (pagamento && !pagamento->IsNull() && pagamento->AsDateTime() != 0) {
             copia("DTA_PAGAMENTO", "DTA_PAGAMENTO");
             cds.FieldByName(QStringLiteral("VAL_PAGAMENTO")).SetAsFloat(doc.pagamento);
+            copia("NRO_PAGAMENTO", "NRO_PAGAMENTO");
         }
         const QString veiculo = textoCampo(cds, QStringLiteral("VEICULO"));
         cds.Post();
@@ -535,9 +536,10 @@ void CalculoVeiculos::vendasNormais()
 
 void CalculoVeiculos::devolucoes()
 {
-    // Vehicle by vehicle a return row takes back what its sale's credit was
-    // given: the instants the rule placed the sale's unit and the payment
-    // the row takes back, and what a paid period stored for it.
+    // A return row takes back what its sale's credit was given: the instants
+    // the rule placed the sale's unit and the payment the row takes back,
+    // and what a paid period stored for it (vehicle by vehicle the car's
+    // commission, on every rule its cost-formula commission).
     const bool porVeiculo = sPvTipoCalculoVeiculos == QLatin1String("V");
     const bool pago = sPvAplicarSobre == QLatin1String("P");
     QHash<QString, double> primeiroPagamento;
@@ -568,25 +570,21 @@ void CalculoVeiculos::devolucoes()
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
         CreditoDevolvido credito;
-        if (porVeiculo) {
-            credito.dataUnidade =
-                dataDaVenda(b, primeiroPagamento.value(CalculationEngine::chaveDocumento(b, kChaveDocumento)));
-            // On the paid value each payment was credited in its own period.
-            credito.dataPagamento =
-                pago ? dataDaVenda(b, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime()) : credito.dataUnidade;
-        }
+        credito.dataUnidade =
+            dataDaVenda(b, primeiroPagamento.value(CalculationEngine::chaveDocumento(b, kChaveDocumento)));
+        // On the paid value each payment was credited in its own period.
+        credito.dataPagamento =
+            pago ? dataDaVenda(b, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime()) : credito.dataUnidade;
         for (int v : creditadosVeiculo(e_, b, incidencia)) {
             credita(b, v, d, tipo, 0, -1, 0);
-            if (porVeiculo) {
+            if (porVeiculo)
                 credito.comissaoPaga = creditoPago(v, b, credito.dataPagamento);
-                creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
-            }
+            credito.custeioPago = custeioPago(v, b, credito.dataUnidade);
+            creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
         }
     }, [&](TClientDataSet& b) {
         leComissoesAnalitico(b);
         leCarrosNota(b, false);
-        if (!porVeiculo)
-            return;
         leCreditosPagos(b);
         // On the paid value a return comes once per payment of its sale: the
         // first of them placed the sale.
@@ -604,8 +602,8 @@ void CalculoVeiculos::devolucoes()
 namespace veiculos {
 
 // The key of a credit a paid period stored: the credited salesperson, the
-// sale's operation and car, and on the paid value the payment (receivable
-// and day).
+// sale's operation and car, and on the paid value the payment (receivable,
+// day and number) or, for the cost formula, the period's first day.
 QString chaveCreditoPago(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
                          const QString& pagamento)
 {
@@ -613,16 +611,20 @@ QString chaveCreditoPago(int vendedor, int empresa, int revenda, int operacao, c
            pagamento;
 }
 
-// The payment of a row of the paid value: its receivable and day (empty on
-// the other bases).
-QString pagamentoDaLinha(const TClientDataSet& b)
+// The payment of a row of the paid value: its receivable, day and, with
+// `numero`, its number in the receivable (two payments of one day are two
+// credits); empty on the other bases. A row paid before the number was
+// stored has none.
+QString pagamentoDaLinha(const TClientDataSet& b, bool numero)
 {
     const TField* data = b.FindField(QStringLiteral("DTA_PAGAMENTO"));
     if (!data || data->IsNull() || data->AsDateTime() == 0)
         return {};
+    const TField* nro = numero ? b.FindField(QStringLiteral("NRO_PAGAMENTO")) : nullptr;
     return QString::number(inteiroCampo(b, QStringLiteral("TITULO"))) + u'/' +
            textoCampo(b, QStringLiteral("DUPLICATA")).trimmed() + u'/' +
-           QString::number(qint64(std::floor(data->AsDateTime())));
+           QString::number(qint64(std::floor(data->AsDateTime()))) + u'/' +
+           (nro && !nro->IsNull() ? nro->AsString().trimmed() : QString());
 }
 
 }  // namespace veiculos
@@ -630,6 +632,7 @@ QString pagamentoDaLinha(const TClientDataSet& b)
 void CalculoVeiculos::leCreditosPagos(TClientDataSet& b)
 {
     comissoesPagas_.clear();
+    custeiosPagos_.clear();
     periodosPagos_.clear();
     if (b.IsEmpty())
         return;
@@ -648,8 +651,11 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b)
         formula(QStringLiteral("C.")) +
         QStringLiteral("   and P.COD_PERIODO = C.COD_PERIODO   and P.DTA_INICIO is not null"));
     QStringList codigos;
+    QHash<int, qint64> inicios;
     for (periodos->First(); !periodos->Eof(); periodos->Next()) {
-        periodosPagos_.insert(qint64(std::floor(periodos->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime())));
+        const qint64 inicio = qint64(std::floor(periodos->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()));
+        periodosPagos_.insert(inicio);
+        inicios.insert(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")), inicio);
         codigos << QString::number(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")));
     }
     if (codigos.isEmpty())
@@ -661,8 +667,9 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b)
         operacoes.insere(empresa, revenda, inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")));
     }
     const auto linhas = e_.consulta(
-        QStringLiteral("select VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, VEICULO, TITULO, "
-                       "DUPLICATA, DTA_PAGAMENTO, VAL_COMISSAO   from MCC_VEICULOS_PERIODO  where ") +
+        QStringLiteral("select COD_PERIODO, VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, "
+                       "VEICULO, TITULO, DUPLICATA, DTA_PAGAMENTO, NRO_PAGAMENTO, VAL_COMISSAO, VAL_COMISSAO_CUSTEIO   "
+                       "from MCC_VEICULOS_PERIODO  where ") +
         listaIn(QStringLiteral("COD_PERIODO"), codigos) + QStringLiteral("   and ") + formula(QString()) +
         QStringLiteral("   and COD_REGRA = ") + QString::number(c.iPvCodRegra) +
         QStringLiteral("   and TIPO_VENDA = 'VV'   and (") +
@@ -671,12 +678,18 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b)
         QStringLiteral(") order by COD_PERIODO, ORDEM"));
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         const TClientDataSet& l = *linhas;
-        const QString chave = chaveCreditoPago(
-            inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
-            inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
-            textoCampo(l, QStringLiteral("VEICULO")), pagamentoDaLinha(l));
-        if (!comissoesPagas_.contains(chave))
-            comissoesPagas_.insert(chave, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
+        auto chave = [&](const QString& qual) {
+            return chaveCreditoPago(
+                inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
+                inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
+                textoCampo(l, QStringLiteral("VEICULO")), qual);
+        };
+        const QString credito = chave(pagamentoDaLinha(l, true));
+        if (!comissoesPagas_.contains(credito))
+            comissoesPagas_.insert(credito, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
+        double& custeio =
+            custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))];
+        custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
     }
 }
 
@@ -684,15 +697,43 @@ std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDa
 {
     if (periodosPagos_.isEmpty())
         return std::nullopt;
-    const auto it = comissoesPagas_.constFind(chaveCreditoPago(
-        vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
-        inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
-        pagamentoDaLinha(b)));
+    auto chave = [&](const QString& pagamento) {
+        return chaveCreditoPago(vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")),
+                                inteiroCampo(b, QStringLiteral("REVENDA")),
+                                inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")),
+                                textoCampo(b, QStringLiteral("VEICULO")), pagamento);
+    };
+    // Each payment meets its own row; a row paid before payments were
+    // stored with their number is met by receivable and day.
+    auto it = comissoesPagas_.constFind(chave(pagamentoDaLinha(b, true)));
+    if (it == comissoesPagas_.cend())
+        it = comissoesPagas_.constFind(chave(pagamentoDaLinha(b, false)));
     if (it != comissoesPagas_.cend())
         return it.value();
     if (periodosPagos_.contains(qint64(periodoDe(data).first)))
         return 0.0;
     return std::nullopt;
+}
+
+std::optional<double> CalculoVeiculos::custeioPago(int vendedor, const TClientDataSet& b, double dataUnidade)
+{
+    if (periodosPagos_.isEmpty())
+        return std::nullopt;
+    const qint64 inicio = qint64(periodoDe(dataUnidade).first);
+    if (!periodosPagos_.contains(inicio))
+        return std::nullopt;
+    return custeiosPagos_.value(chaveCreditoPago(
+        vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
+        inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
+        QString::number(inicio)));
+}
+
+const CalculoVeiculos::CreditoDevolvido* CalculoVeiculos::creditoDevolvido() const
+{
+    if (creditosDevolvidos_.isEmpty())
+        return nullptr;
+    const auto it = creditosDevolvidos_.constFind(inteiroCampo(e_.cdsAnaliticoVeiculo, QStringLiteral("ORDEM")));
+    return it == creditosDevolvidos_.cend() ? nullptr : &it.value();
 }
 
 void CalculoVeiculos::vendasDiretas()

@@ -161,21 +161,27 @@ private:
     // Each car's share of each payment of those invoices, by invoice,
     // receivable, payment number and vehicle.
     QHash<QString, double> partesPagamento_;
-    // Vehicle by vehicle, what each return row takes back, by ORDEM: the
-    // instant the rule placed its sale's unit, the instant it credited the
-    // payment the row takes back (on the other bases the same), and the
+    // What each return row takes back, by ORDEM: the instant the rule
+    // placed its sale's unit, the instant it credited the payment the row
+    // takes back (on the other bases the same), vehicle by vehicle the
     // commission a paid period of the scheme stored for that credit (0 when
     // that period is paid without a row of it; none when the period is not
-    // paid: its tiers are looked up as the sale's period would be now).
+    // paid: its tiers are looked up as the sale's period would be now), and
+    // on every rule the cost-formula commission the unit's paid period
+    // stored for the car (none when that period is not paid: the rule's
+    // lines as they stand now).
     struct CreditoDevolvido {
         double dataUnidade = 0, dataPagamento = 0;
         std::optional<double> comissaoPaga;
+        std::optional<double> custeioPago;
     };
     QHash<int, CreditoDevolvido> creditosDevolvidos_;
     // The sale rows the scheme's paid periods stored under the rule for the
-    // returns of the phase, by credit (creditoPago), and the first days of
-    // those periods.
+    // returns of the phase, by credit (creditoPago); their cost-formula
+    // commissions summed by salesperson, sale, car and the first day of the
+    // period (custeioPago); and the first days of those periods.
     QHash<QString, double> comissoesPagas_;
+    QHash<QString, double> custeiosPagos_;
     QSet<qint64> periodosPagos_;
     // Tiers by quantity, vehicle by vehicle: per period already counted
     // (by its first day) each salesperson's quantity there; the commission
@@ -257,6 +263,12 @@ private:
     // the payment's), 0 when that period is paid without it, none when the
     // period is not paid.
     std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data);
+    // The cost-formula commission the paid period holding `dataUnidade`
+    // stored for `vendedor` and return row `b`'s car (0 when paid without
+    // it), none when that period is not paid.
+    std::optional<double> custeioPago(int vendedor, const TClientDataSet& b, double dataUnidade);
+    // The current document row's entry in creditosDevolvidos_, if any.
+    const CreditoDevolvido* creditoDevolvido() const;
     // The instant by which the rule placed the sale of return row `b` (its
     // invoice, its release under delivery-date selection, on the paid value
     // the later of its invoice and its first payment `primeiroPagamento`).

@@ -156,11 +156,19 @@ double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual
     double soma = 0;
     auto linha = [&]() {
         // A return takes back the cost-formula commission its sale earned, as
-        // it takes back the rest of the row; a car's further payments earn
-        // none.
-        double custeio = pagamentoRepetido() ? 0 : ComissaoFormulaCusteioRegra();
-        if (custeio != 0 && textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV"))
-            custeio = -custeio;
+        // it takes back the rest of the row: what the sale's paid period
+        // stored for the car, else the rule's lines as they stand (the sale's
+        // period computed now). A car's further payments earn none.
+        double custeio = 0;
+        if (!pagamentoRepetido()) {
+            if (textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV")) {
+                const CreditoDevolvido* credito = creditoDevolvido();
+                custeio = 0.0 - (credito && credito->custeioPago ? *credito->custeioPago
+                                                                 : ComissaoFormulaCusteioRegra());
+            } else {
+                custeio = ComissaoFormulaCusteioRegra();
+            }
+        }
         cds.Edit();
         try {
             if (sPvTipoCalculoVeiculos == QLatin1String("V")) {
@@ -360,9 +368,7 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
             return carro ? carro->*valor : numeroCampo(docs, QString::fromLatin1(campo));
         };
         const bool devolucao = tipoVenda == QLatin1String("DV");
-        const auto achado = devolucao ? creditosDevolvidos_.constFind(inteiroCampo(docs, QStringLiteral("ORDEM")))
-                                      : creditosDevolvidos_.cend();
-        const CreditoDevolvido* credito = achado != creditosDevolvidos_.cend() ? &achado.value() : nullptr;
+        const CreditoDevolvido* credito = devolucao ? creditoDevolvido() : nullptr;
         double procurado = 0;
         if (tipoFaixa == QLatin1String("L"))
             procurado = doCarro(&ValoresCarro::lucro, "VAL_LUCRO");

@@ -530,6 +530,8 @@ CREATE TABLE MCC_VEICULOS_PERIODO (
   DUPLICATA            VARCHAR(3),
   DTA_PAGAMENTO        DATE,
   VAL_PAGAMENTO        NUMERIC(15,2),
+  -- The payment's number in its receivable: two payments of one day apart.
+  NRO_PAGAMENTO        INTEGER,
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, ORDEM)
 );
 

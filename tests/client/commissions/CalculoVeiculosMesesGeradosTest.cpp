@@ -75,8 +75,10 @@ struct NotaVenda {
 };
 
 // `QuantidadePago`: on the paid value, tiers by the salesperson's quantity
-// with percentages (0 to 1 car 1 %, 2 to 99 cars 2 %).
-enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro, QuantidadePago };
+// with percentages (0 to 1 car 1 %, 2 to 99 cars 2 %). `Totais`: over the
+// salesperson's totals, tiers by sale value (-1,000,000.00 to 1,000,000.00
+// at 1 %).
+enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro, QuantidadePago, Totais };
 
 bool pelaBasePaga(Base b)
 {
@@ -133,7 +135,9 @@ protected:
 
     void executa(const QString& sql) { ASSERT_TRUE(conexao.ExecutaDML(sql)) << sql.toStdString(); }
 
-    // A new car `codigo` whose cost line gives a 5 % loss or a 10 % profit.
+    // A new car `codigo` whose cost line gives a 5 % loss or a 10 % profit,
+    // and whose historic cost line F1/1 is a twentieth of its value (what
+    // a rule's cost-formula line takes its percentage of).
     void carroNovo(const QString& codigo, double valor, bool prejuizo)
     {
         veiculo(codigo, QStringLiteral("N"));
@@ -141,6 +145,10 @@ protected:
                                "VAL_HISTORICO, VAL_PRESENTE) VALUES (7, '%1', 'F1', 1, %2, 0)")
                     .arg(codigo)
                     .arg(valor * (prejuizo ? 1.05 : 0.9), 0, 'f', 2));
+        executa(QStringLiteral("INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, "
+                               "VAL_HISTORICO, VAL_PRESENTE) VALUES (7, '%1', 'F1', 1, %2, 0)")
+                    .arg(codigo)
+                    .arg(valor / 20, 0, 'f', 2));
     }
 
     // The months of seed `semente`.
@@ -370,7 +378,9 @@ protected:
         return nova.nota;
     }
 
-    void regras(Base b)
+    // The rules of `b`; with `custeio` each also credits 10 % of its cars'
+    // historic cost line F1/1 (a cost-formula line).
+    void regras(Base b, bool custeio = false)
     {
         const QString colunas = QStringLiteral(
             "TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
@@ -395,6 +405,9 @@ protected:
         case Base::QuantidadePago:
             valores = QStringLiteral("'V', 'P', 'B', '10', 'Q', 0, 1, 1, 0, 2, 99, 2, 0, ");
             break;
+        case Base::Totais:
+            valores = QStringLiteral("'T', 'V', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, 0, 0, ");
+            break;
         default:
             valores = QStringLiteral("'V', '%1', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, 0, 0, ")
                           .arg(QLatin1String(b == Base::Pago ? "P" : "V"));
@@ -403,6 +416,11 @@ protected:
         regra(kFrota, colunas, valores + QStringLiteral("'''Z76'''"));
         executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE COD_REGRA IN (9001, 9005)")
                     .arg(QLatin1String(b == Base::Entrega ? "E" : "V")));
+        executa(QStringLiteral("DELETE FROM MCC_REGRA_FORMULA_CUSTEIO WHERE COD_REGRA IN (9001, 9005)"));
+        if (custeio)
+            executa(QStringLiteral("INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, "
+                                   "LINHA_FORMULA, TIPO, TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'P', "
+                                   "'H', 10), (9005, 1, 7, 'F1', 1, 'P', 'H', 10)"));
     }
 
     // The key a document row counts under: its rule, car and sale invoice
@@ -550,7 +568,8 @@ TEST_P(CalculoVeiculosMesesGerados, EachCarCreditedOnceNetAndTakenBackOnlyByItsR
 
 namespace {
 
-// A rule set whose tiers are edited after each month, and the edit.
+// A rule set whose tiers are edited after each month, and the edit (its
+// cost-formula line goes up by 10 points each time too).
 struct Edicao {
     const char* nome;
     Base base;
@@ -564,6 +583,7 @@ constexpr Edicao kEdicoes[] = {
     {"faixas por lucro", Base::Lucro, "VAL_FAIXA1 = VAL_FAIXA1 - 10, VAL_FAIXA2 = VAL_FAIXA2 + 20"},
     {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago,
      "PER_FAIXA1 = PER_FAIXA1 + 1, PER_FAIXA2 = PER_FAIXA2 + 1"},
+    {"sobre os totais, faixa por valor de venda", Base::Totais, "PER_FAIXA1 = PER_FAIXA1 + 1"},
 };
 
 // The process's session, which paying reads the server's clock through, for
@@ -583,11 +603,14 @@ struct SessaoDoProcesso {
 
 }  // namespace
 
-// The tiers of every kind are edited after February and after March. When
-// each month is paid before the edit, a return takes back what its sale's
-// paid month stored; when none is, each month counts as computed now, under
-// the last tiers. Either way a car returned whole nets to nothing over the
-// three months, and each sale and return carries its own proposal's value.
+// The tiers of every kind and the cost-formula lines are edited after
+// February and after March. When each month is paid before the edit, a
+// return takes back what its sale's paid month stored (its car's commission
+// and cost-formula commission); when none is, each month counts as computed
+// now, under the last tiers and lines. Either way a car returned whole nets
+// to nothing over the three months (its rows' commissions, the cost
+// formula's included), and each sale and return carries its own proposal's
+// value.
 TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidOrNot)
 {
     SessaoDoProcesso sessao(apl, conexao);
@@ -615,7 +638,7 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
                                   "MCC_VEICULOS_PERIODO", "MCC_PECAS_PERIODO", "MCC_OFICINA_PERIODO",
                                   "MCC_BOQUETA_PERIODO"})
                 executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
-            regras(e.base);
+            regras(e.base, true);
             std::vector<Linha> linhas[gerador::kPeriodos];
             auto roda = [&](int p) {
                 gerador::datas(*motor, p);
@@ -634,7 +657,8 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
                             << "semente " << GetParam() << ", " << k.toStdString() << " no mês " << gerador::kMeses[p].mes
                             << ": não leva o valor da sua proposta";
                     linhas[p].push_back({k, venda > 0 ? 1.0 : venda < 0 ? -1.0 : 0.0,
-                                         pelaBasePaga(e.base) ? campo("VAL_PAGAMENTO") : venda, campo("VAL_COMISSAO")});
+                                         pelaBasePaga(e.base) ? campo("VAL_PAGAMENTO") : venda,
+                                         campo("VAL_COMISSAO") + campo("VAL_COMISSAO_CUSTEIO")});
                 }
                 if (pago) {
                     const RunResult r = motor->Paga();
@@ -643,9 +667,12 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
             };
             for (int p = 0; p < gerador::kPeriodos; ++p) {
                 roda(p);
-                if (p + 1 < gerador::kPeriodos)
+                if (p + 1 < gerador::kPeriodos) {
                     executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET %1 WHERE COD_REGRA IN (9001, 9005)")
                                 .arg(QString::fromLatin1(e.edita)));
+                    executa(QStringLiteral("UPDATE MCC_REGRA_FORMULA_CUSTEIO SET PER_COMISSAO = PER_COMISSAO + 10 "
+                                           "WHERE COD_REGRA IN (9001, 9005)"));
+                }
             }
             // Not paid, a month is what it computes now.
             if (!pago)

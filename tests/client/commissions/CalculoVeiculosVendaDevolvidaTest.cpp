@@ -2,8 +2,9 @@
 // returns), through the engine: vehicle by vehicle it takes back the tier its
 // sale found (by the sale's period's quantity, by the sale's discount over
 // the sale's invoice), and what a paid February stored for it when the tiers
-// were edited since; on the paid value each payment is taken back at the
-// tier it found; it takes back its own sale's proposal when the car was
+// were edited since, on every rule the cost-formula commission a paid
+// February stored; on the paid value each payment is taken back at the
+// tier it found, two payments of a day each by its own number; it takes back its own sale's proposal when the car was
 // invoiced again under a newer one (however many times), and its sale's
 // invoiced value when the car was invoiced again under the same proposal
 // renegotiated; and on the paid value a car is never paid beyond its value,
@@ -69,6 +70,43 @@ protected:
     {
         return Valor(motor->cdsResumo, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR"), {7, 7, 901, vendedor},
                      QStringLiteral("TOTAL_COMISSAO"))
+            .toDouble();
+    }
+
+    // Pays the month run last through the real payment (which reads the
+    // server's clock through the process's connection).
+    void paga()
+    {
+        Aplicacao = &apl;
+        dmConexao = &conexao;
+        const RunResult pago = motor->Paga();
+        Aplicacao = nullptr;
+        dmConexao = nullptr;
+        ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+    }
+
+    // Scheme 901 as never paid.
+    void semPagamentos()
+    {
+        for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                              "MCC_VEICULOS_PERIODO"})
+            executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 901").arg(QString::fromLatin1(t)));
+    }
+
+    // The February period, 990201.
+    void periodoDeFevereiro()
+    {
+        executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2)")
+                    .arg(fevereiro(1))
+                    .arg(fevereiro(28)));
+    }
+
+    // A field of the document row of `veiculo` of kind `tipo` under rule
+    // 9001 (the first on the paid value: each payment has its own).
+    double documento(const char* veiculo, const char* tipo, const char* campo)
+    {
+        return Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("COD_REGRA;VEICULO;TIPO_VENDA"), {9001, veiculo, tipo},
+                     QString::fromLatin1(campo))
             .toDouble();
     }
 };
@@ -380,4 +418,98 @@ TEST_F(CalculoVeiculosVendaDevolvida, SaleAndItsReturnKeepTheValueInvoicedBefore
     roda(3);
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 2000);
     EXPECT_DOUBLE_EQ(comissao(900001), 20);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, ReturnTakesBackTheCostFormulaCommissionItsPaidPeriodStored)
+{
+    // Rule 9001 by sale value, -1,000,000.00 to 1,000,000.00 at 1 % (so a
+    // return finds it too), with a cost-formula line: 10 % of the historic
+    // value of line F9/1, 2,000.00 for car K1. February: ANA sells K1 for
+    // 40,000.00 on the 10th: 1 % = 400.00 and the line's 200.00, 600.00
+    // (vehicle by vehicle the car's 400.00 on its row; over the totals 1 %
+    // of the 40,000.00 sold). On 1 March the line goes to 20 %; K1 is
+    // returned on the 5th.
+    periodoDeFevereiro();
+    vendido(131, "K1", 71, fevereiro(10), 40000, dia(5));
+    executa(QStringLiteral("INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, "
+                           "VAL_HISTORICO, VAL_PRESENTE) VALUES (7, 'K1', 'F9', 1, 2000, 0)"));
+    struct Caso {
+        const char* tipoCalculo;
+        bool fevereiroPago;
+        double custeioDevolvido, comissaoMarco;
+    } casos[] = {
+        // February paid: the return takes back the 200.00 February stored,
+        // not 20 % of 2,000.00 = 400.00: -400.00 - 200.00 = -600.00, K1 nets
+        // to nothing.
+        {"V", true, -200, -600},
+        {"T", true, -200, -600},
+        // February not paid: February computed now credits K1 the line's
+        // 400.00, and the return takes back as much: -400.00 - 400.00.
+        {"V", false, -400, -800},
+        {"T", false, -400, -800},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipoCalculo) + (c.fevereiroPago ? ", fevereiro pago" : ", fevereiro não pago"));
+        semPagamentos();
+        executa(QStringLiteral("DELETE FROM MCC_REGRA_FORMULA_CUSTEIO WHERE COD_REGRA = 9001"));
+        executa(QStringLiteral("INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, "
+                               "LINHA_FORMULA, TIPO, TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F9', 1, 'P', 'H', "
+                               "10)"));
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1"),
+              QStringLiteral("'%1', 'V', 'B', 'V', -1000000, 1000000, 1").arg(QLatin1String(c.tipoCalculo)));
+
+        motor->inputs.periodo = QStringLiteral("990201");
+        roda(2);
+        EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9001), 600);
+        EXPECT_DOUBLE_EQ(documento("K1", "VV", "VAL_COMISSAO_CUSTEIO"), 200);
+        if (c.fevereiroPago)
+            paga();
+        executa(QStringLiteral("UPDATE MCC_REGRA_FORMULA_CUSTEIO SET PER_COMISSAO = 20 WHERE COD_REGRA = 9001"));
+
+        motor->inputs.periodo = QStringLiteral("990301");
+        roda(3);
+        EXPECT_DOUBLE_EQ(documento("K1", "DV", "VAL_COMISSAO_CUSTEIO"), c.custeioDevolvido);
+        EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9001), c.comissaoMarco);
+        EXPECT_DOUBLE_EQ(comissaoFormula(900001), c.comissaoMarco);
+    }
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, PaidValueTakesBackEachPaymentOfADayByItsNumber)
+{
+    // On the paid value, vehicle by vehicle by sale value: -1,000,000.00 to
+    // 1,000,000.00 at 1 %. February: ANA sells W1 for 40,000.00 on the
+    // 12th, its receivable paid that day in two parts, 10,000.00 (payment
+    // 1) and 30,000.00 (payment 2): 100.00 + 300.00 = 400.00. February is
+    // paid; on 1 March the tier goes to 2 %; W1 is returned on the 5th.
+    periodoDeFevereiro();
+    vendido(141, "W1", 71, fevereiro(12), 40000, dia(5));
+    titulo(2141, 1141, {{fevereiro(12), 10000, 0}, {fevereiro(12), 30000, 0}});
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                         "PER_FAIXA1"),
+          QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 1"));
+
+    motor->inputs.periodo = QStringLiteral("990201");
+    roda(2);
+    EXPECT_DOUBLE_EQ(comissao(900001), 400);
+    paga();
+    // Each payment is stored with its number.
+    for (const auto& [numero, valor] : {std::pair{1, 100}, std::pair{2, 300}})
+        EXPECT_EQ(conexao.ExecutaSQLInteger(
+                      QStringLiteral("select count(*) from MCC_VEICULOS_PERIODO where COD_PERIODO = 990201 and "
+                                     "COD_COMISSAO = 901 and VEICULO = 'W1' and NRO_PAGAMENTO = %1 and VAL_COMISSAO = %2")
+                          .arg(numero)
+                          .arg(valor)),
+                  1)
+            << "pagamento " << numero;
+    executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
+
+    // March: one return row per payment, each taking back what February
+    // stored for its own payment: -100.00 and -300.00, -400.00, W1 nets to
+    // nothing (matched by receivable and day only, both would take back
+    // the first part's 100.00: -200.00; at today's 2 %, -800.00).
+    motor->inputs.periodo = QStringLiteral("990301");
+    roda(3);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
+    EXPECT_DOUBLE_EQ(comissao(900001), -400);
 }
