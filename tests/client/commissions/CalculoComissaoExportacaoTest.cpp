@@ -186,15 +186,15 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
     const QList<Caso> casos = {
         {"implied decimals, sign inside the width", "btnFolhaTexto",
          {{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 10, 2}},
-         {{901, 1, 1, "12", "1", "A", 1234.5, 1}, {901, 2, 1, "12", "1", "B", -12.3, 1}},
+         {{901, 1, 1, "12", "11111111111", "A", 1234.5, 1}, {901, 2, 1, "12", "11111111111", "B", -12.3, 1}},
          "00120000123450\r\n0012-000001230\r\n"},
         {"a value too wide is written whole", "btnFolhaTexto",
          {{"TOTAL_COMISSAO", "D", 5, 2}, {"VERBA", "S", 3, 0}},
-         {{901, 1, 1, "7", "1", "A", 100000, 1}},
+         {{901, 1, 1, "7", "11111111111", "A", 100000, 1}},
          "10000000" "7  \r\n"},
         {"no room for the whole part leaves the field out", "btnFolhaTexto",
          {{"NOME", "S", 4, 0}, {"TOTAL_COMISSAO", "D", 2, 2}, {"TOTAL_SALARIO", "D", 3, 2}},
-         {{901, 1, 1, "7", "1", "ANA", 5, 0.5}, {901, 2, 1, "7", "1", "BIA", 5, -0.5}},
+         {{901, 1, 1, "7", "11111111111", "ANA", 5, 0.5}, {901, 2, 1, "7", "11111111111", "BIA", 5, -0.5}},
          "ANA 050\r\nBIA \r\n"},
         // A commission of 0.30 on a sale and its returns of 0.10 and 0.20, summed
         // as the calculators sum them: 0.30 - 0.10 - 0.20 leaves -2.8e-17, written
@@ -202,31 +202,31 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
         // places) and the next field its place.
         {"a total that cancels out to a tiny negative keeps the width", "btnFolhaTexto",
          {{"TOTAL_COMISSAO", "D", 10, 2}, {"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
-         {{901, 1, 1, "7", "1", "ANA", 0.30 - 0.10 - 0.20, 0.30 - 0.10 - 0.20}},
+         {{901, 1, 1, "7", "11111111111", "ANA", 0.30 - 0.10 - 0.20, 0.30 - 0.10 - 0.20}},
          "0000000000" "000" "7  \r\n"},
         {"CSV: a total that cancels out to a tiny negative is written", "btnFolhaCSV",
          {{"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
-         {{901, 1, 1, "7", "1", "ANA", 0, 0.30 - 0.10 - 0.20}},
+         {{901, 1, 1, "7", "11111111111", "ANA", 0, 0.30 - 0.10 - 0.20}},
          "1;0,00;7  ;\r\n"},
         {"accented names in the ANSI code page, long texts cut", "btnFolhaTexto",
          {{"NOME", "S", 6, 0}, {"COD_FUNCIONAL", "N", 4, 0}},
-         {{901, 1, 1, "7", "1", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "1", "CONCEIÇÃO", 1, 1, "123456"}},
+         {{901, 1, 1, "7", "11111111111", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "11111111111", "CONCEIÇÃO", 1, 1, "123456"}},
          "JOS\xC9  0012\r\nCONCEI1234\r\n"},
         // A month of returns: quantities -1, -12 and 5 in 3 places.
         {"a negative whole number is written sign first, then its zeros", "btnFolhaTexto",
          {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
-         {{901, 1, 1, "7", "1", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "1", "B", 1, 1, "1", -12},
-          {901, 3, 1, "7", "1", "C", 1, 1, "1", 5}},
+         {{901, 1, 1, "7", "11111111111", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "11111111111", "B", 1, 1, "1", -12},
+          {901, 3, 1, "7", "11111111111", "C", 1, 1, "1", 5}},
          "-017 \r\n-127 \r\n0057 \r\n"},
         {"CSV: a negative whole number keeps its sign", "btnFolhaCSV",
          {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
-         {{901, 1, 1, "7", "1", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "1", "B", 1, 1, "1", 5}},
+         {{901, 1, 1, "7", "11111111111", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "11111111111", "B", 1, 1, "1", 5}},
          "1;-1;7 ;\r\n1;5;7 ;\r\n"},
         {"CSV: dealership first, whole numbers, CPF zeros kept, grouped decimals", "btnFolhaCSV",
          {{"CPF", "N", 11, 0}, {"VERBA", "N", 5, 0}, {"NOME", "S", 3, 0}, {"TOTAL_COMISSAO", "D", 12, 2},
           {"TOTAL_SALARIO", "D", 1, 1}},
-         {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "1", "BIA", -0.5, 1}},
-         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000001;0;BIA;-0,50;\r\n"},
+         {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "00000000191", "BIA", -0.5, 1}},
+         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000191;0;BIA;-0,50;\r\n"},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -248,9 +248,9 @@ TEST_F(Exportacao, ANameNeverSplitsOrShiftsARecord)
 {
     layout({{"NOME", "S", 8, 0}, {"VERBA", "N", 3, 0}, {"TOTAL_COMISSAO", "D", 6, 2}});
     const QList<Regra> regras = {
-        {901, 1, 1, "12", "1", "AN;\"B", 10.05, 1},
-        {901, 2, 1, "7", "1", "BIA\r\nCRUZ", 0.01, 1},
-        {901, 3, 1, "12", "1", "\xF0\xA0\xAE\xB7" "ANA", 123.45, 1},  // U+20BB7, a CJK ideograph
+        {901, 1, 1, "12", "11111111111", "AN;\"B", 10.05, 1},
+        {901, 2, 1, "7", "11111111111", "BIA\r\nCRUZ", 0.01, 1},
+        {901, 3, 1, "12", "11111111111", "\xF0\xA0\xAE\xB7" "ANA", 123.45, 1},  // U+20BB7, a CJK ideograph
     };
     const struct {
         const char* botao;
@@ -284,8 +284,8 @@ TEST_F(Exportacao, WithNothingToExportNoFileIsMadeAndTheReasonIsShown)
         const char* mensagem;
     } casos[] = {
         {"no result", {{901, true}}, {}, "Cálculo não executado.\rPara continuar execute o cálculo das comissões."},
-        {"no marked scheme", {{901, false}}, {{901, 1, 1, "7", "1", "A", 10, 10}}, "Não há informações para exportar."},
-        {"marked without rows", {{901, false}, {902, true}}, {{901, 1, 1, "7", "1", "A", 10, 10}},
+        {"no marked scheme", {{901, false}}, {{901, 1, 1, "7", "11111111111", "A", 10, 10}}, "Não há informações para exportar."},
+        {"marked without rows", {{901, false}, {902, true}}, {{901, 1, 1, "7", "11111111111", "A", 10, 10}},
          "Não há informações para exportar."},
     };
     for (const auto& c : casos) {
@@ -327,8 +327,8 @@ TEST_F(Exportacao, OnlyMarkedSchemesGoOutAndTwoExportsWriteTheSameRows)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         resultado({{901, true}, {902, true}, {903, false}},
-                  {{901, 1, 1, "7", "1", "A", 0, 10}, {901, 2, 1, "7", "1", "B", 0, 0}, {902, 3, 1, "7", "1", "C", 0, 0},
-                   {903, 4, 1, "7", "1", "D", 0, 40}});
+                  {{901, 1, 1, "7", "11111111111", "A", 0, 10}, {901, 2, 1, "7", "11111111111", "B", 0, 0}, {902, 3, 1, "7", "11111111111", "C", 0, 0},
+                   {903, 4, 1, "7", "11111111111", "D", 0, 40}});
         form->chkMostrarZerados->setChecked(c.mostrarZerados);
         TClientDataSet& regras = form->motor().cdsRegraComissao;
         regras.SetFilter(c.filtro);
@@ -349,7 +349,7 @@ TEST_F(Exportacao, OnlyMarkedSchemesGoOutAndTwoExportsWriteTheSameRows)
 TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlashes)
 {
     layout({{"VERBA", "S", 2, 0}});
-    resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
+    resultado({{901, true}}, {{901, 1, 1, "7", "11111111111", "A", 0, 10}});
     os::setExeDir(dir.path());
     apl.SetDirArquivosExportacao(QString());
     // The close box (a rejected dialog) leads to the file name, as "Arquivo Texto".
@@ -412,7 +412,7 @@ TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlas
 TEST_F(Exportacao, ALayoutFieldTheRuleRowsLackStopsTheFileWithItsError)
 {
     layout({{"VERBA", "S", 2, 0}, {"SEM_CAMPO", "S", 2, 0}});
-    resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
+    resultado({{901, true}}, {{901, 1, 1, "7", "11111111111", "A", 0, 10}});
     const QString arquivo = dir.file(QStringLiteral("folha.txt"));
     exportaArquivo("btnFolhaTexto", arquivo, QStringLiteral("Erro na Geração do Arquivo"));
     EXPECT_FALSE(QFile::exists(arquivo));
@@ -423,12 +423,12 @@ TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThe
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
     // Salesperson 1 has two rules on item 12 in scheme 901 (100,25 + 0,50 =
     // 100,75), one on item 7, and one on item 12 in scheme 902 (0,50): an
-    // entry of its own, as it pays another scheme. Salesperson 2 a short CPF
-    // and a functional code that is not a number.
+    // entry of its own, as it pays another scheme. Salesperson 2 a CPF that
+    // begins with zeros and a functional code that is not a number.
     resultado({{901, true}, {902, true}},
               {{901, 1, 1, "12", "12345678901", "A", 100.25, 1}, {901, 1, 2, "7", "12345678901", "A", 5, 1},
                {901, 1, 4, "0012", "12345678901", "A", 0.5, 1}, {902, 1, 3, "12", "12345678901", "A", 0.5, 1},
-               {901, 2, 1, "0012", "987", "B", 40, 1, "UN01ABCDEF"}});
+               {901, 2, 1, "0012", "00000000987", "B", 40, 1, "UN01ABCDEF"}});
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
     const QStringList esperado = {
         "00000000987 12 40,00 0 UN01 1 I Zelt",
@@ -477,24 +477,31 @@ TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTabl
     struct Caso {
         const char* nome;
         Regra ultima;  // after a good row of salesperson 1
-        const char* motivo;
+        const char* mensagem;  // the whole closing message
     };
     comissao::ExecutaNoBanco(banco, QStringLiteral("CREATE TRIGGER recusa_folha BEFORE INSERT ON MET_COMISSAO "
                                                    "WHEN NEW.CPF = '55555555555' BEGIN SELECT RAISE(ABORT, 'CPF bloqueado'); END;"
                                                    "CREATE TRIGGER folha_ocupada BEFORE INSERT ON MET_COMISSAO "
                                                    "WHEN NEW.CPF = '66666666666' BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
     const QList<Caso> casos = {
-        {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1}, "Verba [7)or(] da regra 1 não é um número."},
-        {"no CPF", {901, 2, 1, "12", "000", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
-        {"blank CPF", {901, 2, 1, "12", " ", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
-        {"the server refuses the row", {901, 2, 1, "12", "55555555555", "B", 1, 1}, "CPF bloqueado"},
+        {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1}, "Erro na Atualização Online !\r\nVerba [7)or(] da regra 1 não é um número."},
+        // A salesperson without a CPF is a refusal, not a failure: said as every
+        // target says it.
+        {"no CPF", {901, 2, 1, "12", "000", "BRUNO", 1, 1},
+         "Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r2 - BRUNO: sem CPF\rCorrija o CPF no "
+         "cadastro de usuários e execute o cálculo novamente.\rNada foi exportado."},
+        {"blank CPF", {901, 2, 1, "12", " ", "BRUNO", 1, 1},
+         "Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r2 - BRUNO: sem CPF\rCorrija o CPF no "
+         "cadastro de usuários e execute o cálculo novamente.\rNada foi exportado."},
+        {"the server refuses the row", {901, 2, 1, "12", "55555555555", "B", 1, 1}, "Erro na Atualização Online !\r\nCPF bloqueado"},
         // The engine's own text never: a busy database is said so.
         {"the database busy", {901, 2, 1, "12", "66666666666", "B", 1, 1},
-         "O banco de dados está ocupado com outro processo. Tente novamente."},
+         "Erro na Atualização Online !\r\nO banco de dados está ocupado com outro processo. Tente novamente."},
     };
     for (const Caso& c : casos) {
         resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}, c.ultima});
-        exportaOnline(QStringLiteral("Erro na Atualização Online !\r\n") + QString::fromUtf8(c.motivo));
+        exportaOnline(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(dialogos.asked().last().text, QString::fromUtf8(c.mensagem)) << c.nome;
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0) << c.nome;
     }
     // Once the row is right the same export goes through.
