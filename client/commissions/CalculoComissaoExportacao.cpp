@@ -93,17 +93,27 @@ void fechaCom(QPushButton* botao, int resultado)
 
 // Writes the export's file: beside its target under a temporary name, put in
 // place whole. In a folder that takes no new name (read-only) an existing
-// file the user may write is rewritten in place instead. The failure's
-// sentence, empty when the file was written.
+// file the user may write is rewritten in place instead (the bytes are all
+// made before, so only a failure of the disk itself can leave it part
+// written, and that is said). The failure's sentence, empty when the file
+// was written.
 QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes)
 {
-    QSaveFile arquivo(os::mapPath(nome));
-    arquivo.setDirectWriteFallback(true);
-    if (!arquivo.open(QIODevice::WriteOnly))
+    const QString caminho = os::mapPath(nome);
+    QSaveFile arquivo(caminho);
+    if (arquivo.open(QIODevice::WriteOnly)) {
+        if (arquivo.write(bytes) != bytes.size() || !arquivo.commit())
+            return data::fileNotWrittenMessage(nome, arquivo.errorString());
+        return {};
+    }
+    // No temporary name beside it: the existing file, rewritten in place.
+    QFile existente(caminho);
+    if (!existente.exists() || !existente.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
-            .arg(nome, data::fileFailureReason(arquivo.errorString()));
-    if (arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        return data::fileNotWrittenMessage(nome, arquivo.errorString());
+            .arg(nome, data::fileFailureReason(existente.exists() ? existente.errorString() : arquivo.errorString()));
+    if (existente.write(bytes) != bytes.size() || !existente.flush())
+        return data::fileNotWrittenMessage(nome, existente.errorString());
+    existente.close();
     return {};
 }
 

@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "client/components/TDatePicker.h"
 #include "platform/data/Formats.h"
@@ -973,6 +977,60 @@ TEST_F(Exportacao, AFileExportIsWholeOrAbsent)
                           existente ? QStringList{QStringLiteral("ArquivoFolha_31-03-2025.txt")} : QStringList{})
                     << onde.toStdString();
             }
+}
+
+// Makes a file or folder immutable (no entry made, renamed or removed in a
+// folder; no byte written to a file), whoever the user; false when the file
+// system cannot.
+bool imutavel(const QString& caminho, bool sim)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = sim ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A folder that takes no new name (read-only to its user) holding the file of
+// an earlier export the user may write: the export rewrites that file in
+// place, whole. When the file cannot be written either, the export says so
+// and the earlier file stays as it was.
+TEST_F(Exportacao, AFileInAFolderThatTakesNoNewNameIsRewrittenInPlace)
+{
+    layout({{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 8, 2}});
+    const QString pasta = dir.file(QStringLiteral("fechada"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("folha.txt"));
+    for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV"}) {
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 10}});
+        exportaArquivo(botao, arquivo);
+        const QByteArray manha = testsupport::readFile(arquivo);
+        if (!imutavel(pasta, true))
+            GTEST_SKIP() << "the file system keeps no immutable folder";
+        const auto abre = qScopeGuard([&] {
+            imutavel(arquivo, false);
+            imutavel(pasta, false);
+        });
+        // 11,00 in 8 places with 2 implied decimals: 00001100.
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 11, 11}});
+        exportaArquivo(botao, arquivo, QStringLiteral("[%1] gerado.").arg(arquivo));
+        EXPECT_EQ(testsupport::readFile(arquivo),
+                  QByteArray(qstrcmp(botao, "btnFolhaCSV") == 0 ? "1;12;11,00;\r\n" : "001200001100\r\n"))
+            << botao;
+        EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("folha.txt")});
+        // The file itself closed too: said so, and it stays.
+        const QByteArray antes = testsupport::readFile(arquivo);
+        ASSERT_TRUE(imutavel(arquivo, true));
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 12, 12}});
+        exportaArquivo(botao, arquivo, QStringLiteral("Não foi possível criar o arquivo [%1]").arg(arquivo));
+        EXPECT_EQ(dialogos.asked().last().type, mtError) << botao;
+        EXPECT_EQ(testsupport::readFile(arquivo), antes) << botao;
+        EXPECT_NE(antes, manha) << botao;
+    }
 }
 
 // Rows the payroll took in one scheme refuse the export naming every one of
