@@ -21,7 +21,9 @@
 // a refusal or a failure leaves a file of that name as it was.
 #include "client/commissions/CalculoComissao.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -117,6 +119,58 @@ QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes)
     return {};
 }
 
+// Return and Enter in a dialog lent a panel: pressed anywhere in it (a date
+// picker, the file name, a button) they press the focused button, else the
+// default one, once, when the key comes up. The focus goes to that button
+// first, so a field's own check on leaving runs as for a click (a date
+// typed is taken; one refused keeps the dialog open). Held down, the key
+// repeats nothing: the message that ends the export is never answered by
+// the key that closed the dialog.
+class ReturnConfirma : public QObject {
+public:
+    explicit ReturnConfirma(QDialog* dialogo) : QObject(dialogo), dialogo_(dialogo) { qApp->installEventFilter(this); }
+    ~ReturnConfirma() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (!w || w->window() != dialogo_)
+            return false;
+        if (e->type() == QEvent::KeyPress) {
+            if (!k->isAutoRepeat())
+                armado_ = true;
+            return true;
+        }
+        if (k->isAutoRepeat() || !armado_)
+            return true;
+        armado_ = false;
+        QPushButton* botao = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (!botao || botao->window() != dialogo_) {
+            botao = nullptr;
+            for (QPushButton* b : dialogo_->findChildren<QPushButton*>())
+                if (b->isDefault() && b->isVisible() && b->isEnabled())
+                    botao = b;
+        }
+        if (!botao)
+            return true;
+        botao->setFocus(Qt::TabFocusReason);
+        if (QApplication::focusWidget() == botao && dialogo_->isVisible())
+            botao->click();
+        return true;
+    }
+
+private:
+    QDialog* dialogo_;
+    bool armado_ = false;
+};
+
 QGroupBox* grupoPainel(const QString& nome, const QString& titulo, QWidget* pai)
 {
     auto* g = new QGroupBox(titulo, pai);
@@ -205,6 +259,7 @@ void TfrmCalculoComissao::montaExportacao()
     arquivo->addWidget(grpArquivo);
     auto* botoesArquivo = new QHBoxLayout;
     btnOkArquivo = botaoPainel(QStringLiteral("btnOkArquivo"), QStringLiteral("OK"), pnlArquivo);
+    btnOkArquivo->setDefault(true);
     btnCancelaArquivo = botaoPainel(QStringLiteral("btnCancelaArquivo"), QStringLiteral("Cancelar"), pnlArquivo);
     botoesArquivo->addStretch();
     botoesArquivo->addWidget(btnOkArquivo);
@@ -253,6 +308,7 @@ TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& t
                 layout->addWidget(painel);
         }
     } devolve{painel, anterior, layoutAnterior};
+    new ReturnConfirma(&dialogo);
     return ui::dialogs().showModal(&dialogo);
 }
 

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -977,6 +979,106 @@ TEST_F(Exportacao, AFileExportIsWholeOrAbsent)
                           existente ? QStringList{QStringLiteral("ArquivoFolha_31-03-2025.txt")} : QStringList{})
                     << onde.toStdString();
             }
+}
+
+// Runs the dialog as the user gets it (its own modal loop, shown and active)
+// while `usuario` types and clicks in it; the dialog's result as the export
+// reads it, and how many times `usuario` acted before it closed.
+std::function<TModalResult(QDialog*)> naTela(std::function<void(QDialog*)> usuario)
+{
+    return [usuario](QDialog* d) -> TModalResult {
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        QTimer::singleShot(0, d, [d, usuario] {
+            usuario(d);
+            // A dialog the user's keys and clicks left open is a fault.
+            if (d->isVisible()) {
+                ADD_FAILURE() << d->objectName().toStdString() << " still open";
+                d->reject();
+            }
+        });
+        const int r = d->exec();
+        return r == QDialog::Accepted ? mrOk : r == QDialog::Rejected ? mrCancel : TModalResult(r);
+    };
+}
+
+// A Return held down: pressed, repeated by the keyboard, released.
+void returnSegurado(QWidget* w)
+{
+    QTest::sendKeyEvent(QTest::Press, w, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repetida(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(w, &repetida);
+    }
+    QTest::sendKeyEvent(QTest::Release, w, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+}
+
+// The dates and file-name dialogs of the export with the real keyboard and
+// mouse: after typing, the first click on OK counts, Return counts from the
+// field typed in and from a focused OK, a Return held down counts once, a
+// date typed is the one taken, and the closing message is always shown.
+TEST_F(Exportacao, TheExportDialogsTakeTheFirstOkAndEveryReturnOnce)
+{
+    layout({{"CPF", "N", 11, 0}});
+    const auto campo = [](QDialog* d) -> QWidget* {
+        if (auto* p = d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento")))
+            return p->findChild<QLineEdit*>();
+        return d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"));
+    };
+    const auto ok = [](QDialog* d) {
+        auto* b = d->findChild<QPushButton*>(QStringLiteral("btnOkDatas"));
+        return b ? b : d->findChild<QPushButton*>(QStringLiteral("btnOkArquivo"));
+    };
+    const struct {
+        const char* nome;
+        std::function<void(QWidget* campo, QPushButton* ok)> confirma;
+    } modos[] = {
+        {"a click on OK", [](QWidget*, QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+        {"Return in the field", [](QWidget* c, QPushButton*) { QTest::keyClick(c, Qt::Key_Return); }},
+        {"Return on OK", [](QWidget*, QPushButton* b) {
+             b->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(b, Qt::Key_Return);
+         }},
+        {"Return held down in the field", [](QWidget* c, QPushButton*) { returnSegurado(c); }},
+    };
+    int n = 0;
+    for (const auto& m : modos)
+        for (const bool online : {true, false}) {
+            const std::string onde = std::string(m.nome) + (online ? " / dates" : " / file name");
+            comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA"));
+            resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 10}});
+            const QString arquivo = dir.file(QStringLiteral("dialogo%1.txt").arg(++n));
+            dialogos.expectForm(QStringLiteral("frmFolha"),
+                                testsupport::clicaBotao(online ? "btnFolhaOnline" : "btnFolhaTexto"));
+            dialogos.expectForm(online ? QStringLiteral("frmDatas") : QStringLiteral("frmArquivo"),
+                                naTela([&](QDialog* d) {
+                                    QWidget* c = campo(d);
+                                    c->setFocus(Qt::MouseFocusReason);
+                                    if (online) {
+                                        QTest::keyClick(c, Qt::Key_Home);
+                                        QTest::keyClicks(c, QStringLiteral("06042025"));
+                                    } else {
+                                        qobject_cast<QLineEdit*>(c)->clear();
+                                        QTest::keyClicks(c, arquivo);
+                                    }
+                                    m.confirma(c, ok(d));
+                                }));
+            dialogos.expectMessage(online ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
+                                          : QStringLiteral("Arquivo Texto [%1] gerado.").arg(arquivo),
+                                   mrOk);
+            form->btnExportarTodosClick();
+            EXPECT_EQ(dialogos.pending(), 0) << onde;
+            if (online)
+                EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO >= %1 and "
+                                               "DATAVENCIMENTO < %2")
+                                    .arg(double(EncodeDate(2025, 4, 6)), 0, 'g', 17)
+                                    .arg(double(EncodeDate(2025, 4, 7)), 0, 'g', 17)),
+                          1)
+                    << onde;
+            else
+                EXPECT_EQ(testsupport::readFile(arquivo), QByteArray("12345678901\r\n")) << onde;
+        }
 }
 
 // Makes a file or folder immutable (no entry made, renamed or removed in a
