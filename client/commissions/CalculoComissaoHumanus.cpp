@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <optional>
 
 #include "client/functions/HumanusAPI.h"
 #include "client/functions/udmFuncoesGerais.h"
@@ -139,6 +140,15 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     QString semVerba;
     bool enviado = false, importado = false;
     formulas.DisableControls();
+    // The list's controls come back however the transaction ends.
+    struct Reativa {
+        explicit Reativa(TClientDataSet& f) : formulas(f) {}
+        Reativa(const Reativa&) = delete;
+        TClientDataSet& formulas;
+        ~Reativa() { formulas.EnableControls(); }
+    };
+    std::optional<Reativa> reativa;
+    reativa.emplace(formulas);
     const session::FimTransacao fim = session::emTransacao(*dmConexao, [&] {
         defasadas = motor_->ConfereExportacao();
         if (!defasadas.isEmpty())
@@ -198,7 +208,7 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         importado = api->ImportarMovimento(identificacao, &rel);
         return true;
     });
-    formulas.EnableControls();
+    reativa.reset();
 
     if (!defasadas.isEmpty()) {
         ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
