@@ -16,9 +16,15 @@
 // days, are named and asked about with the write turn given back, and the
 // answer is checked again inside the write.
 //
-// A file is whole or absent: it is written beside its target under a
-// temporary name and put in its place only once the transaction committed;
-// a refusal or a failure leaves a file of that name as it was.
+// A file is whole or absent: its bytes are made inside the transaction and
+// written beside its target under a temporary name, put in its place only
+// once the transaction committed (in a folder that takes no new name, the
+// existing file is rewritten in place); a refusal or a failure leaves a file
+// of that name as it was.
+//
+// Every target refuses alike an export holding a salesperson without a CPF
+// of 11 digits (CpfsDaFolha), naming them all, and names each marked scheme
+// it passed over.
 #include "client/commissions/CalculoComissao.h"
 
 #include <QApplication>
