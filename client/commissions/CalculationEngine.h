@@ -496,6 +496,15 @@ public:
     {
         return formulasDoResultado_.contains({empresa, revenda, formula});
     }
+    // Whether the last run reloaded the scheme as paid: its rows are the
+    // payment's, salespeople as the payment keeps them.
+    bool formulaRecarregada(int empresa, int revenda, int formula) const
+    {
+        return recarregadas_.contains({empresa, revenda, formula});
+    }
+    // The salespeople of the schemes a payment would store (marked, computed,
+    // not stored yet) whose CPF is not 11 digits, one line each.
+    QStringList vendedoresSemCpfAPagar();
 
     // --- Statement recording (benchmark floor) ------------------------------
     // Each statement sent while recording is on, with the seconds it took from
@@ -561,6 +570,7 @@ private:
     bool execucaoConcluida_ = false;  // the last run went through every marked scheme
     bool execucaoFalhou_ = false;     // the last run stopped with an error: its rows are partial
     std::set<std::tuple<int, int, int>> recarregadas_;  // schemes reloaded as paid (company, dealership, scheme)
+    QStringList semCadastro_;  // salespeople the last run's schemes list whose user record is gone
     std::set<std::tuple<int, int, int>> formulasDoResultado_;  // schemes the last run computed or reloaded
     // The payment each scheme shown paid had when the list was loaded
     // (pagamentoGravado): a reopening deletes only the payment its user saw.

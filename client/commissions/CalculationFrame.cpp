@@ -4,6 +4,8 @@
 // weekly rest.
 #include "client/commissions/CalculationEngine.h"
 
+#include "client/commissions/ExportacaoFolha.h"
+
 #include "client/utils/FiltrosSQL.h"
 
 namespace commissions {
@@ -272,7 +274,8 @@ DadosUsuario CalculationEngine::BuscaDadosUsuario(int usuario)
         d.encontrado = true;
         d.NOME = cds->FieldByName(QStringLiteral("NOME")).AsString();
         d.CODIGO_FUNCIONAL = cds->FieldByName(QStringLiteral("CODIGO_FUNCIONAL")).AsString();
-        d.CPF = cds->FieldByName(QStringLiteral("CPF")).AsString();
+        // Its digits when the record keeps it masked.
+        d.CPF = cpfDoCadastro(cds->FieldByName(QStringLiteral("CPF")).AsString());
     }
     usuarios_.insert(usuario, d);
     return d;

@@ -16,6 +16,7 @@
 #include <set>
 #include <tuple>
 
+#include "client/commissions/ExportacaoFolha.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/general/TransacaoLog.h"
 #include "client/session/GravacaoServidor.h"
@@ -97,6 +98,12 @@ const QString kReabertaProcessada = QStringLiteral(
     "A folha de pagamento já processou estes lançamentos das fórmulas reabertas:\r%1\r"
     "Eles não podem ser substituídos: a exportação do período com estas fórmulas será recusada e a diferença do "
     "novo cálculo deve ser lançada diretamente na folha de pagamento.");
+// Marked schemes a reopening passes over: not paid in the period (never
+// paid, reopened already, or left unpaid by a run that failed).
+const QString kNaoReabertas = QStringLiteral(
+    "Estas fórmulas marcadas não estão pagas no período %1 e não foram reabertas:\r%2");
+const QString kNenhumaPaga = QStringLiteral(
+    "Nenhuma das fórmulas marcadas está paga no período %1: nada foi reaberto.\r%2");
 const QString kReaberturaNaoGravada = QStringLiteral("Nenhuma fórmula foi reaberta.\n");
 const QString kReaberturaIncerta = QStringLiteral(
     "A conexão com o servidor de aplicação foi perdida enquanto a reabertura era confirmada: não é possível saber "
@@ -621,6 +628,33 @@ RunResult CalculationEngine::VerificaPagamento()
     return {RunResult::Ok, QString()};
 }
 
+QStringList CalculationEngine::vendedoresSemCpfAPagar()
+{
+    CpfsDaFolha cpfs;
+    if (!cdsFormula.Active() || !cdsRegraComissao.Active())
+        return {};
+    cdsFormula.CheckBrowseMode();
+    // Every rule row the payment stores, whatever the display filter hides.
+    TClientDataSet regras(QStringLiteral("cdsRegraComissaoCpf"));
+    regras.CloneCursor(cdsRegraComissao, true);
+    const TBookmark atual = cdsFormula.GetBookmark();
+    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
+        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S") ||
+            !cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean())
+            continue;
+        regras.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
+                             .arg(cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger())
+                             .arg(cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger())
+                             .arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()));
+        regras.SetFiltered(true);
+        for (regras.First(); !regras.Eof(); regras.Next())
+            cpfs.confere(regras);
+    }
+    if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
+        cdsFormula.GotoBookmark(atual);
+    return cpfs.linhas();
+}
+
 RunResult CalculationEngine::Paga()
 {
     if (running_)
@@ -704,6 +738,8 @@ RunResult CalculationEngine::Reabre()
         return {RunResult::Ok, kSucessoPagamento};
     QStringList exportadas;  // the reopened schemes found in the payroll table
     QStringList processadas;  // their rows the payroll has already processed
+    QStringList naoPagas;     // the marked schemes passed over, not paid in the period
+    bool pagasMarcadas = false;
     ConexaoNaTransacao conexaoPerdida = ConexaoNaTransacao::Inteira;
     {
         AcaoEmCurso emCurso(running_);
@@ -711,6 +747,22 @@ RunResult CalculationEngine::Reabre()
         // As the run does: what the user marked is what the list showed.
         if (const QStringList mudadas = recarregaSituacoesMudadas(); !mudadas.isEmpty())
             return {RunResult::Warning, avisoSituacoesMudadas(mudadas, kReaberturaDefasada)};
+        // A marked scheme that is not paid is passed over, and named.
+        bool marcada = false;
+        for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
+            if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
+                continue;
+            marcada = true;
+            if (cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() != QLatin1String("R"))
+                naoPagas << QStringLiteral("%1 - %2").arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsString(),
+                                                          cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+            else
+                pagasMarcadas = true;
+        }
+        if (!marcada)
+            return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
+        if (!pagasMarcadas)
+            return {RunResult::Warning, kNenhumaPaga.arg(inputs.periodo.trimmed(), naoPagas.join(u'\r'))};
         QStringList pagasDeNovo;
         const QString erro = emTransacaoPaga(conexao(), [&] {
             const QString periodo = periodoSql(inputs.periodo);
@@ -773,9 +825,11 @@ RunResult CalculationEngine::Reabre()
     QString resposta = kSucessoPagamento;
     if (!exportadas.isEmpty())
         resposta += u'\r' + kReabertaExportada.arg(exportadas.join(u'\r'));
+    if (!naoPagas.isEmpty())
+        resposta += u'\r' + kNaoReabertas.arg(inputs.periodo.trimmed(), naoPagas.join(u'\r'));
     if (!processadas.isEmpty())
         return {RunResult::Warning, resposta + u'\r' + kReabertaProcessada.arg(processadas.join(u'\r'))};
-    return {RunResult::Ok, resposta};
+    return {naoPagas.isEmpty() ? RunResult::Ok : RunResult::Warning, resposta};
 }
 
 

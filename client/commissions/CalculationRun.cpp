@@ -3,6 +3,7 @@
 // preparation and end-of-scheme adjustment of the result datasets.
 #include "client/commissions/CalculationEngine.h"
 
+#include "client/commissions/ExportacaoFolha.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/session/uAplicacao.h"
@@ -19,6 +20,10 @@ const QString kIndiceRegra = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDED
 const QString kIndiceAnalitico = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA;DES_TIPO_VENDA;DTA_VENDA");
 const QString kMaximoVendedores = QStringLiteral("Fórmula %1 possui mais de 1000 vendedores associados!\r\n"
                                                  "Altere a fórmula para limitar o número de vendedores.");
+
+const QString kSemCadastro = QStringLiteral(
+    "Estes vendedores das fórmulas calculadas não têm cadastro de usuário e ficaram fora do cálculo:\r%1\r"
+    "Cadastre-os ou retire-os da fórmula e execute o cálculo novamente.");
 
 // A message that ends the run as it stands, without the "Erro ao executar
 // fórmula: " prefix.
@@ -47,11 +52,7 @@ DadosUsuario identidadePaga(const TClientDataSet& resumo)
     DadosUsuario d;
     d.encontrado = true;
     d.NOME = resumo.FieldByName(QStringLiteral("NOME")).AsString();
-    for (const QChar c : resumo.FieldByName(QStringLiteral("CPF")).AsString())
-        if (c.isDigit())
-            d.CPF += c;
-    if (QString(d.CPF).remove(u'0').isEmpty())
-        d.CPF.clear();
+    d.CPF = cpfDoCadastro(resumo.FieldByName(QStringLiteral("CPF")).AsString());
     d.CODIGO_FUNCIONAL = resumo.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
     if (d.CODIGO_FUNCIONAL.trimmed() == u"0")
         d.CODIGO_FUNCIONAL.clear();
@@ -345,8 +346,10 @@ void CalculationEngine::MontaResumoVendedores(const QString& lista)
 
     ctx.sPvVendedores.clear();
     if (!ids.isEmpty()) {
+        // The CPF as the record keeps it (with its mask or not, or none):
+        // read as text, never converted by the engine.
         const auto usuarios = consulta(
-            QStringLiteral("select usuario, nome, coalesce(codigo_funcional, 0) codigo_funcional, coalesce(cpf, 0) cpf"
+            QStringLiteral("select usuario, nome, coalesce(codigo_funcional, 0) codigo_funcional, cpf"
                            "   from ger_usuario  where usuario in (") +
             emLista + QStringLiteral(") "));
         // The default dealership of every listed user, read once for the scheme
@@ -380,7 +383,7 @@ void CalculationEngine::MontaResumoVendedores(const QString& lista)
             cdsResumo.FieldByName(QStringLiteral("COD_FUNCIONAL"))
                 .SetAsString(usuarios->FieldByName(QStringLiteral("codigo_funcional")).AsString());
             cdsResumo.FieldByName(QStringLiteral("CPF"))
-                .SetAsString(FormataCPF(usuarios->FieldByName(QStringLiteral("cpf")).AsString()));
+                .SetAsString(cpfDoResumo(usuarios->FieldByName(QStringLiteral("cpf")).AsString()));
             cdsResumo.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(periodo);
             cdsResumo.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(ctx.iPvEmpresaFormula);
             cdsResumo.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(ctx.iPvRevendaFormula);
@@ -390,6 +393,14 @@ void CalculationEngine::MontaResumoVendedores(const QString& lista)
             cdsResumo.Post();
         }
         ctx.sPvVendedores = vendedores.mid(1);
+        // A salesperson the scheme lists whose user record is gone is left
+        // out of the run and of its payment: the run names him.
+        QSet<int> achados;
+        for (usuarios->First(); !usuarios->Eof(); usuarios->Next())
+            achados.insert(usuarios->FieldByName(QStringLiteral("usuario")).AsInteger());
+        for (int id : ids)
+            if (!achados.contains(id))
+                semCadastro_ << QStringLiteral("%1 - %2: vendedor %3").arg(ctx.iPvCodFormula).arg(ctx.sPvDes_formula).arg(id);
     }
     if (ctx.sPvVendedores.isEmpty())
         throw Exception(QStringLiteral("Nenhum Vendedor Selecionada na Fórmula : '%1'").arg(lista));
@@ -523,6 +534,7 @@ RunResult CalculationEngine::Executar()
         if (cdsFormula.Active())
             cdsFormula.CheckBrowseMode();
         LimpaResultado();
+        semCadastro_.clear();
         periodoResultado_ = inputs.periodo.trimmed();
 
         // 2. The marked schemes.
@@ -574,6 +586,8 @@ RunResult CalculationEngine::Executar()
     // 11. End of the list.
     terminaVistas();
     execucaoConcluida_ = true;
+    if (!semCadastro_.isEmpty())
+        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\r")) + kSemCadastro.arg(semCadastro_.join(u'\r'));
     return {RunResult::Ok, aviso};
 }
 

@@ -255,6 +255,17 @@ private:
     static QString filtroFormula(int empresa, int revenda, int formula);
     // Whether a marked scheme has an entry to send to the target.
     bool haEntradasFolha(bool online);
+    // A marked scheme the export passes over (DecisaoFolha::Nada), as the
+    // closing message names it: "F - D: why".
+    QString formulaNaoEnviada(int empresa, int revenda, int formula, const QString& descricao) const;
+    // Every marked scheme the target would pass over, one line each.
+    QStringList formulasNaoEnviadas(bool online);
+    // The closing message's sentence naming the marked schemes not sent;
+    // empty when every one went.
+    static QString textoNaoEnviadas(const QStringList& naoEnviadas);
+    // The payment a scheme reloaded as paid shows, as CpfsDaFolha names it;
+    // empty for a computed scheme.
+    QString pagamentoDaFormula(int empresa, int revenda, int formula, const QString& descricao) const;
     // Whether a marked scheme of the result holds no rule row and rows of an
     // earlier export of the period are in the payroll table, to be withdrawn.
     bool haRetiradasFolha();
@@ -267,6 +278,8 @@ private:
     QList<commissions::CampoLayoutFolha> layoutFolha_;
     std::unique_ptr<commissions::MetadadosOnline> metadados_;
     QStringList retiradas_;  // the entries the last export withdrew
+    QStringList naoEnviadas_;  // the marked schemes the last export passed over
+    commissions::CpfsDaFolha cpfsDaFolha_;  // salespeople of the export under way without a CPF
     // Rows of the payroll table no export knows that the bookkeeper accepted
     // to write beside, for the export under way.
     QStringList avulsasAceitas_;

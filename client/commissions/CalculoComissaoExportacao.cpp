@@ -16,11 +16,20 @@
 // days, are named and asked about with the write turn given back, and the
 // answer is checked again inside the write.
 //
-// A file is whole or absent: it is written beside its target under a
-// temporary name and put in its place only once the transaction committed;
-// a refusal or a failure leaves a file of that name as it was.
+// A file is whole or absent: its bytes are made inside the transaction and
+// written beside its target under a temporary name, put in its place only
+// once the transaction committed (in a folder that takes no new name, the
+// existing file is rewritten in place); a refusal or a failure leaves a file
+// of that name as it was.
+//
+// Every target refuses alike an export holding a salesperson without a CPF
+// of 11 digits (CpfsDaFolha), naming them all, and names each marked scheme
+// it passed over.
 #include "client/commissions/CalculoComissao.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +98,84 @@ void fechaCom(QPushButton* botao, int resultado)
             d->done(resultado);
     });
 }
+
+// Writes the export's file: beside its target under a temporary name, put in
+// place whole. In a folder that takes no new name (read-only) an existing
+// file the user may write is rewritten in place instead (the bytes are all
+// made before, so only a failure of the disk itself can leave it part
+// written, and that is said). The failure's sentence, empty when the file
+// was written.
+QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes)
+{
+    const QString caminho = os::mapPath(nome);
+    QSaveFile arquivo(caminho);
+    if (arquivo.open(QIODevice::WriteOnly)) {
+        if (arquivo.write(bytes) != bytes.size() || !arquivo.commit())
+            return data::fileNotWrittenMessage(nome, arquivo.errorString());
+        return {};
+    }
+    // No temporary name beside it: the existing file, rewritten in place.
+    QFile existente(caminho);
+    if (!existente.exists() || !existente.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
+            .arg(nome, data::fileFailureReason(existente.exists() ? existente.errorString() : arquivo.errorString()));
+    if (existente.write(bytes) != bytes.size() || !existente.flush())
+        return data::fileNotWrittenMessage(nome, existente.errorString());
+    existente.close();
+    return {};
+}
+
+// Return and Enter in a dialog lent a panel: pressed anywhere in it (a date
+// picker, the file name, a button) they press the focused button, else the
+// default one, once, when the key comes up. The focus goes to that button
+// first, so a field's own check on leaving runs as for a click (a date
+// typed is taken; one refused keeps the dialog open). Held down, the key
+// repeats nothing: the message that ends the export is never answered by
+// the key that closed the dialog.
+class ReturnConfirma : public QObject {
+public:
+    explicit ReturnConfirma(QDialog* dialogo) : QObject(dialogo), dialogo_(dialogo) { qApp->installEventFilter(this); }
+    ~ReturnConfirma() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (!w || w->window() != dialogo_)
+            return false;
+        if (e->type() == QEvent::KeyPress) {
+            if (!k->isAutoRepeat())
+                armado_ = true;
+            return true;
+        }
+        if (k->isAutoRepeat() || !armado_)
+            return true;
+        armado_ = false;
+        QPushButton* botao = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (!botao || botao->window() != dialogo_) {
+            botao = nullptr;
+            for (QPushButton* b : dialogo_->findChildren<QPushButton*>())
+                if (b->isDefault() && b->isVisible() && b->isEnabled())
+                    botao = b;
+        }
+        if (!botao)
+            return true;
+        botao->setFocus(Qt::TabFocusReason);
+        if (QApplication::focusWidget() == botao && dialogo_->isVisible())
+            botao->click();
+        return true;
+    }
+
+private:
+    QDialog* dialogo_;
+    bool armado_ = false;
+};
 
 QGroupBox* grupoPainel(const QString& nome, const QString& titulo, QWidget* pai)
 {
@@ -178,6 +265,7 @@ void TfrmCalculoComissao::montaExportacao()
     arquivo->addWidget(grpArquivo);
     auto* botoesArquivo = new QHBoxLayout;
     btnOkArquivo = botaoPainel(QStringLiteral("btnOkArquivo"), QStringLiteral("OK"), pnlArquivo);
+    btnOkArquivo->setDefault(true);
     btnCancelaArquivo = botaoPainel(QStringLiteral("btnCancelaArquivo"), QStringLiteral("Cancelar"), pnlArquivo);
     botoesArquivo->addStretch();
     botoesArquivo->addWidget(btnOkArquivo);
@@ -226,6 +314,7 @@ TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& t
                 layout->addWidget(painel);
         }
     } devolve{painel, anterior, layoutAnterior};
+    new ReturnConfirma(&dialogo);
     return ui::dialogs().showModal(&dialogo);
 }
 
@@ -305,7 +394,7 @@ void TfrmCalculoComissao::btnExportarTodosClick()
             return;
         }
         if (!haEntradasFolha(online) && !retira) {
-            ui::messageDialog(kNadaParaExportar, mtWarning, {mbOK});
+            ui::messageDialog(kNadaParaExportar + textoNaoEnviadas(formulasNaoEnviadas(online)), mtWarning, {mbOK});
             return;
         }
 
@@ -351,9 +440,11 @@ QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
 void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento)
 {
     const bool online = iLcTipo == kFolhaOnline;
-    QSaveFile arquivo;
+    // The file's bytes are made inside the transaction and written only once
+    // it committed: a refusal or a failure leaves a file of that name as it was.
+    QBuffer conteudo;
     QStringList defasadas;
-    QString semArquivo;
+    QString semCpf;
     session::FimTransacao fim;
     avulsasAceitas_.clear();
     for (;;) {
@@ -368,32 +459,36 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
                 defasadas = motor_->ConfereExportacao();
                 if (!defasadas.isEmpty())
                     return false;
-                if (online) {
-                    try {
-                        produzEntradas(vencimento, lancamento, nullptr);
-                    } catch (const commissions::EAvulsasNaFolha& e) {
-                        pergunta = e.Message;
-                        avulsas = e.chaves;
-                        return false;
-                    }
-                    return true;
-                }
-                layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
-                arquivo.setFileName(os::mapPath(edtArqFolha->text()));
-                if (!arquivo.open(QIODevice::WriteOnly)) {
-                    semArquivo = QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
-                                     .arg(edtArqFolha->text(), data::fileFailureReason(arquivo.errorString()));
-                    return false;
-                }
                 try {
-                    produzEntradas(vencimento, lancamento, &arquivo);
-                } catch (const commissions::EVerbaFolha&) {
-                    throw;
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const std::exception&) {
-                    // Any other failure of the file is said without a reason.
-                    throw Exception(QString());
+                    if (online) {
+                        try {
+                            produzEntradas(vencimento, lancamento, nullptr);
+                        } catch (const commissions::EAvulsasNaFolha& e) {
+                            pergunta = e.Message;
+                            avulsas = e.chaves;
+                            return false;
+                        }
+                        return true;
+                    }
+                    layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
+                    conteudo.close();
+                    conteudo.setData(QByteArray());
+                    conteudo.open(QIODevice::WriteOnly);
+                    try {
+                        produzEntradas(vencimento, lancamento, &conteudo);
+                    } catch (const commissions::ECpfFolha&) {
+                        throw;
+                    } catch (const commissions::EVerbaFolha&) {
+                        throw;
+                    } catch (const EAbort&) {
+                        throw;
+                    } catch (const std::exception&) {
+                        // Any other failure of the file is said without a reason.
+                        throw Exception(QString());
+                    }
+                } catch (const commissions::ECpfFolha& e) {
+                    semCpf = e.Message;
+                    return false;
                 }
                 return true;
             });
@@ -407,19 +502,14 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
             return;
         avulsasAceitas_ = avulsas;
     }
-    // The file takes its name only once the transaction committed; otherwise
-    // its temporary is dropped and a file of that name stays as it was.
     QString arquivoNaoGravado;
-    if (arquivo.isOpen()) {
-        if (!fim.gravada)
-            arquivo.cancelWriting();
-        else if (!arquivo.commit())
-            arquivoNaoGravado = data::fileNotWrittenMessage(edtArqFolha->text(), arquivo.errorString());
-    }
+    if (!online && fim.gravada && defasadas.isEmpty() && semCpf.isEmpty())
+        arquivoNaoGravado = gravaArquivoFolha(edtArqFolha->text(), conteudo.data());
     if (!defasadas.isEmpty()) {
         ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
-    } else if (!semArquivo.isEmpty()) {
-        ui::messageDialog(semArquivo, mtError, {mbOK});
+    } else if (!semCpf.isEmpty()) {
+        // Alike on every target: nothing went anywhere.
+        ui::messageDialog(semCpf, mtWarning, {mbOK});
     } else if (fim.desconhecido && !online) {
         // The file was not put in place: that much is known.
         ui::messageDialog(kArquivoIncerto.arg(edtArqFolha->text()) + fim.erro, mtError, {mbOK});
@@ -436,12 +526,14 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
                           mtError, {mbOK});
     } else if (online) {
         ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !") +
-                              (retiradas_.isEmpty() ? QString() : u'\r' + kRetiradas.arg(retiradas_.join(u'\r'))),
+                              (retiradas_.isEmpty() ? QString() : u'\r' + kRetiradas.arg(retiradas_.join(u'\r'))) +
+                              textoNaoEnviadas(naoEnviadas_),
                           mtInformation, {mbOK});
     } else {
         // The file is named by the kind the user chose.
         const QString nome = iLcTipo == kArquivoCsv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto");
-        ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(nome, edtArqFolha->text()), mtInformation, {mbOK});
+        ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(nome, edtArqFolha->text()) + textoNaoEnviadas(naoEnviadas_),
+                          mtInformation, {mbOK});
     }
 }
 
@@ -454,6 +546,8 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     bPvArquivoCsv = iLcTipo == kArquivoCsv;
     metadados_.reset();
     retiradas_.clear();
+    naoEnviadas_.clear();
+    cpfsDaFolha_ = {};
     struct Limpa {
         TfrmCalculoComissao* tela;
         ~Limpa()
@@ -479,15 +573,23 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
                 const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
                 // Decided inside the export's transaction, from what the
                 // result holds of the scheme (see decisaoFolha).
+                const QString descricao = formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString();
                 const DecisaoFolha decisao = decisaoFolha(empresa, revenda, formula, online);
                 if (decisao == DecisaoFolha::Retira)
                     metadadosDaExportacao(vencimento, lancamento)
                         .retira(motor_->periodoResultado().toInt(), empresa, revenda, formula);
+                if (decisao == DecisaoFolha::Nada)
+                    naoEnviadas_ << formulaNaoEnviada(empresa, revenda, formula, descricao);
                 if (decisao != DecisaoFolha::Envia)
                     continue;
+                const QString pagamento = pagamentoDaFormula(empresa, revenda, formula, descricao);
                 regras.SetFilter(filtroFormula(empresa, revenda, formula));
                 regras.SetFiltered(true);
                 for (regras.First(); !regras.Eof(); regras.Next()) {
+                    // Every salesperson without a CPF is found before the
+                    // export is refused, so the refusal names them all.
+                    if (!cpfsDaFolha_.confere(regras, pagamento) || !cpfsDaFolha_.vazio())
+                        continue;
                     if (online)
                         AtualizaMetadadosOnline(vencimento, lancamento);
                     else
@@ -500,6 +602,8 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
         restauraFiltroRegras(filtro, filtrado);
         throw;
     }
+    if (!cpfsDaFolha_.vazio())
+        throw commissions::ECpfFolha(cpfsDaFolha_.recusa(QStringLiteral("Nada foi exportado.")));
     if (metadados_) {
         metadados_->grava();
         retiradas_ = metadados_->retiradas();
@@ -582,4 +686,48 @@ void TfrmCalculoComissao::restauraFiltroRegras(const QString& filtro, bool filtr
         return;
     regras.SetFilter(filtro);
     regras.SetFiltered(filtrado);
+}
+
+QString TfrmCalculoComissao::formulaNaoEnviada(int empresa, int revenda, int formula, const QString& descricao) const
+{
+    // A scheme the last run did not reach (ticked after it, or a run that
+    // stopped before it) holds nothing of this period on the screen; one it
+    // reached holds no entry the target takes (every row hidden, or none).
+    const QString motivo = motor_->formulaNoResultado(empresa, revenda, formula)
+                               ? QStringLiteral("nenhuma comissão a exportar")
+                               : QStringLiteral("não calculada no último cálculo");
+    return QStringLiteral("%1 - %2: %3").arg(formula).arg(descricao, motivo);
+}
+
+QStringList TfrmCalculoComissao::formulasNaoEnviadas(bool online)
+{
+    QStringList l;
+    TClientDataSet& formulas = motor_->cdsFormula;
+    if (!formulas.Active())
+        return l;
+    formulas.CheckBrowseMode();
+    for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+        if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
+            continue;
+        const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+        const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+        const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        if (decisaoFolha(empresa, revenda, formula, online) == DecisaoFolha::Nada)
+            l << formulaNaoEnviada(empresa, revenda, formula, formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    }
+    return l;
+}
+
+QString TfrmCalculoComissao::textoNaoEnviadas(const QStringList& naoEnviadas)
+{
+    if (naoEnviadas.isEmpty())
+        return {};
+    return QStringLiteral("\rEstas fórmulas marcadas não foram enviadas:\r") + naoEnviadas.join(u'\r');
+}
+
+QString TfrmCalculoComissao::pagamentoDaFormula(int empresa, int revenda, int formula, const QString& descricao) const
+{
+    if (!motor_->formulaRecarregada(empresa, revenda, formula))
+        return {};
+    return QStringLiteral("período %1, fórmula %2 - %3").arg(motor_->periodoResultado()).arg(formula).arg(descricao);
 }

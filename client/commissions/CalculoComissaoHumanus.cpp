@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <optional>
 
 #include "client/functions/HumanusAPI.h"
 #include "client/functions/udmFuncoesGerais.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
@@ -128,22 +131,57 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         .AddValorDefault(QStringLiteral("CP_REFERENCIA"), 0)
         .AddValorDefault(QStringLiteral("COD_LOTACAO"), QString());
 
-    rel.CreateDataSet();
+    // Decided as the other targets decide, inside one transaction whose write
+    // turn is taken first: the figures shown must still be what is paid (a
+    // colleague may have paid again or reopened while the code was asked),
+    // and every salesperson must have a CPF, before anything is sent.
+    QStringList defasadas, naoEnviadas;
+    commissions::CpfsDaFolha cpfs;
+    QString semVerba;
+    bool enviado = false, importado = false;
     formulas.DisableControls();
-    try {
+    // The list's controls come back however the transaction ends.
+    struct Reativa {
+        explicit Reativa(TClientDataSet& f) : formulas(f) {}
+        Reativa(const Reativa&) = delete;
+        TClientDataSet& formulas;
+        ~Reativa() { formulas.EnableControls(); }
+    };
+    std::optional<Reativa> reativa;
+    reativa.emplace(formulas);
+    const session::FimTransacao fim = session::emTransacao(*dmConexao, [&] {
+        defasadas = motor_->ConfereExportacao();
+        if (!defasadas.isEmpty())
+            return false;
+        rel.Close();
+        rel.CreateDataSet();
         for (formulas.First(); !formulas.Eof(); formulas.Next()) {
             if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
                 continue;
-            QString filtro = QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
-                                 .arg(formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger())
-                                 .arg(formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger())
-                                 .arg(formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger());
+            const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+            const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+            const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+            const QString descricao = formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString();
+            QString filtro = QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3").arg(empresa).arg(revenda).arg(formula);
             if (!chkMostrarZerados->isChecked())
                 filtro += QStringLiteral(" and (TOTAL_SALARIO <> 0)");
             regras.SetFilter(filtro);
             regras.SetFiltered(true);
+            if (regras.IsEmpty())
+                naoEnviadas << formulaNaoEnviada(empresa, revenda, formula, descricao);
+            const QString pagamento = pagamentoDaFormula(empresa, revenda, formula, descricao);
             for (regras.First(); !regras.Eof(); regras.Next()) {
-                commissions::exigeVerbaFolha(regras);
+                try {
+                    commissions::exigeVerbaFolha(regras);
+                } catch (const commissions::EVerbaFolha& e) {
+                    // Nothing is sent: the whole import or none of it.
+                    semVerba = e.Message;
+                    return false;
+                }
+                // A movement never goes out for nobody: every salesperson
+                // without a CPF is named and nothing is sent.
+                if (!cpfs.confere(regras, pagamento) || !cpfs.vazio())
+                    continue;
                 rel.Append();
                 rel.FieldByName(QStringLiteral("EMPRESA")).SetAsVariant(regras.FieldByName(QStringLiteral("EMPRESA")).AsVariant());
                 rel.FieldByName(QStringLiteral("REVENDA")).SetAsVariant(regras.FieldByName(QStringLiteral("REVENDA")).AsVariant());
@@ -154,30 +192,51 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                 const TField& salario = regras.FieldByName(QStringLiteral("TOTAL_SALARIO"));
                 if (!salario.IsNull())
                     rel.FieldByName(QStringLiteral("VALOR_COMISSAO")).SetAsFloat(data::roundDecimal(salario.AsFloat(), 2));
-                rel.FieldByName(QStringLiteral("CPF")).SetAsVariant(regras.FieldByName(QStringLiteral("CPF")).AsVariant());
+                // The CPF's 11 digits, whatever mask the record keeps.
+                rel.FieldByName(QStringLiteral("CPF"))
+                    .SetAsString(commissions::digitosCpf(regras.FieldByName(QStringLiteral("CPF")).AsString()));
                 rel.FieldByName(QStringLiteral("USUARIO")).SetAsVariant(regras.FieldByName(QStringLiteral("VENDEDOR")).AsVariant());
                 rel.Post();
             }
         }
-    } catch (const commissions::EVerbaFolha& e) {
-        // Nothing is sent: the whole import or none of it.
-        formulas.EnableControls();
-        ui::messageDialog(e.Message, mtError, {mbOK});
-        return;
-    } catch (...) {
-        formulas.EnableControls();
-        throw;
-    }
-    formulas.EnableControls();
+        if (!cpfs.vazio() || rel.IsEmpty())
+            return false;
+        const TAplicacao& apl = *Aplicacao;
+        const QString identificacao =
+            QString::number(apl.Empresa()) + QString::number(apl.Revenda()) + edtPeriodo->text().trimmed();
+        enviado = true;
+        importado = api->ImportarMovimento(identificacao, &rel);
+        return true;
+    });
+    reativa.reset();
 
-    if (rel.IsEmpty()) {
-        ui::messageDialog(QStringLiteral("Não há informações para integrar."), mtInformation, {mbOK});
+    if (!defasadas.isEmpty()) {
+        ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
+        return;
+    }
+    if (!semVerba.isEmpty()) {
+        ui::messageDialog(semVerba, mtError, {mbOK});
+        return;
+    }
+    if (!cpfs.vazio()) {
+        ui::messageDialog(cpfs.recusa(QStringLiteral("Nada foi integrado.")), mtWarning, {mbOK});
+        return;
+    }
+    // The import went out once sent, whatever the transaction's end: it only
+    // held the write turn.
+    if (!enviado && !fim.erro.isEmpty()) {
+        ui::messageDialog(QStringLiteral("Erro na Integração Humanus !\r\n") + session::textoParaUsuario(fim.erro),
+                          mtError, {mbOK});
+        return;
+    }
+    if (!enviado) {
+        ui::messageDialog(QStringLiteral("Não há informações para integrar.") + textoNaoEnviadas(naoEnviadas),
+                          mtInformation, {mbOK});
         return;
     }
     TAplicacao& apl = *Aplicacao;
-    const QString identificacao = QString::number(apl.Empresa()) + QString::number(apl.Revenda()) + edtPeriodo->text().trimmed();
-    if (api->ImportarMovimento(identificacao, &rel)) {
-        ui::messageDialog(QStringLiteral("Integração concluída."), mtInformation, {mbOK});
+    if (importado) {
+        ui::messageDialog(QStringLiteral("Integração concluída.") + textoNaoEnviadas(naoEnviadas), mtInformation, {mbOK});
         return;
     }
     gravaArquivoErros(apl.DirArquivosExportacao(), api->NomeArq(), api->Erros());

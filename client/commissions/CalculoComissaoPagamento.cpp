@@ -12,6 +12,16 @@ const QString kConfirmaPagamento = QStringLiteral(
     "Serão processadas apenas as fórmulas marcadas e com o Tipo de Cálculo igual a \"Calcular Período\". \r"
     "Confirma a execução ?");
 
+// Salespeople a payment would store without a CPF: no export takes them
+// until the scheme is reopened and paid again, so the clerk may fix the
+// user record first.
+const QString kPagarSemCpf = QStringLiteral(
+    "Estes vendedores das fórmulas a pagar estão sem CPF válido (11 dígitos) no cadastro de usuários:\r%1\r"
+    "O pagamento guarda cada vendedor como ele está: nenhuma exportação para a folha (Metadados On Line, arquivo "
+    "texto, arquivo CSV ou Integração Humanus) os aceitará até que a fórmula seja reaberta e paga novamente.\r"
+    "Para corrigir antes, responda Não, corrija o CPF no cadastro de usuários e execute o cálculo novamente.\r"
+    "Pagar assim mesmo?");
+
 const QString kConfirmaReabertura = QStringLiteral(
     "Ao executar este processo, todas as fórmulas marcadas serão reabertas.\r"
     "Serão processadas apenas as fórmulas marcadas e com o Tipo de Cálculo igual a \"Comissão Paga\". \r"
@@ -29,6 +39,9 @@ void TfrmCalculoComissao::btnGravarClick()
         ui::messageDialog(v.message, mtWarning, {mbOK});
         return;
     }
+    if (const QStringList semCpf = motor_->vendedoresSemCpfAPagar(); !semCpf.isEmpty() &&
+        ui::messageDialog(kPagarSemCpf.arg(semCpf.join(u'\r')), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+        return;
     pagaOuReabre(kConfirmaPagamento, [this] { return motor_->Paga(); });
 }
 

@@ -145,6 +145,105 @@ QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDat
     return linha;
 }
 
+QString digitosCpf(const QString& cpf)
+{
+    QString digitos;
+    for (const QChar c : cpf) {
+        if (c.isDigit() && c.unicode() < 128)
+            digitos += c;
+        else if (c != u'.' && c != u'-' && c != u'/' && c != u' ')
+            return {};
+    }
+    if (digitos.size() != kTamanhoCpf || QString(digitos).remove(u'0').isEmpty())
+        return {};
+    return digitos;
+}
+
+namespace {
+
+// Whether the text holds no digit but zeros (none, blank, "0", "   .   .   -  ").
+bool semCpf(const QString& cpf)
+{
+    return std::none_of(cpf.cbegin(), cpf.cend(), [](QChar c) { return c.isDigit() && c != u'0'; });
+}
+
+}  // namespace
+
+QString cpfDoCadastro(const QString& cpf)
+{
+    if (const QString d = digitosCpf(cpf); !d.isEmpty())
+        return d;
+    return semCpf(cpf) ? QString() : cpf.trimmed();
+}
+
+QString cpfDoResumo(const QString& cpf)
+{
+    if (const QString d = digitosCpf(cpf); !d.isEmpty())
+        return FormataCPF(d);
+    return semCpf(cpf) ? FormataCPF(QStringLiteral("0")) : cpf.trimmed();
+}
+
+namespace {
+
+const QString kSemNome = QStringLiteral("sem nome");
+const QString kCpfsDoCadastro = QStringLiteral(
+    "Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r%1\rCorrija o CPF no cadastro de "
+    "usuários e execute o cálculo novamente.");
+const QString kCpfsDoPagamento = QStringLiteral(
+    "O pagamento do %1 não guarda um CPF válido (11 dígitos) destes vendedores:\r%2\rO pagamento envia o que "
+    "guarda: corrija o CPF no cadastro de usuários, se preciso, reabra a fórmula e pague-a novamente.");
+
+}  // namespace
+
+bool CpfsDaFolha::confere(const TClientDataSet& regra, const QString& pagamento)
+{
+    const QString cpf = regra.FieldByName(QStringLiteral("CPF")).AsString().trimmed();
+    if (!digitosCpf(cpf).isEmpty())
+        return true;
+    const QString nome = regra.FieldByName(QStringLiteral("NOME")).AsString().trimmed();
+    const QString vendedor = regra.FieldByName(QStringLiteral("VENDEDOR")).AsString() + QStringLiteral(" - ") +
+                             (nome.isEmpty() ? kSemNome : nome);
+    if (!pagamento.isEmpty()) {
+        if (!pagos_.contains({pagamento, vendedor}))
+            pagos_.append({pagamento, vendedor});
+        return false;
+    }
+    // A CPF of zeros or marks only is none (a user without one reads as 0).
+    const QString linha = vendedor + (semCpf(cpf) ? QStringLiteral(": sem CPF")
+                                                : QStringLiteral(": CPF \"%1\" não tem 11 dígitos").arg(cpf));
+    if (!calculados_.contains(linha))
+        calculados_ << linha;
+    return false;
+}
+
+QStringList CpfsDaFolha::linhas() const
+{
+    QStringList l = calculados_;
+    for (const auto& [pagamento, vendedor] : pagos_)
+        l << vendedor + QStringLiteral(": sem CPF válido no pagamento do ") + pagamento;
+    return l;
+}
+
+QString CpfsDaFolha::recusa(const QString& conclusao) const
+{
+    QStringList partes;
+    if (!calculados_.isEmpty())
+        partes << kCpfsDoCadastro.arg(calculados_.join(u'\r'));
+    QStringList pagamentos;
+    for (const auto& p : pagos_)
+        if (!pagamentos.contains(p.first))
+            pagamentos << p.first;
+    for (const QString& pagamento : pagamentos) {
+        QStringList vendedores;
+        for (const auto& [de, vendedor] : pagos_)
+            if (de == pagamento)
+                vendedores << vendedor;
+        partes << kCpfsDoPagamento.arg(pagamento, vendedores.join(u'\r'));
+    }
+    partes << conclusao;
+    return partes.join(u'\r');
+}
+
 TDateTime segundosInteiros(TDateTime t)
 {
     int a, m, d, h, n, s, ms;
@@ -241,14 +340,15 @@ MetadadosOnline::Grupo& MetadadosOnline::grupo(int periodo, int empresa, int rev
 
 void MetadadosOnline::acumula(const TClientDataSet& regra)
 {
-    const QString vendedor = regra.FieldByName(QStringLiteral("VENDEDOR")).AsString();
-    const QString cpfLido = regra.FieldByName(QStringLiteral("CPF")).AsString().trimmed();
-    // A CPF of blanks or zeros would be written as "00000000000": one payroll
-    // entry for nobody, shared by every salesperson without a CPF.
-    if (QString(cpfLido).remove(u'0').isEmpty())
-        throw Exception(QStringLiteral("Vendedor %1 - %2 sem CPF cadastrado.")
-                            .arg(vendedor, regra.FieldByName(QStringLiteral("NOME")).AsString().trimmed()));
-    const QString cpf = AjustaTamanho(cpfLido, QStringLiteral("N"), kTamanhoCpf);
+    // A CPF of blanks or zeros would be written as "00000000000" (one payroll
+    // entry for nobody, shared by every salesperson without a CPF), a short
+    // one padded into someone else's: the screen refuses both before this.
+    const QString cpf = digitosCpf(regra.FieldByName(QStringLiteral("CPF")).AsString().trimmed());
+    if (cpf.isEmpty()) {
+        CpfsDaFolha sem;
+        sem.confere(regra);
+        throw ECpfFolha(sem.recusa(kNadaExportado.trimmed()));
+    }
     const int vdb = verbaFolha(regra);
 
     const TField& periodoRegra = regra.FieldByName(QStringLiteral("COD_PERIODO"));

@@ -46,6 +46,50 @@ int verbaFolha(const TClientDataSet& regra);
 // integration, which write the code as text, refuse only that.
 void exigeVerbaFolha(const TClientDataSet& regra);
 
+// The 11 digits of a CPF as a user record or a payment keeps it, with its
+// mask or without ("987.654.321-00" is 98765432100); empty when no 11 digits
+// remain: none, zeros only, fewer or more digits, or a character that is
+// neither a digit nor a mark of the mask.
+QString digitosCpf(const QString& cpf);
+// A salesperson's CPF as a rule row carries it: its 11 digits; empty when the
+// record holds none (blank, zeros or marks only); otherwise the text as the
+// record keeps it, so the exports can name it.
+QString cpfDoCadastro(const QString& cpf);
+// The same as the summary shows and the payment keeps it: the 11 digits
+// masked "###.###.###-##", "000.000.000-00" for none, otherwise the text as
+// the record keeps it (never padded into someone else's CPF).
+QString cpfDoResumo(const QString& cpf);
+
+// The salespeople of the entries of one export whose CPF is not 11 digits,
+// gathered before anything goes out: every target refuses the whole export
+// naming each one (code and name), and says what to do. A salesperson of a
+// computed scheme is corrected in the user record and computed again; one of
+// a paid scheme is as the payment keeps them, so the scheme is reopened and
+// paid again.
+class CpfsDaFolha {
+public:
+    // Notes the salesperson of the rule row `regra` (its current row) when
+    // their CPF is not 11 digits; `pagamento` names the payment of a scheme
+    // reloaded as paid ("período P, fórmula F - D"), empty for a computed one.
+    // True when the CPF is good.
+    bool confere(const TClientDataSet& regra, const QString& pagamento = QString());
+    bool vazio() const { return calculados_.isEmpty() && pagos_.isEmpty(); }
+    // The lines of the salespeople noted, one each ("11 - BRUNO LIMA: sem CPF").
+    QStringList linhas() const;
+    // The refusal of the export, ending with `conclusao` ("Nada foi exportado.").
+    QString recusa(const QString& conclusao) const;
+
+private:
+    QStringList calculados_;               // "código - nome: motivo"
+    QList<QPair<QString, QString>> pagos_;  // payment, "código - nome"
+};
+
+// An export refused by CpfsDaFolha: the message says it whole.
+class ECpfFolha : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The line of the rule row (the current row of `regra`), without its end:
 // fixed width for the text file, ";" after each field (and REVENDA first) for
 // the CSV file. Numbers follow the process's number format. Texts carry no

@@ -14,6 +14,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "client/components/TDatePicker.h"
 #include "platform/data/Formats.h"
@@ -186,15 +192,15 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
     const QList<Caso> casos = {
         {"implied decimals, sign inside the width", "btnFolhaTexto",
          {{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 10, 2}},
-         {{901, 1, 1, "12", "1", "A", 1234.5, 1}, {901, 2, 1, "12", "1", "B", -12.3, 1}},
+         {{901, 1, 1, "12", "11111111111", "A", 1234.5, 1}, {901, 2, 1, "12", "11111111111", "B", -12.3, 1}},
          "00120000123450\r\n0012-000001230\r\n"},
         {"a value too wide is written whole", "btnFolhaTexto",
          {{"TOTAL_COMISSAO", "D", 5, 2}, {"VERBA", "S", 3, 0}},
-         {{901, 1, 1, "7", "1", "A", 100000, 1}},
+         {{901, 1, 1, "7", "11111111111", "A", 100000, 1}},
          "10000000" "7  \r\n"},
         {"no room for the whole part leaves the field out", "btnFolhaTexto",
          {{"NOME", "S", 4, 0}, {"TOTAL_COMISSAO", "D", 2, 2}, {"TOTAL_SALARIO", "D", 3, 2}},
-         {{901, 1, 1, "7", "1", "ANA", 5, 0.5}, {901, 2, 1, "7", "1", "BIA", 5, -0.5}},
+         {{901, 1, 1, "7", "11111111111", "ANA", 5, 0.5}, {901, 2, 1, "7", "11111111111", "BIA", 5, -0.5}},
          "ANA 050\r\nBIA \r\n"},
         // A commission of 0.30 on a sale and its returns of 0.10 and 0.20, summed
         // as the calculators sum them: 0.30 - 0.10 - 0.20 leaves -2.8e-17, written
@@ -202,31 +208,31 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
         // places) and the next field its place.
         {"a total that cancels out to a tiny negative keeps the width", "btnFolhaTexto",
          {{"TOTAL_COMISSAO", "D", 10, 2}, {"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
-         {{901, 1, 1, "7", "1", "ANA", 0.30 - 0.10 - 0.20, 0.30 - 0.10 - 0.20}},
+         {{901, 1, 1, "7", "11111111111", "ANA", 0.30 - 0.10 - 0.20, 0.30 - 0.10 - 0.20}},
          "0000000000" "000" "7  \r\n"},
         {"CSV: a total that cancels out to a tiny negative is written", "btnFolhaCSV",
          {{"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
-         {{901, 1, 1, "7", "1", "ANA", 0, 0.30 - 0.10 - 0.20}},
+         {{901, 1, 1, "7", "11111111111", "ANA", 0, 0.30 - 0.10 - 0.20}},
          "1;0,00;7  ;\r\n"},
         {"accented names in the ANSI code page, long texts cut", "btnFolhaTexto",
          {{"NOME", "S", 6, 0}, {"COD_FUNCIONAL", "N", 4, 0}},
-         {{901, 1, 1, "7", "1", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "1", "CONCEIÇÃO", 1, 1, "123456"}},
+         {{901, 1, 1, "7", "11111111111", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "11111111111", "CONCEIÇÃO", 1, 1, "123456"}},
          "JOS\xC9  0012\r\nCONCEI1234\r\n"},
         // A month of returns: quantities -1, -12 and 5 in 3 places.
         {"a negative whole number is written sign first, then its zeros", "btnFolhaTexto",
          {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
-         {{901, 1, 1, "7", "1", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "1", "B", 1, 1, "1", -12},
-          {901, 3, 1, "7", "1", "C", 1, 1, "1", 5}},
+         {{901, 1, 1, "7", "11111111111", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "11111111111", "B", 1, 1, "1", -12},
+          {901, 3, 1, "7", "11111111111", "C", 1, 1, "1", 5}},
          "-017 \r\n-127 \r\n0057 \r\n"},
         {"CSV: a negative whole number keeps its sign", "btnFolhaCSV",
          {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
-         {{901, 1, 1, "7", "1", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "1", "B", 1, 1, "1", 5}},
+         {{901, 1, 1, "7", "11111111111", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "11111111111", "B", 1, 1, "1", 5}},
          "1;-1;7 ;\r\n1;5;7 ;\r\n"},
         {"CSV: dealership first, whole numbers, CPF zeros kept, grouped decimals", "btnFolhaCSV",
          {{"CPF", "N", 11, 0}, {"VERBA", "N", 5, 0}, {"NOME", "S", 3, 0}, {"TOTAL_COMISSAO", "D", 12, 2},
           {"TOTAL_SALARIO", "D", 1, 1}},
-         {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "1", "BIA", -0.5, 1}},
-         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000001;0;BIA;-0,50;\r\n"},
+         {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "00000000191", "BIA", -0.5, 1}},
+         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000191;0;BIA;-0,50;\r\n"},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -248,9 +254,9 @@ TEST_F(Exportacao, ANameNeverSplitsOrShiftsARecord)
 {
     layout({{"NOME", "S", 8, 0}, {"VERBA", "N", 3, 0}, {"TOTAL_COMISSAO", "D", 6, 2}});
     const QList<Regra> regras = {
-        {901, 1, 1, "12", "1", "AN;\"B", 10.05, 1},
-        {901, 2, 1, "7", "1", "BIA\r\nCRUZ", 0.01, 1},
-        {901, 3, 1, "12", "1", "\xF0\xA0\xAE\xB7" "ANA", 123.45, 1},  // U+20BB7, a CJK ideograph
+        {901, 1, 1, "12", "11111111111", "AN;\"B", 10.05, 1},
+        {901, 2, 1, "7", "11111111111", "BIA\r\nCRUZ", 0.01, 1},
+        {901, 3, 1, "12", "11111111111", "\xF0\xA0\xAE\xB7" "ANA", 123.45, 1},  // U+20BB7, a CJK ideograph
     };
     const struct {
         const char* botao;
@@ -284,8 +290,8 @@ TEST_F(Exportacao, WithNothingToExportNoFileIsMadeAndTheReasonIsShown)
         const char* mensagem;
     } casos[] = {
         {"no result", {{901, true}}, {}, "Cálculo não executado.\rPara continuar execute o cálculo das comissões."},
-        {"no marked scheme", {{901, false}}, {{901, 1, 1, "7", "1", "A", 10, 10}}, "Não há informações para exportar."},
-        {"marked without rows", {{901, false}, {902, true}}, {{901, 1, 1, "7", "1", "A", 10, 10}},
+        {"no marked scheme", {{901, false}}, {{901, 1, 1, "7", "11111111111", "A", 10, 10}}, "Não há informações para exportar."},
+        {"marked without rows", {{901, false}, {902, true}}, {{901, 1, 1, "7", "11111111111", "A", 10, 10}},
          "Não há informações para exportar."},
     };
     for (const auto& c : casos) {
@@ -327,8 +333,8 @@ TEST_F(Exportacao, OnlyMarkedSchemesGoOutAndTwoExportsWriteTheSameRows)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         resultado({{901, true}, {902, true}, {903, false}},
-                  {{901, 1, 1, "7", "1", "A", 0, 10}, {901, 2, 1, "7", "1", "B", 0, 0}, {902, 3, 1, "7", "1", "C", 0, 0},
-                   {903, 4, 1, "7", "1", "D", 0, 40}});
+                  {{901, 1, 1, "7", "11111111111", "A", 0, 10}, {901, 2, 1, "7", "11111111111", "B", 0, 0}, {902, 3, 1, "7", "11111111111", "C", 0, 0},
+                   {903, 4, 1, "7", "11111111111", "D", 0, 40}});
         form->chkMostrarZerados->setChecked(c.mostrarZerados);
         TClientDataSet& regras = form->motor().cdsRegraComissao;
         regras.SetFilter(c.filtro);
@@ -349,7 +355,7 @@ TEST_F(Exportacao, OnlyMarkedSchemesGoOutAndTwoExportsWriteTheSameRows)
 TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlashes)
 {
     layout({{"VERBA", "S", 2, 0}});
-    resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
+    resultado({{901, true}}, {{901, 1, 1, "7", "11111111111", "A", 0, 10}});
     os::setExeDir(dir.path());
     apl.SetDirArquivosExportacao(QString());
     // The close box (a rejected dialog) leads to the file name, as "Arquivo Texto".
@@ -412,7 +418,7 @@ TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlas
 TEST_F(Exportacao, ALayoutFieldTheRuleRowsLackStopsTheFileWithItsError)
 {
     layout({{"VERBA", "S", 2, 0}, {"SEM_CAMPO", "S", 2, 0}});
-    resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
+    resultado({{901, true}}, {{901, 1, 1, "7", "11111111111", "A", 0, 10}});
     const QString arquivo = dir.file(QStringLiteral("folha.txt"));
     exportaArquivo("btnFolhaTexto", arquivo, QStringLiteral("Erro na Geração do Arquivo"));
     EXPECT_FALSE(QFile::exists(arquivo));
@@ -423,12 +429,12 @@ TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThe
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
     // Salesperson 1 has two rules on item 12 in scheme 901 (100,25 + 0,50 =
     // 100,75), one on item 7, and one on item 12 in scheme 902 (0,50): an
-    // entry of its own, as it pays another scheme. Salesperson 2 a short CPF
-    // and a functional code that is not a number.
+    // entry of its own, as it pays another scheme. Salesperson 2 a CPF that
+    // begins with zeros and a functional code that is not a number.
     resultado({{901, true}, {902, true}},
               {{901, 1, 1, "12", "12345678901", "A", 100.25, 1}, {901, 1, 2, "7", "12345678901", "A", 5, 1},
                {901, 1, 4, "0012", "12345678901", "A", 0.5, 1}, {902, 1, 3, "12", "12345678901", "A", 0.5, 1},
-               {901, 2, 1, "0012", "987", "B", 40, 1, "UN01ABCDEF"}});
+               {901, 2, 1, "0012", "00000000987", "B", 40, 1, "UN01ABCDEF"}});
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
     const QStringList esperado = {
         "00000000987 12 40,00 0 UN01 1 I Zelt",
@@ -477,24 +483,31 @@ TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTabl
     struct Caso {
         const char* nome;
         Regra ultima;  // after a good row of salesperson 1
-        const char* motivo;
+        const char* mensagem;  // the whole closing message
     };
     comissao::ExecutaNoBanco(banco, QStringLiteral("CREATE TRIGGER recusa_folha BEFORE INSERT ON MET_COMISSAO "
                                                    "WHEN NEW.CPF = '55555555555' BEGIN SELECT RAISE(ABORT, 'CPF bloqueado'); END;"
                                                    "CREATE TRIGGER folha_ocupada BEFORE INSERT ON MET_COMISSAO "
                                                    "WHEN NEW.CPF = '66666666666' BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
     const QList<Caso> casos = {
-        {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1}, "Verba [7)or(] da regra 1 não é um número."},
-        {"no CPF", {901, 2, 1, "12", "000", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
-        {"blank CPF", {901, 2, 1, "12", " ", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
-        {"the server refuses the row", {901, 2, 1, "12", "55555555555", "B", 1, 1}, "CPF bloqueado"},
+        {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1}, "Erro na Atualização Online !\r\nVerba [7)or(] da regra 1 não é um número."},
+        // A salesperson without a CPF is a refusal, not a failure: said as every
+        // target says it.
+        {"no CPF", {901, 2, 1, "12", "000", "BRUNO", 1, 1},
+         "Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r2 - BRUNO: sem CPF\rCorrija o CPF no "
+         "cadastro de usuários e execute o cálculo novamente.\rNada foi exportado."},
+        {"blank CPF", {901, 2, 1, "12", " ", "BRUNO", 1, 1},
+         "Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r2 - BRUNO: sem CPF\rCorrija o CPF no "
+         "cadastro de usuários e execute o cálculo novamente.\rNada foi exportado."},
+        {"the server refuses the row", {901, 2, 1, "12", "55555555555", "B", 1, 1}, "Erro na Atualização Online !\r\nCPF bloqueado"},
         // The engine's own text never: a busy database is said so.
         {"the database busy", {901, 2, 1, "12", "66666666666", "B", 1, 1},
-         "O banco de dados está ocupado com outro processo. Tente novamente."},
+         "Erro na Atualização Online !\r\nO banco de dados está ocupado com outro processo. Tente novamente."},
     };
     for (const Caso& c : casos) {
         resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}, c.ultima});
-        exportaOnline(QStringLiteral("Erro na Atualização Online !\r\n") + QString::fromUtf8(c.motivo));
+        exportaOnline(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(dialogos.asked().last().text, QString::fromUtf8(c.mensagem)) << c.nome;
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0) << c.nome;
     }
     // Once the row is right the same export goes through.
@@ -966,6 +979,160 @@ TEST_F(Exportacao, AFileExportIsWholeOrAbsent)
                           existente ? QStringList{QStringLiteral("ArquivoFolha_31-03-2025.txt")} : QStringList{})
                     << onde.toStdString();
             }
+}
+
+// Runs the dialog as the user gets it (its own modal loop, shown and active)
+// while `usuario` types and clicks in it; the dialog's result as the export
+// reads it, and how many times `usuario` acted before it closed.
+std::function<TModalResult(QDialog*)> naTela(std::function<void(QDialog*)> usuario)
+{
+    return [usuario](QDialog* d) -> TModalResult {
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        QTimer::singleShot(0, d, [d, usuario] {
+            usuario(d);
+            // A dialog the user's keys and clicks left open is a fault.
+            if (d->isVisible()) {
+                ADD_FAILURE() << d->objectName().toStdString() << " still open";
+                d->reject();
+            }
+        });
+        const int r = d->exec();
+        return r == QDialog::Accepted ? mrOk : r == QDialog::Rejected ? mrCancel : TModalResult(r);
+    };
+}
+
+// A Return held down: pressed, repeated by the keyboard, released.
+void returnSegurado(QWidget* w)
+{
+    QTest::sendKeyEvent(QTest::Press, w, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repetida(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(w, &repetida);
+    }
+    QTest::sendKeyEvent(QTest::Release, w, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+}
+
+// The dates and file-name dialogs of the export with the real keyboard and
+// mouse: after typing, the first click on OK counts, Return counts from the
+// field typed in and from a focused OK, a Return held down counts once, a
+// date typed is the one taken, and the closing message is always shown.
+TEST_F(Exportacao, TheExportDialogsTakeTheFirstOkAndEveryReturnOnce)
+{
+    layout({{"CPF", "N", 11, 0}});
+    const auto campo = [](QDialog* d) -> QWidget* {
+        if (auto* p = d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento")))
+            return p->findChild<QLineEdit*>();
+        return d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"));
+    };
+    const auto ok = [](QDialog* d) {
+        auto* b = d->findChild<QPushButton*>(QStringLiteral("btnOkDatas"));
+        return b ? b : d->findChild<QPushButton*>(QStringLiteral("btnOkArquivo"));
+    };
+    const struct {
+        const char* nome;
+        std::function<void(QWidget* campo, QPushButton* ok)> confirma;
+    } modos[] = {
+        {"a click on OK", [](QWidget*, QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+        {"Return in the field", [](QWidget* c, QPushButton*) { QTest::keyClick(c, Qt::Key_Return); }},
+        {"Return on OK", [](QWidget*, QPushButton* b) {
+             b->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(b, Qt::Key_Return);
+         }},
+        {"Return held down in the field", [](QWidget* c, QPushButton*) { returnSegurado(c); }},
+    };
+    int n = 0;
+    for (const auto& m : modos)
+        for (const bool online : {true, false}) {
+            const std::string onde = std::string(m.nome) + (online ? " / dates" : " / file name");
+            comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA"));
+            resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 10}});
+            const QString arquivo = dir.file(QStringLiteral("dialogo%1.txt").arg(++n));
+            dialogos.expectForm(QStringLiteral("frmFolha"),
+                                testsupport::clicaBotao(online ? "btnFolhaOnline" : "btnFolhaTexto"));
+            dialogos.expectForm(online ? QStringLiteral("frmDatas") : QStringLiteral("frmArquivo"),
+                                naTela([&](QDialog* d) {
+                                    QWidget* c = campo(d);
+                                    c->setFocus(Qt::MouseFocusReason);
+                                    if (online) {
+                                        QTest::keyClick(c, Qt::Key_Home);
+                                        QTest::keyClicks(c, QStringLiteral("06042025"));
+                                    } else {
+                                        qobject_cast<QLineEdit*>(c)->clear();
+                                        QTest::keyClicks(c, arquivo);
+                                    }
+                                    m.confirma(c, ok(d));
+                                }));
+            dialogos.expectMessage(online ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
+                                          : QStringLiteral("Arquivo Texto [%1] gerado.").arg(arquivo),
+                                   mrOk);
+            form->btnExportarTodosClick();
+            EXPECT_EQ(dialogos.pending(), 0) << onde;
+            if (online)
+                EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO >= %1 and "
+                                               "DATAVENCIMENTO < %2")
+                                    .arg(double(EncodeDate(2025, 4, 6)), 0, 'g', 17)
+                                    .arg(double(EncodeDate(2025, 4, 7)), 0, 'g', 17)),
+                          1)
+                    << onde;
+            else
+                EXPECT_EQ(testsupport::readFile(arquivo), QByteArray("12345678901\r\n")) << onde;
+        }
+}
+
+// Makes a file or folder immutable (no entry made, renamed or removed in a
+// folder; no byte written to a file), whoever the user; false when the file
+// system cannot.
+bool imutavel(const QString& caminho, bool sim)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = sim ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A folder that takes no new name (read-only to its user) holding the file of
+// an earlier export the user may write: the export rewrites that file in
+// place, whole. When the file cannot be written either, the export says so
+// and the earlier file stays as it was.
+TEST_F(Exportacao, AFileInAFolderThatTakesNoNewNameIsRewrittenInPlace)
+{
+    layout({{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 8, 2}});
+    const QString pasta = dir.file(QStringLiteral("fechada"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("folha.txt"));
+    for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV"}) {
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 10}});
+        exportaArquivo(botao, arquivo);
+        const QByteArray manha = testsupport::readFile(arquivo);
+        if (!imutavel(pasta, true))
+            GTEST_SKIP() << "the file system keeps no immutable folder";
+        const auto abre = qScopeGuard([&] {
+            imutavel(arquivo, false);
+            imutavel(pasta, false);
+        });
+        // 11,00 in 8 places with 2 implied decimals: 00001100.
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 11, 11}});
+        exportaArquivo(botao, arquivo, QStringLiteral("[%1] gerado.").arg(arquivo));
+        EXPECT_EQ(testsupport::readFile(arquivo),
+                  QByteArray(qstrcmp(botao, "btnFolhaCSV") == 0 ? "1;12;11,00;\r\n" : "001200001100\r\n"))
+            << botao;
+        EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("folha.txt")});
+        // The file itself closed too: said so, and it stays.
+        const QByteArray antes = testsupport::readFile(arquivo);
+        ASSERT_TRUE(imutavel(arquivo, true));
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 12, 12}});
+        exportaArquivo(botao, arquivo, QStringLiteral("Não foi possível criar o arquivo [%1]").arg(arquivo));
+        EXPECT_EQ(dialogos.asked().last().type, mtError) << botao;
+        EXPECT_EQ(testsupport::readFile(arquivo), antes) << botao;
+        EXPECT_NE(antes, manha) << botao;
+    }
 }
 
 // Rows the payroll took in one scheme refuse the export naming every one of

@@ -63,6 +63,8 @@ protected:
             m.cdsFormula.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
             m.cdsFormula.FieldByName(QStringLiteral("FORMULA")).SetAsInteger(formula);
             m.cdsFormula.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QString::fromLatin1(executa));
+            // Not paid in the period, as the list loads them.
+            m.cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).SetAsString(QStringLiteral("C"));
             m.cdsFormula.Post();
         }
         m.PreparaDataset(m.cdsRegraComissao, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA"));

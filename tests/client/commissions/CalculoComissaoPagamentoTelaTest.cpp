@@ -494,6 +494,8 @@ TEST_F(DuasSessoes, ASchemeReopenedOrPaidMeanwhileIsSaidAndComputedAsStoredNow)
         EXPECT_EQ(form->motor().cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString(), QStringLiteral("S")) << f;
     }
 
+    // BRUNO has no CPF: paying asks first, and goes on when told so.
+    dialogos.expectMessage(QStringLiteral("900002 - BRUNO TESTE: sem CPF\r"), mrYes);
     dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
     dialogos.expectMessage(kSucesso, mrOk);
     testsupport::clicaMouse(form->btnGravar);

@@ -354,8 +354,10 @@ TEST_F(Pagamento, ReopeningDeletesExactlyTheMarkedPaidSchemes)
     // 911 marked and paid; 912 paid but unmarked; 901 marked but not paid.
     MarcaSo({911, 901});
     const RunResult r = motor->Reabre();
-    ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
-    EXPECT_EQ(r.message, kSucesso);
+    // 901, passed over, is named.
+    ASSERT_EQ(r.kind, RunResult::Warning) << r.message.toStdString();
+    EXPECT_EQ(r.message, kSucesso + QStringLiteral("\rEstas fórmulas marcadas não estão pagas no período 990301 e não "
+                                                   "foram reabertas:\r901 - FORMULA TESTE"));
     EXPECT_EQ(Pagos(911), kNada);
     EXPECT_EQ(Pagos(912), kPaga912);
     EXPECT_EQ(Conta(QStringLiteral("MCC_VEICULOS_PERIODO"), 905), 2);

@@ -1,0 +1,446 @@
+// Every target of what leaves for payroll on the real calculation screen
+// ("Metadados On Line", the text file, the CSV file, "Integração Humanus",
+// and "Reabrir Comissão"), each tried from a fresh state in every case of
+// the table below: the salesperson's CPF missing, short, masked or marks
+// only; a name and functional code left empty; a user record gone before the
+// run or after the payment; a payment made without a CPF; schemes ticked that
+// the last run did not compute; a run that failed; a scheme paid again or
+// reopened by a colleague while this screen held the old result.
+//
+// Every target decides alike: it sends the same salespeople under the same
+// 11 digits, or refuses, naming each salesperson, sending nothing.
+//
+// Scheme 931 "FOLHA UM" pays ANA (900001, CPF 12345678901) 100,25 and BRUNO
+// (900002) 40,00 on item 12; 932 "FOLHA DOIS" and 933 "FOLHA TRES" pay ANA.
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <map>
+
+#include "client/components/TDatePicker.h"
+#include "client/functions/HumanusAPI.h"
+#include "client/functions/udmFuncoesGerais.h"
+#include "server/modules/TdmFuncoesGeraisServer.h"
+#include "server/web/ServidorWeb.h"
+#include "tests/client/commissions/DuasSessoesFixture.h"
+#include "tests/support/Mouse.h"
+
+namespace {
+
+using namespace pagamento;
+
+enum class Destino { Tabela, Texto, Csv, Humanus, Reabre };
+
+const char* nome(Destino d)
+{
+    switch (d) {
+    case Destino::Tabela: return "tabela";
+    case Destino::Texto: return "texto";
+    case Destino::Csv: return "csv";
+    case Destino::Humanus: return "humanus";
+    case Destino::Reabre: return "reabre";
+    }
+    return "";
+}
+
+const QString kAna = QStringLiteral("12345678901");
+
+class FolhaDestinos : public DuasSessoes {
+protected:
+    void SetUp() override
+    {
+        DuasSessoes::SetUp();
+        Sql(QStringLiteral(
+            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES "
+            "(9031, 'VEICULOS FOLHA', 'V', 'S', '12');"
+            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 931, 'FOLHA UM', '900001,900002', 'N', 'N', 'N', 1), "
+            "(7, 7, 932, 'FOLHA DOIS', '900001', 'N', 'N', 'N', 1), (7, 7, 933, 'FOLHA TRES', '900001', 'N', 'N', 'N', 1);"
+            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 931, 9031), "
+            "(7, 7, 932, 9031), (7, 7, 933, 9031);"
+            "DELETE FROM MCC_LAYOUT_ARQUIVO;"
+            "INSERT INTO MCC_LAYOUT_ARQUIVO (COD_CAMPO, NOME_CAMPO, DES_CAMPO, SELECIONADO, ORDEM, TAMANHO, TIPO, "
+            "DECIMAIS) VALUES (1, 'CPF', 'CPF', 'S', 1, 11, 'N', 0), (2, 'VERBA', 'VERBA', 'S', 2, 4, 'N', 0), "
+            "(3, 'TOTAL_COMISSAO', 'TOTAL_COMISSAO', 'S', 3, 10, 'D', 2);"));
+        Documentos(QStringLiteral("V"), [this](const commissions::CalculationEngine& m) {
+            if (m.ctx.iPvCodFormula == falha_)
+                throw Exception(QStringLiteral("Divisão por zero no percentual de lucro."));
+            return QList<Documento>{{900001, 1000, 100.25, {}}, {900002, 500, 40, {}}};
+        });
+        form->motor().calculators() = motor->calculators();
+        formB->motor().calculators() = motor->calculators();
+        ASSERT_NE(web.escuta(), 0);
+        // The general functions on a stand-in of their own over the same database.
+        servidorFuncoes = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
+            server::registerTdmVazozidizIzovezodazorServer(r);
+            server::registerTdmFuncoesGeraisServer(r);
+        });
+        teste::ConectaDireto(aplF, conexaoF, servidorFuncoes->port());
+        aplF.SetEmpresa(7);
+        aplF.SetRevenda(7);
+        for (TAplicacao* a : {&apl2, &aplB, &aplF}) {
+            a->SetLoginUsuario(QStringLiteral("zelt"));
+            a->SetsPbSenhaUsuario(QStringLiteral("zelt"));
+            a->SetAPIZeltDMS(web.enderecoBase());
+            a->SetDirArquivosExportacao(pasta.path());
+        }
+        funcoes = std::make_unique<TdmFuncoesGerais>(&conexaoF, &aplF);
+        dmFuncoesGerais = funcoes.get();
+    }
+    void TearDown() override
+    {
+        dmFuncoesGerais = nullptr;
+        funcoes.reset();
+        DuasSessoes::TearDown();
+    }
+
+    // The state every case starts from: nothing paid nor exported, BRUNO as
+    // the fixture made him, no run failing.
+    void reinicia()
+    {
+        QString sql;
+        for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                              "MCC_VEICULOS_PERIODO"})
+            sql += QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO IN (931, 932, 933);").arg(QLatin1String(t));
+        Sql(sql + QStringLiteral(
+                      "DELETE FROM MET_COMISSAO; DELETE FROM MCC_EXPORTACAO_FOLHA; DELETE FROM GER_USUARIO WHERE "
+                      "USUARIO = 900002; INSERT INTO GER_USUARIO (USUARIO, NOME, CPF, CODIGO_FUNCIONAL) VALUES "
+                      "(900002, 'BRUNO TESTE', '22222222222', '0002000020');"));
+        falha_ = 0;
+        QFile::remove(arquivo());
+        humanusEnviado();
+    }
+    QString arquivo() const { return pasta.file(QStringLiteral("folha.txt")); }
+
+    void usa(char t) { t == 'A' ? usaA() : usaB(); }
+    TfrmCalculoComissao* tela(char t) { return t == 'A' ? form.data() : formB.data(); }
+    static void MarcaSo(TfrmCalculoComissao* f, const QList<int>& formulas)
+    {
+        TClientDataSet& l = f->motor().cdsFormula;
+        for (l.First(); !l.Eof(); l.Next()) {
+            l.Edit();
+            l.FieldByName(QStringLiteral("EXECUTA"))
+                .SetAsString(formulas.contains(l.FieldByName(QStringLiteral("FORMULA")).AsInteger()) ? QStringLiteral("S")
+                                                                                                    : QStringLiteral("N"));
+            l.Post();
+        }
+    }
+    // "Calcular" of the schemes on a screen; `aviso` a part of the message
+    // the run shows, when it shows one.
+    void calcula(char t, const QList<int>& formulas, const QString& aviso = QString())
+    {
+        usa(t);
+        TfrmCalculoComissao* f = tela(t);
+        f->CarregaFormulas(QStringLiteral("C"));
+        MarcaSo(f, formulas);
+        if (!aviso.isEmpty())
+            dialogos.expectMessage(aviso, mrOk);
+        testsupport::clicaMouse(f->btnExecutar);
+        usaA();
+    }
+    // "Pagar Comissão" of what the run computed; `semCpf`, when given, the
+    // question naming the salespeople without a CPF, answered Yes.
+    void paga(char t, const QString& semCpf = QString())
+    {
+        usa(t);
+        if (!semCpf.isEmpty())
+            dialogos.expectMessage(semCpf, mrYes);
+        dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+        dialogos.expectMessage(QStringLiteral("Execução encerrada com sucesso!"), mrOk);
+        testsupport::clicaMouse(tela(t)->btnGravar);
+        usaA();
+    }
+    void reabre(char t, const QList<int>& formulas, const QString& resposta)
+    {
+        usa(t);
+        // The list as the colleague opens it now.
+        tela(t)->CarregaFormulas(QStringLiteral("C"));
+        MarcaSo(tela(t), formulas);
+        dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
+        dialogos.expectMessage(resposta, mrOk);
+        testsupport::clicaMouse(tela(t)->btnReabrir);
+        usaA();
+    }
+
+    // The target tried on screen A with the schemes ticked: the message it
+    // ends with (which must hold `mensagem`); `antes` when the export is
+    // refused before any target is chosen.
+    void tenta(Destino d, const QList<int>& marcadas, const QString& mensagem, bool antes)
+    {
+        TfrmCalculoComissao* f = form.data();
+        MarcaSo(f, marcadas);
+        if (d == Destino::Reabre) {
+            dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
+            dialogos.expectMessage(mensagem, mrOk);
+            testsupport::clicaMouse(f->btnReabrir);
+            return;
+        }
+        if (!antes) {
+            const char* botao = d == Destino::Tabela    ? "btnFolhaOnline"
+                                : d == Destino::Texto   ? "btnFolhaTexto"
+                                : d == Destino::Csv     ? "btnFolhaCSV"
+                                                        : "btnHumanusWebServ";
+            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
+            if (d == Destino::Tabela)
+                dialogos.expectForm(QStringLiteral("frmDatas"), [](QDialog* dlg) {
+                    dlg->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(EncodeDate(2026, 4, 5));
+                    dlg->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->SetDate(EncodeDate(2026, 4, 10));
+                    return testsupport::clicaBotao("btnOkDatas")(dlg);
+                });
+            else if (d == Destino::Humanus)
+                dialogos.expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"));
+            else
+                dialogos.expectForm(QStringLiteral("frmArquivo"), [this](QDialog* dlg) {
+                    dlg->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(arquivo());
+                    return testsupport::clicaBotao("btnOkArquivo")(dlg);
+                });
+        }
+        dialogos.expectMessage(mensagem, mrOk);
+        testsupport::clicaMouse(f->btnExportarTodos);
+    }
+
+    // The CPFs the target sent, sorted (one per entry).
+    QStringList enviados(Destino d)
+    {
+        QStringList cpfs;
+        if (d == Destino::Tabela) {
+            for (const QString& l : Tabela(QStringLiteral("SELECT CPF FROM MET_COMISSAO")))
+                cpfs << l;
+        } else if (d == Destino::Texto || d == Destino::Csv) {
+            QFile lido(arquivo());
+            if (lido.open(QIODevice::ReadOnly))
+                for (const QString& l : QString::fromLatin1(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                    cpfs << (d == Destino::Texto ? l.left(11) : l.section(u';', 1, 1));
+        } else if (d == Destino::Humanus) {
+            for (const QJsonValue& m : web.importacoesHumanus().value(QStringLiteral("77990301")).movimentos)
+                cpfs << m.toObject().value(QStringLiteral("cpf")).toString();
+        }
+        cpfs.sort();
+        return cpfs;
+    }
+    // Whether an import reached the payroll system since the last call (it
+    // is taken back, so the next one shows).
+    bool humanusEnviado()
+    {
+        if (!web.importacoesHumanus().contains(QStringLiteral("77990301")))
+            return false;
+        EXPECT_TRUE(funcoes->CriaHumanusAPI()->ExcluirMovimento(QStringLiteral("77990301")));
+        return true;
+    }
+
+    server::ServidorWeb web;
+    testsupport::TempDir pasta;
+    std::unique_ptr<server::AppServer> servidorFuncoes;
+    TAplicacao aplF;
+    TdmConexao conexaoF{&aplF};
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    int falha_ = 0;
+};
+
+const QString kNadaPago = QStringLiteral("Nenhuma das fórmulas marcadas está paga no período 990301: nada foi reaberto.");
+const QString kReaberta = QStringLiteral("Execução encerrada com sucesso!");
+
+struct Caso {
+    const char* nome;
+    // Brings the screens to the case's state (screen A holding the result).
+    std::function<void()> prepara;
+    QList<int> marcadas;  // ticked on A for the target
+    // What the export targets say (a part of it), and what they send: the
+    // CPFs, or nothing (empty) when they refuse.
+    QString mensagem;
+    QStringList cpfs;
+    bool antes = false;  // refused before the target dialog
+    QString reabre;      // what "Reabrir Comissão" says (a part)
+};
+
+TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
+{
+    const auto cpf = [this](const char* valor) {
+        return [this, valor] {
+            Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = %1 WHERE USUARIO = 900002").arg(QLatin1String(valor)));
+            calcula('A', {931});
+        };
+    };
+    const QString semCpfBruno = QStringLiteral("900002 - BRUNO TESTE: sem CPF");
+    const QString recusa = QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r");
+    const QString corrija = QStringLiteral("\rCorrija o CPF no cadastro de usuários e execute o cálculo novamente.");
+    const Caso casos[] = {
+        {"CPF empty", cpf("''"), {931}, recusa + semCpfBruno + corrija, {}, false, kNadaPago},
+        {"CPF null", cpf("NULL"), {931}, recusa + semCpfBruno + corrija, {}, false, kNadaPago},
+        {"CPF short", cpf("'987654321'"), {931},
+         recusa + QStringLiteral("900002 - BRUNO TESTE: CPF \"987654321\" não tem 11 dígitos") + corrija, {}, false,
+         kNadaPago},
+        {"CPF masked, paid and reloaded",
+         [this] {
+             Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '987.654.321-00' WHERE USUARIO = 900002"));
+             calcula('A', {931});
+             paga('A');
+             calcula('A', {931});
+         },
+         {931}, QString(), {kAna, QStringLiteral("98765432100")}, false, kReaberta},
+        {"CPF masked, computed", cpf("'987.654.321-00'"), {931}, QString(), {kAna, QStringLiteral("98765432100")}, false,
+         kNadaPago},
+        {"CPF of marks only", cpf("'   .   .   -  '"), {931}, recusa + semCpfBruno + corrija, {}, false, kNadaPago},
+        {"name and functional code empty, no CPF",
+         [this] {
+             Sql(QStringLiteral("UPDATE GER_USUARIO SET NOME = '', CODIGO_FUNCIONAL = '', CPF = '' WHERE USUARIO = 900002"));
+             calcula('A', {931});
+         },
+         {931}, recusa + QStringLiteral("900002 - sem nome: sem CPF") + corrija, {}, false, kNadaPago},
+        {"name and functional code empty, paid and reloaded",
+         [this] {
+             Sql(QStringLiteral("UPDATE GER_USUARIO SET NOME = '', CODIGO_FUNCIONAL = NULL WHERE USUARIO = 900002"));
+             calcula('A', {931});
+             paga('A');
+             calcula('A', {931});
+         },
+         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta},
+        {"user gone before the run",
+         [this] {
+             Sql(QStringLiteral("DELETE FROM GER_USUARIO WHERE USUARIO = 900002"));
+             calcula('A', {931},
+                       QStringLiteral("Estes vendedores das fórmulas calculadas não têm cadastro de usuário e ficaram "
+                                      "fora do cálculo:\r931 - FOLHA UM: vendedor 900002"));
+         },
+         {931}, QString(), {kAna}, false, kNadaPago},
+        {"user gone after the payment",
+         [this] {
+             calcula('A', {931});
+             paga('A');
+             Sql(QStringLiteral("DELETE FROM GER_USUARIO WHERE USUARIO = 900002"));
+             calcula('A', {931});
+         },
+         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta},
+        {"paid without a CPF, registered since",
+         [this] {
+             Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = NULL WHERE USUARIO = 900002"));
+             calcula('A', {931});
+             paga('A', QStringLiteral("900002 - BRUNO TESTE: sem CPF\r"));
+             Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '22222222222' WHERE USUARIO = 900002"));
+             calcula('A', {931});
+         },
+         {931},
+         QStringLiteral("O pagamento do período 990301, fórmula 931 - FOLHA UM não guarda um CPF válido (11 dígitos) "
+                        "destes vendedores:\r900002 - BRUNO TESTE\rO pagamento envia o que guarda: corrija o CPF no "
+                        "cadastro de usuários, se preciso, reabra a fórmula e pague-a novamente."),
+         {}, false, kReaberta},
+        {"ticked, not computed",
+         [this] {
+             calcula('A', {931});
+             paga('A');
+             calcula('A', {931});
+         },
+         {931, 932, 933},
+         QStringLiteral("\rEstas fórmulas marcadas não foram enviadas:\r932 - FOLHA DOIS: não calculada no último "
+                        "cálculo\r933 - FOLHA TRES: não calculada no último cálculo"),
+         {kAna, QStringLiteral("22222222222")}, false,
+         QStringLiteral("Execução encerrada com sucesso!\rEstas fórmulas marcadas não estão pagas no período 990301 e não "
+                        "foram reabertas:\r932 - FOLHA DOIS\r933 - FOLHA TRES")},
+        {"a run that failed",
+         [this] {
+             falha_ = 932;
+             calcula('A', {931, 932}, QStringLiteral("Erro ao executar fórmula: Divisão por zero"));
+         },
+         {931, 932}, QStringLiteral("O último cálculo terminou com erro e seu resultado não pode ser exportado."), {},
+         true, kNadaPago + QStringLiteral("\r931 - FOLHA UM\r932 - FOLHA DOIS")},
+        {"paid by a colleague",
+         [this] {
+             calcula('A', {931});
+             calcula('B', {931});
+             paga('B');
+         },
+         {931}, QStringLiteral("931 - FOLHA UM: agora \"Comissão Paga\" (na lista, \"Calcular Período\")."), {}, false,
+         QStringLiteral("nenhuma fórmula foi reaberta")},
+        {"reopened by a colleague",
+         [this] {
+             calcula('A', {931});
+             paga('A');
+             calcula('A', {931});
+             reabre('B', {931}, kReaberta);
+         },
+         {931}, QStringLiteral("931 - FOLHA UM: agora \"Calcular Período\" (na lista, \"Comissão Paga\")."), {}, false,
+         QStringLiteral("nenhuma fórmula foi reaberta")},
+    };
+    for (const Caso& c : casos)
+        for (const Destino d : {Destino::Tabela, Destino::Texto, Destino::Csv, Destino::Humanus, Destino::Reabre}) {
+            const std::string onde = std::string(c.nome) + " / " + nome(d);
+            reinicia();
+            formB->CarregaFormulas(QStringLiteral("C"));
+            c.prepara();
+            ASSERT_EQ(dialogos.pending(), 0) << onde;
+            if (d == Destino::Reabre) {
+                tenta(d, c.marcadas, c.reabre, false);
+                EXPECT_EQ(dialogos.pending(), 0) << onde;
+                continue;
+            }
+            // The Humanus integration ends the export silently; every other
+            // target closes with its own message.
+            const QString sucesso = d == Destino::Tabela    ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
+                                    : d == Destino::Humanus ? QStringLiteral("Integração concluída.")
+                                                            : QStringLiteral("gerado.");
+            tenta(d, c.marcadas, c.cpfs.isEmpty() ? c.mensagem : c.mensagem.isEmpty() ? sucesso : c.mensagem, c.antes);
+            EXPECT_EQ(dialogos.pending(), 0) << onde;
+            const QString dito = dialogos.asked().isEmpty() ? QString() : dialogos.asked().last().text;
+            if (c.cpfs.isEmpty()) {
+                EXPECT_EQ(dialogos.asked().last().type, mtWarning) << onde << "\n" << dito.toStdString();
+                EXPECT_TRUE(enviados(d).isEmpty()) << onde;
+                EXPECT_FALSE(humanusEnviado()) << onde;
+                EXPECT_FALSE(QFile::exists(arquivo())) << onde;
+                // The refusal says that nothing went.
+                if (!c.antes && c.mensagem.contains(QStringLiteral("CPF")))
+                    EXPECT_TRUE(dito.endsWith(d == Destino::Humanus ? QStringLiteral("Nada foi integrado.")
+                                                                    : QStringLiteral("Nada foi exportado.")))
+                        << onde << "\n" << dito.toStdString();
+            } else {
+                EXPECT_TRUE(dito.startsWith(sucesso) || d == Destino::Texto || d == Destino::Csv)
+                    << onde << "\n" << dito.toStdString();
+                EXPECT_EQ(enviados(d), c.cpfs) << onde << "\n" << dito.toStdString();
+            }
+        }
+}
+
+// "Pagar Comissão" with a salesperson whose CPF is missing or malformed: the
+// question names each one before anything is stored; No stores nothing, so
+// the record can be fixed first; Yes pays as computed.
+TEST_F(FolhaDestinos, PayingAsksAboutEverySalespersonWithoutACpf)
+{
+    const struct {
+        const char* cpf;
+        const char* linha;  // the question's line, none when the CPF is good
+    } casos[] = {
+        {"''", "900002 - BRUNO TESTE: sem CPF"},
+        {"'00000000000'", "900002 - BRUNO TESTE: sem CPF"},
+        {"'987654321'", "900002 - BRUNO TESTE: CPF \"987654321\" não tem 11 dígitos"},
+        {"'987.654.321-0'", "900002 - BRUNO TESTE: CPF \"987.654.321-0\" não tem 11 dígitos"},
+        {"'987.654.321-00'", nullptr},
+    };
+    for (const auto& c : casos)
+        for (const bool sim : {false, true}) {
+            const std::string onde = std::string(c.cpf) + (sim ? " yes" : " no");
+            reinicia();
+            Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = %1 WHERE USUARIO = 900002").arg(QLatin1String(c.cpf)));
+            calcula('A', {931});
+            if (c.linha) {
+                dialogos.expectMessage(QString::fromUtf8(c.linha) + u'\r', sim ? mrYes : mrNo);
+                if (sim)
+                    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes)
+                        .expectMessage(kReaberta, mrOk);
+                testsupport::clicaMouse(form->btnGravar);
+                EXPECT_EQ(dialogos.asked().value(dialogos.asked().size() - (sim ? 3 : 1)).buttons,
+                          (TMsgDlgButtons{mbYes, mbNo}))
+                    << onde;
+            } else {
+                paga('A');
+            }
+            EXPECT_EQ(dialogos.pending(), 0) << onde;
+            EXPECT_EQ(Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931), !c.linha || sim ? 1 : 0) << onde;
+            if (!c.linha)
+                break;
+        }
+}
+
+}  // namespace
