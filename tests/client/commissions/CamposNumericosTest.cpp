@@ -594,4 +594,59 @@ TEST_F(CamposNumericos, ATextPastedLongerThanItsFieldIsRefusedAloud)
     fechaTela();
 }
 
+// Every number edit of every kind page of the rule screen, each shown on its
+// sub-page as the user reaches it: a grouped number pasted that no field
+// takes ("1.234.567.890,12", more whole digits than any mask holds) is
+// refused at once and the edit keeps its value; none stores it. The table
+// above checks each mask of each page with every entry; this walk leaves out
+// no edit.
+TEST_F(CamposNumericos, EveryNumberEditOfTheRuleScreenRefusesAGroupedPasteThatDoesNotFit)
+{
+    const struct {
+        const char* regra;
+        int pagina;
+    } paginas[] = {
+        {"VEICULOS LUCRO POR VEICULO", pgVeiculos}, {"PECAS FAIXAS A VISTA A PRAZO", pgPecas},
+        {"OFICINA CONSULTOR", pgOficina},           {"BOQUETA", pgBoqueta},
+        {"AGENDAMENTO EFETIVO", pgAgendamento},
+    };
+    int vistos = 0;
+    for (const auto& p : paginas) {
+        SCOPED_TRACE(p.regra);
+        TfrmMntRegra* t = abreRegra(p.regra);
+        clica(t->navManutencao, nbEdit);
+        QTabWidget* sub = t->pgcSubTipo[p.pagina];
+        ASSERT_NE(sub, nullptr);
+        for (TDBEditNumero* edit : sub->findChildren<TDBEditNumero*>()) {
+            // The cost-formula line has its own navigator: the table above.
+            if (edit == t->edtPerComissaoFormula)
+                continue;
+            for (int i = 0; i < sub->count(); ++i)
+                if (sub->widget(i)->isAncestorOf(edit))
+                    QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(i).center());
+            // An other-tax percentage shows only while its "OUTROS" is checked.
+            if (!edit->isVisible())
+                continue;
+            SCOPED_TRACE(edit->DataField().toStdString());
+            ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
+            foca(edit);
+            const QString antes = edit->text();
+            const qsizetype perguntas = dialogos.asked().size();
+            dialogos.expectMessage(QStringLiteral("Valor não aceito: 1234567890,12. O campo "), mrOk);
+            QGuiApplication::clipboard()->setText(QStringLiteral("1.234.567.890,12"));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+            EXPECT_EQ(edit->text(), antes);
+            EXPECT_NE(edit->Field()->AsString(), QStringLiteral("1234567890,12"));
+            ++vistos;
+        }
+        clica(t->navManutencao, nbCancel);
+        fechaTela();
+    }
+    // The bands, fixed percentages, amounts and years of the five pages.
+    EXPECT_GT(vistos, 120);
+}
+
 }  // namespace
