@@ -19,6 +19,8 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
+#include <limits>
+
 namespace components::editSel {
 
 constexpr int kLarguraControle = 299;
@@ -347,12 +349,16 @@ bool TEditSelRegistro::RecusaCaracter()
     }
     if (soAlgarismos(texto))
         return false;
-    // One key that is no digit is taken back; a text pasted whole is never
-    // cut a character at a time into another code: leaving refuses it aloud.
+    // One key that is no digit is taken back and refused aloud, in the words
+    // a pasted text is refused in on leaving; a text pasted whole is never
+    // cut a character at a time into another code.
     if (!tecla.isEmpty() && texto.size() == antes.size() + tecla.size() && texto.contains(tecla)) {
         const int cursor = fEdit->cursorPosition() - int(tecla.size());
+        const QString recusa = RecusaCodigo(texto);
         fEdit->setText(antes);
         fEdit->setCursorPosition(std::max(0, cursor));
+        if (!recusa.isEmpty())
+            ui::messageWhenReturned(recusa, mtError);
         return true;
     }
     return false;
@@ -360,9 +366,36 @@ bool TEditSelRegistro::RecusaCaracter()
 
 QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
 {
-    if (fChaveTipoString || soAlgarismos(codigo))
+    if (fChaveTipoString)
         return {};
-    return components::refusalText(codigo, components::kMascaraInteiro);
+    // A code has no sign: the minus is named as any other character that is
+    // no digit.
+    for (QChar c : codigo) {
+        if (c == u'-')
+            return QStringLiteral("Valor não aceito: %1. O sinal \"-\" não é aceito: o campo aceita só números.")
+                .arg(codigo);
+        if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.')
+            return components::characterRefusal(codigo, c);
+    }
+    // A code beyond what the key's whole-number type holds is no code of it.
+    const TField* chave = fcdsAux->Active() ? fcdsAux->FindField(fFieldIndex) : nullptr;
+    if (!chave || codigo.contains(u',') || codigo.contains(u'.'))
+        return {};
+    QString maximo;
+    switch (chave->DataType()) {
+    case ftSmallint: maximo = QString::number(std::numeric_limits<qint16>::max()); break;
+    case ftWord: maximo = QString::number(std::numeric_limits<quint16>::max()); break;
+    case ftInteger:
+    case ftAutoInc: maximo = QString::number(std::numeric_limits<qint32>::max()); break;
+    case ftLargeint: maximo = QString::number(std::numeric_limits<qint64>::max()); break;
+    default: return {};
+    }
+    QString algarismos = codigo;
+    while (algarismos.size() > 1 && algarismos.startsWith(u'0'))
+        algarismos.remove(0, 1);
+    if (algarismos.size() < maximo.size() || (algarismos.size() == maximo.size() && algarismos <= maximo))
+        return {};
+    return QStringLiteral("Valor não aceito: %1. O campo aceita números até %2.").arg(codigo, maximo);
 }
 
 void TEditSelRegistro::EditChange()

@@ -1,5 +1,7 @@
 #include "client/components/MascaraNumerica.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace components {
@@ -115,7 +117,43 @@ QString nomeDoCaractere(QChar c)
     return QStringLiteral("O caractere \"%1\" não é aceito").arg(c);
 }
 
+// The text as a refusal shows it: line breaks and tabs as blanks.
+QString comoMostrado(QString text)
+{
+    for (QChar& c : text)
+        if (quebraDeLinha(c) || c == u'\t')
+            c = u' ';
+    return text;
+}
+
+bool algarismo(QChar c) { return c >= u'0' && c <= u'9'; }
+
 }  // namespace
+
+QString withoutGrouping(const QString& text)
+{
+    if (!text.contains(u'.'))
+        return text;
+    const QString t = text.trimmed();
+    const qsizetype inicio = t.startsWith(u'-') ? 1 : 0;
+    const qsizetype virgula = t.indexOf(u',');
+    if (virgula >= 0 && t.indexOf(u'.', virgula) >= 0)
+        return text;
+    const QStringList grupos = t.mid(inicio, virgula < 0 ? -1 : virgula - inicio).split(u'.');
+    for (qsizetype i = 0; i < grupos.size(); ++i) {
+        const QString& g = grupos.at(i);
+        const bool tamanho = i == 0 ? g.size() >= 1 && g.size() <= 3 : g.size() == 3;
+        if (!tamanho || !std::all_of(g.cbegin(), g.cend(), algarismo))
+            return text;
+    }
+    return QString(text).remove(u'.');
+}
+
+QString characterRefusal(const QString& text, QChar c)
+{
+    return QStringLiteral("Valor não aceito: %1. ").arg(comoMostrado(text)) + nomeDoCaractere(c) +
+           QStringLiteral(": o campo aceita só números.");
+}
 
 QString refusalText(const QString& digitado, const QString& mask)
 {
@@ -148,6 +186,17 @@ QString refusalText(const QString& digitado, const QString& mask)
             return recusa + QStringLiteral("O caractere \".\" não é aceito: a vírgula \",\" separa os decimais.");
         return recusa + nomeDoCaractere(c) + QStringLiteral(": o campo aceita só números.");
     }
+    // Too many decimals for a number whose whole part fits: the decimals are
+    // what the field does not take.
+    const MaskCapacity cap = maskCapacity(mask);
+    const QString semSinal = text.startsWith(u'-') ? text.mid(1) : text;
+    const qsizetype posVirgula = semSinal.indexOf(u',');
+    const qsizetype inteiros = posVirgula < 0 ? semSinal.size() : posVirgula;
+    const qsizetype casas = posVirgula < 0 ? 0 : semSinal.size() - posVirgula - 1;
+    if (inteiros <= cap.integerDigits && casas > cap.fractionDigits && cap.fractionDigits > 0)
+        return recusa + (cap.fractionDigits == 1 ? QStringLiteral("O campo aceita só 1 casa decimal.")
+                                                 : QStringLiteral("O campo aceita até %1 casas decimais.")
+                                                       .arg(cap.fractionDigits));
     const QString maximo = FormatFloat(mask, StrToFloat(capacityText(mask)));
     return recusa + QStringLiteral("O campo aceita números até %1.").arg(maximo);
 }
@@ -170,6 +219,12 @@ CalculatorFit calculatorFit(const QString& mask, double result)
     if (!isNumericText(cap))
         return CalculatorFit::Dropped;
     return StrToFloat(cap) >= result ? CalculatorFit::Taken : CalculatorFit::TooLarge;
+}
+
+void CtrlCounter::seen(int key)
+{
+    if (key != Qt::Key_Control)
+        count_ = 0;
 }
 
 bool CtrlCounter::press(int key)

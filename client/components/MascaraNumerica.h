@@ -44,6 +44,18 @@ bool fitsMask(const QString& text, const QString& mask);
 // ("999.999.999,99").
 QString refusalText(const QString& text, const QString& mask);
 
+// A number pasted as it is written for reading ("1.234.567,89"): when every
+// "." of the text stands between groups of digits as the grouping does (one
+// to three digits before the first, exactly three after each, all before
+// the decimal comma), the text without them; otherwise the text as it came,
+// so that a "." meant as a decimal point ("12.5", "-.5") is refused by name
+// rather than read as another number.
+QString withoutGrouping(const QString& text);
+
+// The refusal of a character typed into a number: the text it would leave
+// ("Valor não aceito: 12 . ") and the character named, a blank as a blank.
+QString characterRefusal(const QString& text, QChar c);
+
 // The refusal of `text` under the mask (refusalText), or empty when it fits:
 // the check of a numeric cell of a grid.
 QString refusalOf(const QString& text, const QString& mask);
@@ -81,6 +93,10 @@ CalculatorFit calculatorFit(const QString& mask, double result);
 class CtrlCounter {
 public:
     bool press(int key);
+    // A key the control was offered, whether or not it reaches the control
+    // (a screen may act on it and swallow it): any key but Ctrl starts the
+    // count again.
+    void seen(int key);
     int count() const { return count_; }
 
 private:

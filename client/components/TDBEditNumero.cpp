@@ -115,6 +115,16 @@ components::CalculatorDialog* TDBEditNumero::Calculadora()
     return calculadora_;
 }
 
+bool TDBEditNumero::event(QEvent* e)
+{
+    // Every key is offered to the control first as a shortcut check, also a
+    // key the screen acts on and swallows (Ctrl+End, Ctrl+Home,
+    // Ctrl+Delete): any key but Ctrl starts the Ctrl count again.
+    if (e->type() == QEvent::ShortcutOverride)
+        iPvQtdVezesTeclaCtrl.seen(static_cast<QKeyEvent*>(e)->key());
+    return TDBEdit::event(e);
+}
+
 void TDBEditNumero::focusInEvent(QFocusEvent* e)
 {
     if (!components::movesBetweenControls(e)) {
@@ -184,9 +194,17 @@ void TDBEditNumero::Change()
 {
     if (sem_eventos || !DataSource())
         return;
+    // Typed or pasted by the user: known before the edit's own changes
+    // below, which clear the edit's modified flag.
+    const bool doUsuario = isModified();
+    // A number pasted with its grouping ("1.234,56") is that number; a "."
+    // that is no grouping stays, for the check to name it.
     if (editing() && text().contains(u'.')) {
-        sem_eventos = true;
-        setText(withoutDots(text()));
+        const QString semGrupos = components::withoutGrouping(text());
+        if (semGrupos != text()) {
+            sem_eventos = true;
+            setText(semGrupos);
+        }
     }
     if (limpar) {
         limpar = false;
@@ -213,7 +231,7 @@ void TDBEditNumero::Change()
     // key is, before the sign check could cut it down to a part that fits.
     // Only what the user typed or pasted is checked: a value the data link
     // shows (a longer code proposed by the screen) is the field's own.
-    if (withoutPoints > 0 && isModified() && !components::fitsMask(t, StMascara)) {
+    if (withoutPoints > 0 && doUsuario && !components::fitsMask(t, StMascara)) {
         sem_eventos = false;
         recusa(components::refusalText(t, StMascara));
         return;
@@ -293,6 +311,12 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     // browsed record starts a new number.
     const QString mascara = components::normalizedMask(StMascara);
     const QString novo = digitaSobreTudo() ? typed : textoComTecla(typed);
+    // A blank typed is named as a pasted one is: never read as no number.
+    if (printable && !mascara.isEmpty() && !semVerificacao_ && typed.at(0).isSpace()) {
+        e->accept();
+        recusa(components::characterRefusal(novo, typed.at(0)));
+        return;
+    }
     if (printable && !mascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, mascara)) {
         e->accept();
         recusa(components::refusalText(novo, mascara));

@@ -78,12 +78,36 @@ void TEditNumero::focusOutEvent(QFocusEvent* e)
         ui::guarded([this] { DoExit(); });
 }
 
+bool TEditNumero::event(QEvent* e)
+{
+    // Every key is offered to the control first as a shortcut check, also a
+    // key a screen acts on and swallows: any key but Ctrl starts the Ctrl
+    // count again.
+    if (e->type() == QEvent::ShortcutOverride)
+        iPvQtdVezesTeclaCtrl.seen(static_cast<QKeyEvent*>(e)->key());
+    return QLineEdit::event(e);
+}
+
 void TEditNumero::keyPressEvent(QKeyEvent* e)
 {
     components::KeyReplay::Scope scope(replay_);
     if (iPvQtdVezesTeclaCtrl.press(e->key())) {
         ui::guarded([this] { abreCalculadora(); });
         e->accept();
+        return;
+    }
+    // A blank typed under a mask is refused by name, as a pasted one is.
+    const QString typed = e->text();
+    if (editando && !StMascara.isEmpty() && !isReadOnly() && typed.size() == 1 && typed.at(0).isSpace() &&
+        !(e->modifiers() & Qt::ControlModifier)) {
+        e->accept();
+        QString novo = text();
+        if (hasSelectedText())
+            novo.remove(selectionStart(), selectedText().size());
+        novo.insert(hasSelectedText() ? selectionStart() : cursorPosition(), typed);
+        escreve(entrada_);
+        selectAll();
+        ui::messageWhenReturned(components::characterRefusal(novo, typed.at(0)), mtWarning);
         return;
     }
     QLineEdit::keyPressEvent(e);
@@ -153,6 +177,9 @@ void TEditNumero::Change()
 // loop runs under the line edit's own signal.
 void TEditNumero::confereMascara()
 {
+    // A number pasted with its grouping ("1.234") is that number.
+    if (const QString semGrupos = components::withoutGrouping(text()); semGrupos != text())
+        escreve(semGrupos);
     const QString t = text();
     if (!components::fitsMask(t, StMascara)) {
         escreve(entrada_);

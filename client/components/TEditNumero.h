@@ -68,6 +68,7 @@ public:
     bool holdsValue() const override { return !Text().isEmpty(); }
 
 protected:
+    bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -76,9 +76,17 @@ void TcxGridDBTableView::SetSource(QAbstractItemModel* source, const QList<ui::G
     Level()->columns = columns;
     // A whole number typed into a cell is checked as the number edits check
     // theirs: the same sentence for the same text, whichever screen.
-    for (ui::GridColumn& c : Level()->columns)
-        if (!c.readOnly && !c.typingCheck && c.editor == ui::GridEditor::Text && c.kind == ui::GridValueKind::Integer)
+    // A number pasted with its grouping ("1.234") is that number; a blank
+    // typed is refused by name, as a pasted one inside a number is.
+    for (ui::GridColumn& c : Level()->columns) {
+        if (!c.readOnly && !c.typingCheck && c.editor == ui::GridEditor::Text && c.kind == ui::GridValueKind::Integer) {
             c.typingCheck = [](const QString& texto) { return components::refusalOf(texto, components::kMascaraInteiro); };
+            c.typingText = [](const QString& texto) { return components::withoutGrouping(texto); };
+            c.keyRefusal = [](const QString& texto, QChar tecla) {
+                return tecla.isSpace() ? components::characterRefusal(texto, tecla) : QString();
+            };
+        }
+    }
     widget_->endUpdate();
     widget_->model()->refresh();
 }

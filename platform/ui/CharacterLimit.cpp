@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/data/Characters.h"
+#include "platform/ui/LaterMessage.h"
 
 namespace ui {
 
@@ -60,13 +61,22 @@ public:
     explicit LineInputValidator(QObject* parent) : QValidator(parent) {}
     int count() const { return count_; }
     void setCount(int count) { count_ = count; }
+    void setRefusePasted(bool on) { refusePasted_ = on; }
 
     State validate(QString& input, int& pos) const override
     {
         if (std::any_of(input.cbegin(), input.cend(), isLineBreak))
             input = foldLines(input, pos);
         if (count_ <= 0)
-            return Acceptable;
+            return accepted(input);
+        // More than one character at once beyond the limit: a text pasted or
+        // dropped whole, never cut to a part of it without a word.
+        if (refusePasted_ && data::characterCount(input) > count_ &&
+            data::characterCount(input) - data::characterCount(accepted_) > 1) {
+            messageWhenReturned(QStringLiteral("Texto não aceito: o campo aceita até %1 caracteres.").arg(count_),
+                                mtWarning);
+            return Invalid;
+        }
         // What was just typed or pasted ends at the cursor: the excess goes
         // from there backwards, a pair of surrogates at a time when it is one.
         while (data::characterCount(input) > count_ && pos > 0) {
@@ -79,11 +89,19 @@ public:
             input.truncate(data::leftCharacters(input, count_).size());
             pos = std::min(pos, int(input.size()));
         }
-        return Acceptable;
+        return accepted(input);
     }
 
 private:
+    State accepted(const QString& input) const
+    {
+        accepted_ = input;
+        return Acceptable;
+    }
+
     int count_ = 0;  // 0: no limit
+    bool refusePasted_ = false;
+    mutable QString accepted_;  // the text taken last
 };
 
 LineInputValidator* lineValidator(const QLineEdit* edit)
@@ -107,7 +125,7 @@ void keepOneLine(QLineEdit* edit)
         edit->setValidator(new LineInputValidator(edit));
 }
 
-void limitCharacters(QLineEdit* edit, int count)
+void limitCharacters(QLineEdit* edit, int count, bool refusePasted)
 {
     count = std::max(count, 0);
     LineInputValidator* rule = lineValidator(edit);
@@ -121,6 +139,12 @@ void limitCharacters(QLineEdit* edit, int count)
         edit->setValidator(rule);
     }
     rule->setCount(count);
+    rule->setRefusePasted(refusePasted);
+    // A paste longer than the limit reaches the check whole, not cut first.
+    if (refusePasted && count > 0) {
+        edit->setMaxLength(kNoMaxLength);
+        return;
+    }
     edit->setMaxLength(count > 0 ? std::min(count * kUnitsPerCharacter, kNoMaxLength) : kNoMaxLength);
 }
 

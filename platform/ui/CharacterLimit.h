@@ -26,7 +26,11 @@ void keepOneLine(QLineEdit* edit);
 // the count, the last characters typed or pasted first. An edit with a
 // validator of its own keeps it and is limited by its maxLength alone, in
 // UTF-16 units.
-void limitCharacters(QLineEdit* edit, int count);
+// With `refusePasted`, a text that comes in whole (a paste, a drop) and
+// would go beyond the count is refused whole instead, the edit keeping what
+// it held, and the user is told so; a key typed at the limit is still left
+// out.
+void limitCharacters(QLineEdit* edit, int count, bool refusePasted = false);
 
 // The limit set by limitCharacters; 0 when none.
 int characterLimit(const QLineEdit* edit);

@@ -99,7 +99,7 @@ void TDBEdit::showField()
         // The size counts characters: an emoji at the limit is never cut in half.
         if (maxLength() == fieldMaxLength_) {
             const int size = data::isStringType(f->DataType()) && f->DataType() != ftMemo ? f->Size : 0;
-            ui::limitCharacters(this, size);
+            ui::limitCharacters(this, size, true);
             fieldMaxLength_ = maxLength();
         }
     }

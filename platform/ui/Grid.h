@@ -52,7 +52,9 @@ public:
 
 private:
     friend class GridTableView;
-    static void checkTyping(QLineEdit* line, const std::function<QString(const QString&)>& check);
+    static void checkTyping(QLineEdit* line, const std::function<QString(const QString&)>& check,
+                            const std::function<QString(const QString&)>& asTaken = {},
+                            const std::function<QString(const QString&, QChar)>& keyRefusal = {});
     void paintWholeRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
     void paintSortMark(QPainter* p, const GridModel& m, const GridLevel* level, const GridColumn& col, QRect& textRect,
                        QString& text) const;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
@@ -231,18 +232,59 @@ public:
     State validate(QString&, int&) const override { return Acceptable; }
 };
 
+// A key the editor's typing check would let pass silently, refused by its
+// own check before it lands.
+class KeyRefusalFilter : public QObject {
+public:
+    KeyRefusalFilter(QLineEdit* line, std::function<QString(const QString&, QChar)> refusal)
+        : QObject(line), line_(line), refusal_(std::move(refusal))
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || line_->isReadOnly())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const QString typed = key->text();
+        if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier))
+            return false;
+        QString text = line_->text();
+        const int at = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+        if (line_->hasSelectedText())
+            text.remove(at, line_->selectedText().size());
+        text.insert(at, typed);
+        const QString refusal = refusal_(text, typed.at(0));
+        if (refusal.isEmpty())
+            return false;
+        line_->setText(line_->property(kOpeningText).toString());
+        line_->selectAll();
+        messageWhenReturned(refusal, mtWarning);
+        return true;
+    }
+
+private:
+    QLineEdit* line_;
+    std::function<QString(const QString&, QChar)> refusal_;
+};
+
 }  // namespace
 
 // Every change the user makes (a key, a paste) is checked at once: a refused
 // text is gone at once (the editor holds the cell's value again, so no
 // commit, move or close finds it to write) and is told once afterwards.
-void GridDelegate::checkTyping(QLineEdit* line, const std::function<QString(const QString&)>& check)
+void GridDelegate::checkTyping(QLineEdit* line, const std::function<QString(const QString&)>& check,
+                               const std::function<QString(const QString&)>& asTaken,
+                               const std::function<QString(const QString&, QChar)>& keyRefusal)
 {
     line->setValidator(new AnyText(line));
-    connect(line, &QLineEdit::textEdited, line, [line, check](const QString& text) {
+    if (keyRefusal)
+        line->installEventFilter(new KeyRefusalFilter(line, keyRefusal));
+    connect(line, &QLineEdit::textEdited, line, [line, check, asTaken](const QString& edited) {
+        const QString text = asTaken ? asTaken(edited) : edited;
         const QString refusal = check(text);
         if (refusal.isEmpty()) {
-            if (text.trimmed() != text)
+            if (text.trimmed() != edited)
                 line->setText(text.trimmed());
             return;
         }
@@ -286,7 +328,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     default: {
         QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(e); line && col.typingCheck)
-            checkTyping(line, col.typingCheck);
+            checkTyping(line, col.typingCheck, col.typingText, col.keyRefusal);
         return e;
     }
     }

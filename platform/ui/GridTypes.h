@@ -38,6 +38,14 @@ struct GridColumn {
     // empty when it is taken. Blanks, tabs and line breaks around a taken
     // text are dropped. None: every text is typed freely.
     std::function<QString(const QString& text)> typingCheck;
+    // The text a taken text becomes in the editor (a number pasted with its
+    // grouping, "1.234", as 1234), checked as such. None: the text itself.
+    std::function<QString(const QString& text)> typingText;
+    // The refusal of a key typed into the text editor that the typing check
+    // alone would let pass silently (a blank, dropped as the blanks around a
+    // pasted text are): `text` is the editor's text with the key in. Empty,
+    // or none: the key is taken.
+    std::function<QString(const QString& text, QChar typed)> keyRefusal;
 };
 
 struct GridBand {

@@ -243,16 +243,19 @@ protected:
     // and the movement's period is put back after each save.
     Campo periodoDoMovimento()
     {
-        const QString periodos = QStringLiteral("(312, 320, 307)");
+        const QString periodos = QStringLiteral("(312, 320, 307, 1234, 20250)");
         return {"movement period", "999999999",
                 [this, periodos] {
                     Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO in %1; "
                                          "insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values "
-                                         "(312, %2, %2), (320, %3, %3), (307, %4, %4);")
+                                         "(312, %2, %2), (320, %3, %3), (307, %4, %4), (1234, %5, %5), "
+                                         "(20250, %6, %6);")
                               .arg(periodos)
                               .arg(EncodeDate(2031, 1, 1))
                               .arg(EncodeDate(2031, 2, 1))
-                              .arg(EncodeDate(2031, 3, 1)));
+                              .arg(EncodeDate(2031, 3, 1))
+                              .arg(EncodeDate(2031, 4, 1))
+                              .arg(EncodeDate(2031, 5, 1)));
                     campoDoMovimento("", "", &TfrmMntMovimento::edtValor).abre();
                     periodoAntes_ = dm.cdsMovimento.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
                     return foca(tela<TfrmMntMovimento>()->edtPeriodo);
@@ -350,48 +353,147 @@ protected:
     int periodoAntes_ = 0;  // its period when opened
 };
 
+namespace {
+
+// What a field does with an entry: the whole refusal (empty: taken) and the
+// number taken.
+struct Esperado {
+    QString recusa;
+    double numero = 0;
+};
+
+// The largest number a field takes, as a refusal names it ("999.999,99"):
+// how many digits before and after the comma it takes.
+int digitosAntes(const char* maximo)
+{
+    const QString m = QString::fromUtf8(maximo);
+    return int(m.section(u',', 0, 0).count(u'9'));
+}
+int casasDecimais(const char* maximo)
+{
+    const QString m = QString::fromUtf8(maximo);
+    return m.contains(u',') ? int(m.section(u',', 1).count(u'9')) : 0;
+}
+
+Esperado recusado(const QString& mostrado, const QString& motivo)
+{
+    return {QStringLiteral("Valor não aceito: %1. ").arg(mostrado) + motivo, 0};
+}
+
+// A number of the field's kind, pasted whole or typed key by key (the user
+// stops at the refusal): refused at the first text that does not fit the
+// field (a comma where it takes no decimals, more digits before the comma
+// than it takes, then more decimals), else taken. Typed, the text refused is
+// the one the key leaves; pasted, the whole number, its grouping dropped.
+Esperado pelaCapacidade(const QString& numero, bool cola, const char* maximo)
+{
+    const int antes = digitosAntes(maximo);
+    const int casas = casasDecimais(maximo);
+    for (qsizetype n = cola ? numero.size() : 1; n <= numero.size(); ++n) {
+        const QString t = numero.left(n);
+        const QString semSinal = t.startsWith(u'-') ? t.mid(1) : t;
+        const qsizetype virgula = semSinal.indexOf(u',');
+        const qsizetype inteiros = virgula < 0 ? semSinal.size() : virgula;
+        const qsizetype decimais = virgula < 0 ? 0 : semSinal.size() - virgula - 1;
+        if (virgula >= 0 && casas == 0)
+            return recusado(t, QStringLiteral("O campo não aceita casas decimais: a \",\" não é aceita."));
+        if (inteiros > antes)
+            return recusado(t, QStringLiteral("O campo aceita números até %1.").arg(QString::fromUtf8(maximo)));
+        if (decimais > casas)
+            return recusado(t, QStringLiteral("O campo aceita até %1 casas decimais.").arg(casas));
+    }
+    return {QString(), QString(numero).replace(u',', u'.').toDouble()};
+}
+
+}  // namespace
+
 TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
 {
     const QString menos = QStringLiteral("O sinal \"-\" só é aceito no início do número.");
     const QString letra = QStringLiteral("O caractere \"E\" não é aceito: o campo aceita só números.");
     const QString quebra = QStringLiteral("A quebra de linha não é aceita: o campo aceita só números.");
-    const QString limite = QStringLiteral("O campo aceita números até %1.");
+    const QString ponto = QStringLiteral("O caractere \".\" não é aceito: a vírgula \",\" separa os decimais.");
+    const QString branco = QStringLiteral("O caractere \" \" não é aceito: o campo aceita só números.");
     const QString quatorze = QStringLiteral("12345678901234");
+    const auto sempre = [](const QString& mostrado, const QString& motivo) {
+        return [=](const Campo&) { return recusado(mostrado, motivo); };
+    };
+    const auto tomado = [](double n) { return [=](const Campo&) { return Esperado{QString(), n}; }; };
+    // `numero`: the text the field is given once its grouping is dropped.
+    const auto capacidade = [](const QString& numero, bool cola) {
+        return [=](const Campo& c) { return pelaCapacidade(numero, cola, c.maximo); };
+    };
     const struct {
         const char* nome;
         QString texto;
-        bool cola;         // pasted instead of typed
-        QString recusa;    // after "Valor não aceito: <texto shown>. " ("%1": the field's largest number)
-        QString mostrado;  // the text as the refusal shows it
-        double numero;     // taken: the number saved
+        bool cola;  // pasted instead of typed
+        std::function<Esperado(const Campo&)> esperado;
     } entradas[] = {
-        {"minus after a digit", QStringLiteral("20-"), false, menos, QStringLiteral("20-"), 0},
-        {"minus after a digit, pasted", QStringLiteral("20-"), true, menos, QStringLiteral("20-"), 0},
-        {"exponent", QStringLiteral("1E"), false, letra, QStringLiteral("1E"), 0},
-        {"exponent with digits, pasted", QStringLiteral("1E20"), true, letra, QStringLiteral("1E20"), 0},
-        {"fourteen digits, pasted", quatorze, true, limite, quatorze, 0},
-        {"a line break inside", QStringLiteral("2\n0"), true, quebra, QStringLiteral("2 0"), 0},
+        {"minus after a digit", QStringLiteral("20-"), false, sempre(QStringLiteral("20-"), menos)},
+        {"minus after a digit, pasted", QStringLiteral("20-"), true, sempre(QStringLiteral("20-"), menos)},
+        {"exponent", QStringLiteral("1E"), false, sempre(QStringLiteral("1E"), letra)},
+        {"exponent with digits, pasted", QStringLiteral("1E20"), true, sempre(QStringLiteral("1E20"), letra)},
+        {"fourteen digits, pasted", quatorze, true, capacidade(quatorze, true)},
+        {"a line break inside", QStringLiteral("2\n0"), true, sempre(QStringLiteral("2 0"), quebra)},
+        {"a blank typed", QStringLiteral(" "), false, sempre(QStringLiteral(" "), branco)},
+        {"a blank typed after digits", QStringLiteral("3 "), false, sempre(QStringLiteral("3 "), branco)},
+        // A "." typed is no decimal point; pasted, it is taken as the
+        // grouping of a number written for reading, and what is left is
+        // checked as if typed; a "." that is no grouping is named.
+        {"a point typed", QStringLiteral("1.234"), false, sempre(QStringLiteral("1."), ponto)},
+        {"grouping, pasted", QStringLiteral("1.234"), true, capacidade(QStringLiteral("1234"), true)},
+        {"grouping and decimals, pasted", QStringLiteral("1.234,56"), true, capacidade(QStringLiteral("1234,56"), true)},
+        {"a year with grouping, pasted", QStringLiteral("20.250"), true, capacidade(QStringLiteral("20250"), true)},
+        {"ten whole digits grouped, pasted", QStringLiteral("1.234.567.890,12"), true,
+         capacidade(QStringLiteral("1234567890,12"), true)},
+        {"eleven digits grouped, pasted", QStringLiteral("99.999.999.999"), true,
+         capacidade(QStringLiteral("99999999999"), true)},
+        {"a point before the decimals, pasted", QStringLiteral("-.5"), true, sempre(QStringLiteral("-.5"), ponto)},
+        {"a decimal point, pasted", QStringLiteral("-1234.5"), true, sempre(QStringLiteral("-1234.5"), ponto)},
+        {"a decimal point after grouping digits, pasted", QStringLiteral("1234567.89"), true,
+         sempre(QStringLiteral("1234567.89"), ponto)},
+        {"three decimals", QStringLiteral("0,001"), false, capacidade(QStringLiteral("0,001"), false)},
+        {"three decimals, pasted", QStringLiteral("0,001"), true, capacidade(QStringLiteral("0,001"), true)},
+        {"two digits and three decimals", QStringLiteral("12,345"), false, capacidade(QStringLiteral("12,345"), false)},
+        {"two digits and three decimals, pasted", QStringLiteral("12,345"), true,
+         capacidade(QStringLiteral("12,345"), true)},
         // Codes stored in the demo (rules up to 101, periods as yyyymm) are
         // not among the numbers taken, so that each can be saved.
-        {"blanks around", QStringLiteral(" 312 "), true, {}, {}, 312},
-        {"a tab after", QStringLiteral("320\t"), true, {}, {}, 320},
-        {"a spreadsheet cell", QStringLiteral("320\r\n"), true, {}, {}, 320},
-        {"a line end", QStringLiteral("307\n"), true, {}, {}, 307},
+        {"blanks around", QStringLiteral(" 312 "), true, tomado(312)},
+        {"a tab after", QStringLiteral("320\t"), true, tomado(320)},
+        {"a spreadsheet cell", QStringLiteral("320\r\n"), true, tomado(320)},
+        {"a line end", QStringLiteral("307\n"), true, tomado(307)},
     };
     const Campo campos[] = {
         campoDaRegra("rule value, vehicles", "999.999.999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
                      "MCC_REGRA_VEICULO", "FAIXA1_FIM"),
         campoDaRegra("rule percentage, vehicles", "999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
                      "MCC_REGRA_VEICULO", "PER_FAIXA1"),
+        campoDaRegra("rule fixed percentage, vehicles", "999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
+                     "MCC_REGRA_VEICULO", "PER_COMISSAO"),
+        campoDaRegra("rule value per unit, vehicles", "999.999.999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
+                     "MCC_REGRA_VEICULO", "VAL_COMISSAO"),
         campoDaRegra("rule year, vehicles", "9999", "VEICULOS LUCRO POR VEICULO", pgVeiculos, "MCC_REGRA_VEICULO",
                      "ANO_MOD_INI"),
         campoDaRegra("rule value, parts", "999.999.999,99", "PECAS FAIXAS A VISTA A PRAZO", pgPecas, "MCC_REGRA_PECA",
                      "FAIXA1_FIM"),
+        campoDaRegra("rule cash percentage, parts", "999,99", "PECAS FAIXAS A VISTA A PRAZO", pgPecas,
+                     "MCC_REGRA_PECA", "PER_FAIXA1_AVISTA"),
         campoDaRegra("rule value, workshop", "999.999.999,99", "OFICINA CONSULTOR", pgOficina, "MCC_REGRA_OFICINA",
                      "FAIXA1_FIM"),
+        campoDaRegra("rule services percentage, workshop", "999.999.999,99", "OFICINA CONSULTOR", pgOficina,
+                     "MCC_REGRA_OFICINA", "PER_SERVICO_FAIXA1"),
+        campoDaRegra("rule parts percentage, workshop", "999,99", "OFICINA CONSULTOR", pgOficina, "MCC_REGRA_OFICINA",
+                     "PER_PECA_FAIXA1"),
         campoDaRegra("rule value, boqueta", "999.999.999,99", "BOQUETA", pgBoqueta, "MCC_REGRA_BOQUETA", "FAIXA1_FIM"),
+        campoDaRegra("rule percentage, boqueta", "999,99", "BOQUETA", pgBoqueta, "MCC_REGRA_BOQUETA",
+                     "PER_TOTAL_FAIXA1"),
         campoDaRegra("rule value, scheduling", "999.999.999,99", "AGENDAMENTO EFETIVO", pgAgendamento,
                      "MCC_REGRA_AGENDAMENTO", "FAIXA1_FIM"),
+        campoDaRegra("rule percentage, scheduling", "999,99", "AGENDAMENTO EFETIVO", pgAgendamento,
+                     "MCC_REGRA_AGENDAMENTO", "PER_FAIXA1"),
+        campoDaRegra("rule band value, scheduling", "999.999.999,99", "AGENDAMENTO EFETIVO", pgAgendamento,
+                     "MCC_REGRA_AGENDAMENTO", "VALOR_FAIXA1"),
         percentualDaFormulaDeCusteio(),
         codigoDaRegra(),
         codigoDaFormula(),
@@ -405,21 +507,26 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
     for (const Campo& campo : campos)
         for (const auto& e : entradas) {
             SCOPED_TRACE(std::string(campo.nome) + ", " + e.nome);
+            const Esperado esperado = e.esperado(campo);
             QLineEdit* edit = campo.abre();
             ASSERT_NE(edit, nullptr);
             ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
             const QString antes = edit->text();
             const qsizetype perguntas = dialogos.asked().size();
-            const bool recusado = !e.recusa.isEmpty();
-            const QString mensagem = QStringLiteral("Valor não aceito: %1. ").arg(e.mostrado) +
-                                     (e.recusa == limite ? limite.arg(QString::fromUtf8(campo.maximo)) : e.recusa);
+            const bool recusado = !esperado.recusa.isEmpty();
             if (recusado)
-                dialogos.expectMessage(mensagem, mrOk);
+                dialogos.expectMessage(esperado.recusa, mrOk);
             if (e.cola) {
                 QGuiApplication::clipboard()->setText(e.texto);
                 QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             } else {
-                QTest::keyClicks(edit, e.texto);
+                // Key by key, as a user types: one who is told stops there.
+                for (QChar c : e.texto) {
+                    QTest::keyClicks(edit, QString(c));
+                    QCoreApplication::processEvents();
+                    if (dialogos.asked().size() > perguntas)
+                        break;
+                }
             }
             // A refusal is told once the field (a grid cell's editor, an edit)
             // is done with the key or the paste.
@@ -427,9 +534,12 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));
             if (recusado && !dialogos.asked().isEmpty()) {
-                EXPECT_EQ(dialogos.asked().last().text, mensagem);
+                EXPECT_EQ(dialogos.asked().last().text, esperado.recusa);
             }
-            EXPECT_EQ(edit->text(), recusado ? antes : QString::number(e.numero));
+            if (recusado)
+                EXPECT_EQ(edit->text(), antes);
+            else
+                EXPECT_EQ(numero(edit->text(), true), esperado.numero) << edit->text().toStdString();
             // Saved, the row holds the value the field was left with: the
             // one before a refusal, the number taken.
             campo.grava();
@@ -439,10 +549,104 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             if (recusado && antes.isEmpty())
                 EXPECT_EQ(gravado, QString());
             else
-                EXPECT_EQ(numero(gravado, false), recusado ? numero(antes, true) : e.numero) << gravado.toStdString();
+                EXPECT_EQ(numero(gravado, false), recusado ? numero(antes, true) : esperado.numero) << gravado.toStdString();
             campo.fecha();
             campo.desfaz();
         }
+}
+
+}  // namespace
+
+namespace {
+
+// "Verba p/ Exportar RH" holds ten characters: a longer text pasted is
+// refused aloud, the edit and the field keeping what they held, never cut
+// to its first ten; ten pasted go in, and a key typed at the limit is left
+// out as the field's size leaves it out.
+TEST_F(CamposNumericos, ATextPastedLongerThanItsFieldIsRefusedAloud)
+{
+    TfrmMntRegra* t = abreRegra("VEICULOS LUCRO POR VEICULO");
+    clica(t->navManutencao, nbEdit);
+    QLineEdit* verba = foca(t->edtVerba);
+    const QString antes = verba->text();
+    const qsizetype perguntas = dialogos.asked().size();
+    dialogos.expectMessage(QStringLiteral("Texto não aceito: o campo aceita até 10 caracteres."), mrOk);
+    QGuiApplication::clipboard()->setText(QStringLiteral("12345678901234"));
+    QTest::keyClick(verba, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+    EXPECT_EQ(verba->text(), antes);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("VERBA")).AsString(), antes);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJ"));
+    QTest::keyClick(verba, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(verba, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(verba, Qt::Key_End);
+    QTest::keyClicks(verba, QStringLiteral("K"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(verba->text(), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+    clica(t->navManutencao, nbPost);
+    EXPECT_EQ(Texto(QStringLiteral("select VERBA from MCC_REGRA where COD_REGRA = (select min(COD_REGRA) from "
+                                   "MCC_REGRA where DES_REGRA = 'VEICULOS LUCRO POR VEICULO')")),
+              QStringLiteral("ABCDEFGHIJ"));
+    fechaTela();
+}
+
+// Every number edit of every kind page of the rule screen, each shown on its
+// sub-page as the user reaches it: a grouped number pasted that no field
+// takes ("1.234.567.890,12", more whole digits than any mask holds) is
+// refused at once and the edit keeps its value; none stores it. The table
+// above checks each mask of each page with every entry; this walk leaves out
+// no edit.
+TEST_F(CamposNumericos, EveryNumberEditOfTheRuleScreenRefusesAGroupedPasteThatDoesNotFit)
+{
+    const struct {
+        const char* regra;
+        int pagina;
+    } paginas[] = {
+        {"VEICULOS LUCRO POR VEICULO", pgVeiculos}, {"PECAS FAIXAS A VISTA A PRAZO", pgPecas},
+        {"OFICINA CONSULTOR", pgOficina},           {"BOQUETA", pgBoqueta},
+        {"AGENDAMENTO EFETIVO", pgAgendamento},
+    };
+    int vistos = 0;
+    for (const auto& p : paginas) {
+        SCOPED_TRACE(p.regra);
+        TfrmMntRegra* t = abreRegra(p.regra);
+        clica(t->navManutencao, nbEdit);
+        QTabWidget* sub = t->pgcSubTipo[p.pagina];
+        ASSERT_NE(sub, nullptr);
+        for (TDBEditNumero* edit : sub->findChildren<TDBEditNumero*>()) {
+            // The cost-formula line has its own navigator: the table above.
+            if (edit == t->edtPerComissaoFormula)
+                continue;
+            for (int i = 0; i < sub->count(); ++i)
+                if (sub->widget(i)->isAncestorOf(edit))
+                    QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(i).center());
+            // An other-tax percentage shows only while its "OUTROS" is checked.
+            if (!edit->isVisible())
+                continue;
+            SCOPED_TRACE(edit->DataField().toStdString());
+            ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
+            foca(edit);
+            const QString antes = edit->text();
+            const qsizetype perguntas = dialogos.asked().size();
+            dialogos.expectMessage(QStringLiteral("Valor não aceito: 1234567890,12. O campo "), mrOk);
+            QGuiApplication::clipboard()->setText(QStringLiteral("1.234.567.890,12"));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+            EXPECT_EQ(edit->text(), antes);
+            EXPECT_NE(edit->Field()->AsString(), QStringLiteral("1234567890,12"));
+            ++vistos;
+        }
+        clica(t->navManutencao, nbCancel);
+        fechaTela();
+    }
+    // The bands, fixed percentages, amounts and years of the five pages.
+    EXPECT_GT(vistos, 120);
 }
 
 }  // namespace

@@ -117,8 +117,10 @@ TEST_F(EditSelRegistroTeste, TypingShowsTheDescriptionAndKeepsNumericKeysNumeric
         const char* digitado;
         const char* fica;
         int cliente;  // whose name the label shows; 0: none
+        const char* recusa = nullptr;  // a key taken back is told
     } casos[] = {
-        {"12a", "12", 12},
+        {"12a", "12", 12, "Valor não aceito: 12a. O caractere \"a\" não é aceito: o campo aceita só números."},
+        {"12-", "12", 12, "Valor não aceito: 12-. O sinal \"-\" não é aceito: o campo aceita só números."},
         {"7", "7", 7},
         {"1.234", "1.234", 0},
         {"1,234", "1,234", 0},
@@ -127,7 +129,13 @@ TEST_F(EditSelRegistroTeste, TypingShowsTheDescriptionAndKeepsNumericKeysNumeric
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);
         TEditSelRegistro* e = novaEdit(kClientes);
+        const qsizetype perguntas = dialogos.asked().size();
+        if (c.recusa)
+            dialogos.expectMessage(QString::fromUtf8(c.recusa), mrOk);
         type(e->edit(), QString::fromUtf8(c.digitado));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dialogos.asked().size(), perguntas + (c.recusa ? 1 : 0));
         EXPECT_TRUE(e->Carregado());
         EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.fica));
         EXPECT_EQ(e->rotulo()->text(), c.cliente ? nome(c.cliente) : QString());
@@ -331,7 +339,11 @@ TEST_F(EditSelRegistroTeste, DataAwareEditShowsAndWritesTheField)
     e->SetDataField(QStringLiteral("CLIENTE"));
     EXPECT_EQ(e->edit()->text(), QStringLiteral("3"));
 
-    type(e->edit(), QStringLiteral("x"));  // refused: the key is a number
+    // Refused aloud: the key is a number.
+    dialogos.expectMessage(QStringLiteral("O caractere \"x\" não é aceito: o campo aceita só números."), mrOk);
+    type(e->edit(), QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(e->edit()->text(), QStringLiteral("3"));
     e->edit()->clear();
     type(e->edit(), QStringLiteral("8"));

@@ -3,11 +3,13 @@
 // entry and exit, the double Ctrl calculator.
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TEditNumero.h"
+#include "client/components/TecladoCadastro.h"
 #include "tests/client/components/ComponentsFixture.h"
 
 #include "platform/data/Formats.h"
 
 #include <QApplication>
+#include <QTest>
 
 using namespace componentstest;
 
@@ -90,6 +92,7 @@ const char* const kAte999Inteiro = "O campo aceita números até 999.";
 const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do número.";
 const char* const kSegundaVirgula = "O número já tem a vírgula decimal: a segunda \",\" não é aceita.";
 const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" não é aceita.";
+const char* const kDuasCasas = "O campo aceita até 2 casas decimais.";
 
 // Typing into the plain edit, empty or over a value held on entry (all
 // selected): a key that would leave a number the mask cannot show is refused
@@ -98,7 +101,7 @@ const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" n�
 const Keystrokes kKeystrokes[] = {
     {"##0.00", "", "123", "123", nullptr},
     {"##0.00", "", "1234", "", kAte999},            // a fourth integer digit
-    {"##0.00", "", "12,345", "", kAte999},          // a third decimal
+    {"##0.00", "", "12,345", "", kDuasCasas},       // a third decimal
     {"##0.00", "12,5", "1234", "12,50", kAte999},   // the value held on entry comes back
     {"##0.00", "", "-12", "-12", nullptr},
     {"##0.00", "", "-123", "-123", nullptr},        // the minus is no digit
@@ -108,7 +111,7 @@ const Keystrokes kKeystrokes[] = {
     {"###,###,##0.00", "", "1234567890", "", kAte999Mil},
     {"###,###,##0.00", "", "1E20", "20", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
     {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
-    {"###,###,##0.00", "", "1,239", "", kAte999Mil},
+    {"###,###,##0.00", "", "1,239", "", kDuasCasas},
     {"##0", "", "1234", "", kAte999Inteiro},
     {"##0", "", "12,", "", kSemDecimais},           // no decimals in the mask
     {"##0", "", "-1", "-1", nullptr},
@@ -162,7 +165,7 @@ struct KeystrokesDB {
 const KeystrokesDB kKeystrokesDB[] = {
     {"##0.00", "", "123", "123", nullptr},
     {"##0.00", "", "1234", "", kAte999},                    // a fourth integer digit: "1000" in a percentage
-    {"##0.00", "11", "12,345", "11", kAte999},              // a third decimal
+    {"##0.00", "11", "12,345", "11", kDuasCasas},           // a third decimal
     {"##0.00", "", "-123", "-123", nullptr},                // the minus is no digit
     {"##0.00", "11", "12-", "11", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
     {"##0.00", "", "a1", "1", "Valor não aceito: a. O caractere \"a\" não é aceito: o campo aceita só números."},
@@ -171,7 +174,7 @@ const KeystrokesDB kKeystrokesDB[] = {
     {"###,###,##0.00", "1234,5", "1234567890", "1234,5", kAte999Mil},
     {"###,###,##0.00", "", "1E20", "20", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
     {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
-    {"###,###,##0.00", "", "1,239", "", kAte999Mil},
+    {"###,###,##0.00", "", "1,239", "", kDuasCasas},
     {"##0", "", "1234", "", kAte999Inteiro},
     {"##0", "11", "12,", "11", kSemDecimais},               // no decimals in the mask
     {"##0", "", "-1", "-1", nullptr},
@@ -229,7 +232,7 @@ TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
         {"99999999999999", kAte999Mil},
         {"1E20", "O caractere \"E\" não é aceito: o campo aceita só números."},
         {"1,0e20", "O caractere \"e\" não é aceito: o campo aceita só números."},
-        {"12,345", kAte999Mil},
+        {"12,345", kDuasCasas},
         {"3,4,5", kSegundaVirgula},
         {"5-5", kMenosNoMeio},
     };
@@ -473,6 +476,73 @@ TEST(NumericEdits, CalculatorOpensAtTheSecondCtrlInARow)
         SCOPED_TRACE(c.name);
         pressKeys<TEditNumero>(c.keys, c.opens);
         pressKeys<TDBEditNumero>(c.keys, c.opens);
+    }
+}
+
+namespace {
+
+// A numeric edit on a record of three, hooked to the data-entry keys as the
+// maintenance screens hook their controls: Ctrl+Home, Ctrl+End and
+// Ctrl+Delete act on the record and never reach the edit. The keys come as
+// the keyboard sends them (Ctrl down first, then the key), the calculator
+// asked for exactly when `opens`, the record left on `registro`.
+template <class Edit>
+void keysOfAScreen(const QList<std::pair<int, Qt::KeyboardModifiers>>& teclas, bool opens, int registro)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    for (int i = 2; i <= 3; ++i) {
+        r.ds.Append();
+        r.ds.FieldByName("QTDE").SetAsInteger(i);
+        r.ds.Post();
+    }
+    r.ds.First();
+    r.ds.Edit();
+    r.ds.FieldByName("QTDE").SetAsInteger(1);
+    r.ds.Post();
+    Tela tela;
+    Edit* e = numericEdit<Edit>(tela, r, QStringLiteral("##0"));
+    components::ligaTecladoCadastro(&tela, [&](QWidget*, int& key, Qt::KeyboardModifiers shift) {
+        components::trataTeclaCadastro(&tela, r.src, key, shift, [] {}, [] {});
+    });
+    if (opens)
+        dialogs.expectForm(QStringLiteral("Calculadora"), [](QDialog*) { return mrCancel; });
+    for (const auto& [k, mods] : teclas) {
+        if (k == Qt::Key_Delete)
+            dialogs.expectMessage(QStringLiteral("Excluir este registro?"), mrNo);
+        QTest::keyClick(e, Qt::Key(k), mods);
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(r.ds.FieldByName("QTDE").AsInteger(), registro);
+    EXPECT_EQ(r.ds.RecordCount(), 3);
+}
+
+}  // namespace
+
+// Every key but Ctrl starts the Ctrl count again, also one the screen acts
+// on and swallows: Ctrl+End then Ctrl+Home moves to the last record and back
+// to the first, never opening the calculator; two Ctrl presses in a row
+// still open it, after those keys too.
+TEST(NumericEdits, AKeyTheScreenSwallowsStartsTheCtrlCountAgain)
+{
+    const auto ctrl = Qt::ControlModifier;
+    const struct {
+        const char* name;
+        QList<std::pair<int, Qt::KeyboardModifiers>> teclas;
+        bool opens;
+        int registro;
+    } cases[] = {
+        {"Ctrl+End Ctrl+Home", {{Qt::Key_End, ctrl}, {Qt::Key_Home, ctrl}}, false, 1},
+        {"Ctrl+End Ctrl+Delete", {{Qt::Key_End, ctrl}, {Qt::Key_Delete, ctrl}}, false, 3},
+        {"Ctrl+Home Ctrl+End", {{Qt::Key_Home, ctrl}, {Qt::Key_End, ctrl}}, false, 3},
+        {"Ctrl+End Up Ctrl+Home", {{Qt::Key_End, ctrl}, {Qt::Key_Up, {}}, {Qt::Key_Home, ctrl}}, false, 1},
+        {"Ctrl+End, Ctrl Ctrl", {{Qt::Key_End, ctrl}, {Qt::Key_Control, {}}, {Qt::Key_Control, {}}}, true, 3},
+        {"Ctrl Ctrl", {{Qt::Key_Control, {}}, {Qt::Key_Control, {}}}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keysOfAScreen<TEditNumero>(c.teclas, c.opens, c.registro);
+        keysOfAScreen<TDBEditNumero>(c.teclas, c.opens, c.registro);
     }
 }
 

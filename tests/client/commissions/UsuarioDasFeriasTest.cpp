@@ -1,0 +1,111 @@
+// The user box of the vacations screen takes a user code as the number
+// edits take a number: a key that is no digit (a letter, a minus) is refused
+// aloud at once and taken back, in the words a pasted text is refused in
+// when the box is left; a pasted code longer than any user code is refused
+// as too long, never looked up as another code.
+#include "client/commissions/MntFerias.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+#include "client/components/EditSelRegistro.h"
+#include "client/utils/uFormularios.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/DBNavigator.h"
+#include "tests/client/commissions/CadastroFixture.h"
+
+namespace {
+
+class UsuarioDasFerias : public comissao::Cadastro {
+protected:
+    void SetUp() override
+    {
+        Cadastro::SetUp();
+        vendedor = VendedorComDuasAusencias();
+        form = ui::createForm<TfrmMntFerias>(nullptr, &dm);
+        form->show();
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        Cadastro::TearDown();
+    }
+
+    int vendedor = 0;
+    QPointer<TfrmMntFerias> form;
+};
+
+TEST_F(UsuarioDasFerias, AKeyOrAPasteThatIsNoCodeIsRefusedAloudInTheSameWords)
+{
+    ASSERT_GT(vendedor, 0);
+    const QString codigo = QString::number(vendedor);
+    const QString trinta = QStringLiteral("123456789012345678901234567890");
+    const QString so = QStringLiteral("o campo aceita só números.");
+    const struct {
+        const char* nome;
+        QString texto;
+        bool cola;        // pasted, and the box then left by Tab
+        QString recusa;   // the message
+        QString fica;     // the box's text afterwards
+    } casos[] = {
+        {"a minus typed", QStringLiteral("-"), false,
+         QStringLiteral("Valor não aceito: -. O sinal \"-\" não é aceito: ") + so, QString()},
+        {"a letter typed after a code", codigo + QStringLiteral("abc"), false,
+         QStringLiteral("Valor não aceito: %1a. O caractere \"a\" não é aceito: ").arg(codigo) + so, codigo},
+        {"a minus typed after a code", codigo + QStringLiteral("-"), false,
+         QStringLiteral("Valor não aceito: %1-. O sinal \"-\" não é aceito: ").arg(codigo) + so, codigo},
+        {"a letter pasted after a code", codigo + QStringLiteral("abc"), true,
+         QStringLiteral("Valor não aceito: %1abc. O caractere \"a\" não é aceito: ").arg(codigo) + so, QString()},
+        {"minus zero pasted", QStringLiteral("-0"), true,
+         QStringLiteral("Valor não aceito: -0. O sinal \"-\" não é aceito: ") + so, QString()},
+        {"thirty digits pasted", trinta, true,
+         QStringLiteral("Valor não aceito: %1. O campo aceita números até ").arg(trinta), QString()},
+    };
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->edtVendedorCon->setText(codigo);
+    form->btnProcurarClick();
+    ASSERT_EQ(dm.cdsFerias.RecordCount(), 2);
+    form->grdResultadoDblClick();
+    QApplication::setActiveWindow(form);
+    QLineEdit* usuario = form->edtVendedor->edit();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTest::mouseClick(usuario, Qt::LeftButton);
+        QTest::keyClick(usuario, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(usuario, Qt::Key_Delete);
+        const qsizetype perguntas = dialogos.asked().size();
+        dialogos.expectMessage(c.recusa, mrOk);
+        if (c.cola) {
+            QGuiApplication::clipboard()->setText(c.texto);
+            QTest::keyClick(usuario, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            // Pasted whole, it waits for the box to be left.
+            EXPECT_EQ(dialogos.asked().size(), perguntas);
+            QTest::keyClick(usuario, Qt::Key_Tab);
+        } else {
+            // Key by key: one who is told stops there.
+            for (QChar ch : c.texto) {
+                QTest::keyClicks(usuario, QString(ch));
+                QCoreApplication::processEvents();
+                if (dialogos.asked().size() > perguntas)
+                    break;
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogos.pending(), 0);
+        ASSERT_EQ(dialogos.asked().size(), perguntas + 1);
+        EXPECT_EQ(dialogos.asked().last().type, mtError);
+        EXPECT_EQ(usuario->text(), c.fica);
+        EXPECT_TRUE(usuario->hasFocus());
+        QTest::mouseClick(form->navManutencao->Button(nbCancel), Qt::LeftButton);
+        EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
+    }
+    EXPECT_EQ(usuario->text(), codigo);
+}
+
+}  // namespace
