@@ -6,6 +6,7 @@
 #include "tests/client/commissions/CalculoPecasFixture.h"
 
 #include "client/commissions/CalculationEngine.h"
+#include "db/Schema.h"
 #include "server/sql/SqlConnection.h"
 
 using commissions::RunResult;
@@ -214,4 +215,52 @@ TEST_F(CalculoPecasPago, ThePaymentStoresEachRowsItemAndDocumentWhateverTheLastR
     EXPECT_NEAR(Valor(motor->cdsRegraComissao, kRegra, {7, 7, 935, 900001, 9036}, QStringLiteral("TOTAL_COMISSAO"))
                     .toDouble(),
                 -2.5, 1e-9);
+}
+
+TEST_F(CalculoPecasPago, APaidPeriodWithoutTheSalesRowOrWithoutItsOperation)
+{
+    // 2 % item by item; February's sale of 1,000.00 returned whole in March
+    // after the rule went to 3 %.
+    struct Caso {
+        const char* nome;
+        bool semVendedor;  // 900001 was not in the scheme when February was paid
+        bool arquivoAnterior;  // paid by a version whose rows carried no operation
+        double devolvido;
+    } casos[] = {
+        // February paid without crediting the sale: nothing to take back.
+        {"fevereiro pago sem a venda", true, false, 0},
+        // A file brought forward from before the rows carried their
+        // operation: the row cannot be found, the sale is taken back as the
+        // rule credits it now, 3 % of 1,000.00.
+        {"pago antes das linhas terem a operação", false, true, -30},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '%1' WHERE COD_COMISSAO = 935")
+                .arg(c.semVendedor ? QStringLiteral("900002") : QStringLiteral("900001,900002"))));
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}});
+        nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}}, 5001);
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")});
+        roda(2);
+        paga();
+        if (c.arquivoAnterior) {
+            {
+                server::SqlConnection antigo;
+                antigo.open(banco);
+                antigo.executeScript(QStringLiteral("alter table MCC_PECAS_PERIODO drop column FATOPERACAO; alter table "
+                                                    "MCC_PECAS_PERIODO drop column QUANTIDADE;"));
+            }
+            const zeltdb::SchemaUpgrade u =
+                zeltdb::upgradeDatabase(banco, testsupport::SourceDir() + QStringLiteral("/db/schema"));
+            EXPECT_FALSE(u.current);
+        }
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '900001,900002' WHERE COD_COMISSAO = 935")));
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "3")});
+        roda(3);
+        EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
+        EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
+    }
 }
