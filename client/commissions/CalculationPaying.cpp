@@ -230,8 +230,12 @@ const ColunaPaga kPecas[] = {
     {"DES_GRUPO", FP::Texto},
     {"DES_CATEGORIA", FP::Texto},
 };
-const ColunaPaga kPecasItem[] = {{"ITEM_ESTOQUE", FP::Texto}};
-const ColunaPaga kPecasFim[] = {{"TIPO_TRANSACAO", FP::Texto}, {"PER_COMISSAO", FP::Numero}};
+// Each row's own stock item (none: null), whatever rule the run ended on;
+// then the document's operation and the row's units, by which a return finds
+// what its sale's row was paid.
+const ColunaPaga kPecasFim[] = {{"ITEM_ESTOQUE", FP::TextoOpcional}, {"TIPO_TRANSACAO", FP::Texto},
+                                {"PER_COMISSAO", FP::Numero},        {"FATOPERACAO", FP::Codigo},
+                                {"QUANTIDADE", FP::Numero}};
 
 QString colunasVeiculosPagas()
 {
@@ -424,25 +428,18 @@ void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TCli
                       QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
         });
     } else if (tipo == QLatin1String("P")) {
-        // The stock item only after a parts rule calculated item by item.
-        const bool item = m.ctx.po.sPvTipoCalculoPecas == QLatin1String("I");
         g.percorre(m.cdsAnaliticoPecas, chave, [&](TClientDataSet& doc) {
-            QString sql = QStringLiteral(
-                "insert into MCC_PECAS_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA,  "
-                "ORDEM, PROPOSTA, TIPO_VENDA, DES_TIPO_VENDA,  VAL_VENDA, VAL_COMISSAO, NOTA, DTA_VENDA, CLIENTE,  "
-                "EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, NOME_DEPARTAMENTO,  NOME_VENDEDOR, CONTATO, VAL_LUCRO, "
-                "VAL_IMPOSTOS,  VAL_DESCONTOS, DES_GRUPO, DES_CATEGORIA, ");
-            if (item)
-                sql += QStringLiteral(" ITEM_ESTOQUE, ");
-            sql += QStringLiteral(" TIPO_TRANSACAO, PER_COMISSAO ) ") + QStringLiteral(" values (");
-            sql += item ? g.valores(doc, {{kDocumento, std::size(kDocumento)},
+            g.executa(QStringLiteral("insert into MCC_PECAS_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
+                                     "VENDEDOR, COD_REGRA,  ORDEM, PROPOSTA, TIPO_VENDA, DES_TIPO_VENDA,  VAL_VENDA, "
+                                     "VAL_COMISSAO, NOTA, DTA_VENDA, CLIENTE,  EMPRESA_FATOPERACAO, "
+                                     "REVENDA_FATOPERACAO, NOME_DEPARTAMENTO,  NOME_VENDEDOR, CONTATO, VAL_LUCRO, "
+                                     "VAL_IMPOSTOS,  VAL_DESCONTOS, DES_GRUPO, DES_CATEGORIA,  ITEM_ESTOQUE,  "
+                                     "TIPO_TRANSACAO, PER_COMISSAO, FATOPERACAO, QUANTIDADE )  values (") +
+                          g.valores(doc, {{kDocumento, std::size(kDocumento)},
                                           {kPecas, std::size(kPecas)},
-                                          {kPecasItem, std::size(kPecasItem)},
-                                          {kPecasFim, std::size(kPecasFim)}})
-                        : g.valores(doc, {{kDocumento, std::size(kDocumento)},
-                                          {kPecas, std::size(kPecas)},
-                                          {kPecasFim, std::size(kPecasFim)}});
-            g.executa(sql + u')', QStringLiteral("Erro na atualização da comissão analítica de peças.\r\nErro: "));
+                                          {kPecasFim, std::size(kPecasFim)}}) +
+                          u')',
+                      QStringLiteral("Erro na atualização da comissão analítica de peças.\r\nErro: "));
         });
     } else if (tipo == QLatin1String("O")) {
         g.aplicaPendentes(m.cdsAnaliticoOficina, QStringLiteral("MCC_OFICINA_PERIODO"), formula,

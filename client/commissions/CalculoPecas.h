@@ -9,7 +9,9 @@
 //
 // Works on the engine's frame: every query through `consulta`/`AbreBusca`,
 // every division through `divide`.
+#include <QHash>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -87,6 +89,29 @@ private:
     std::set<ChaveOperacao> operacoesPasse_;
     std::optional<std::set<ChaveOperacao>> aVista_, aPrazo_;
 
+    // Item by item, what a return takes back: its share by units of what
+    // its sale's line was credited. A line of a sale whose period the scheme
+    // paid was credited what that payment stored for the salesperson (by the
+    // sale's company, dealership, operation and item; 0 when the period was
+    // paid without it); a line of a period not paid, what the rule credits
+    // it now. Read once per returns pass (leVendasDevolvidas).
+    struct LinhaPaga {
+        double comissao = 0, quantidade = 0, percentual = 0;
+    };
+    struct PeriodoPago {
+        double inicio = 0, fim = 0;
+        bool semOperacao = false;  // stored before rows carried their operation
+    };
+    QHash<QString, LinhaPaga> linhasPagas_;  // salesperson|company|dealership|operation|item
+    QList<PeriodoPago> periodosPagos_;
+    std::unique_ptr<TClientDataSet> linhasVendidas_;  // the returned sales' lines, by operation and item
+    // Reads the lines of the sales the returns `devolucoes` take back, the
+    // scheme's paid periods and what they stored for those lines.
+    void leVendasDevolvidas(TClientDataSet& devolucoes);
+    // What the current return row `b` takes back from `vendedor`: `d` with
+    // its commission (negative) and percentage set from its sale's line; `d`
+    // as it stands when the sale's line is not found.
+    void devolveCredito(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
     std::set<ChaveOperacao> carregaOperacoes(const QString& condicoes);
     // The operation that decides a row's cash or term percentage: a sale's
     // own, a return's sale's (FATOPERACAO_VENDA).

@@ -92,7 +92,9 @@ QString ordensServico(const QString& letra, const QString& periodo)
                           periodo);
 }
 
-// The named subquery of the parts statement's taxes (ImpostosPecas).
+// The named subqueries of the parts statement's taxes (ImpostosPecas): each
+// item's lines, and each line's taxes.
+const QString kLinhasItens = QStringLiteral("LINHAS_ITENS_PECA");
 const QString kImpostosPecas = QStringLiteral("IMPOSTOS_LINHAS_PECA");
 
 // The invoices whose items may bill the part lines of kind `letra`: of the
@@ -105,22 +107,6 @@ QString notasPecas(const QString& letra)
     if (letra == QLatin1String("E"))
         s += QStringLiteral(" and FMC.STATUS <> 'C'");
     return s;
-}
-
-// `valor` (an expression) rounded to the cent with halves to even, as the
-// statement computes it: ROUND sends halves away from nothing, so a value on
-// a half (at three places, its cents and a half) whose cent ROUND made odd
-// comes back a cent. The tests compare rounded values and sums, never a
-// difference, so they hold on the database's decimals and on doubles.
-QString centavosAoPar(const QString& valor)
-{
-    const QString v = u'(' + valor + u')';
-    const QString r2 = QStringLiteral("round(") + v + QStringLiteral(", 2)");
-    const QString r3 = QStringLiteral("round(") + v + QStringLiteral(", 3)");
-    return QStringLiteral("(case when ") + v + QStringLiteral(" = ") + r3 + QStringLiteral(" and (") + r2 +
-           QStringLiteral(" = ") + r3 + QStringLiteral(" + 0.005 or ") + r2 + QStringLiteral(" = ") + r3 +
-           QStringLiteral(" - 0.005) and mod(round(") + r2 + QStringLiteral(" * 100), 2) <> 0 then round(") + r2 +
-           QStringLiteral(" - sign(") + v + QStringLiteral(") * 0.01, 2) else ") + r2 + QStringLiteral(" end)");
 }
 
 // Internal and external items bill a line at its unit price.
@@ -154,54 +140,101 @@ QString ImpostosPecas::clausula() const
     }
     const QString tipos = letras.join(QStringLiteral(", "));
     const QString linha = QStringLiteral("EMPRESA, %1.REVENDA, %1.CONTATO, %1.NRO_OS, %1.NRO_SOLICITACAO, %1.NRO_LANCAMENTO");
-    QString s = QStringLiteral("with ") + rateio::kImpostosPecas + QStringLiteral(" as (select B.TIPO_OS, B.") +
-                linha.arg(QStringLiteral("B"));
-    // A line's share of an item's tax: the cents the running units reach
-    // with it less those they reached before it; a line billed alone takes
-    // the whole tax.
-    for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"}) {
-        const QString ate = QStringLiteral("B.%1 * %2 / nullif(B.QTD_ITEM, 0)").arg(QString::fromLatin1(imposto));
-        s += QStringLiteral(", sum(case when B.STATUS <> 'C' then case when B.QUANTIDADE = B.QTD_ITEM and "
-                            "B.QTD_ITEM <> 0 then B.%1 else ")
-                 .arg(QString::fromLatin1(imposto)) +
-             rateio::centavosAoPar(ate.arg(QStringLiteral("B.ACUMULADO"))) + QStringLiteral(" - ") +
-             rateio::centavosAoPar(ate.arg(QStringLiteral("(B.ACUMULADO - B.QUANTIDADE)"))) +
-             QStringLiteral(" end end) ") + QString::fromLatin1(imposto);
-    }
-    // The item's lines in order of their units kept, then their key: the
-    // largest (the last of equals) takes the cents the others leave.
+    static const char* const kImpostos[] = {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"};
+    // Each item's lines (kLinhasItens): a row per line and item billing it,
+    // with the item's units kept and lines, and the line's place among them
+    // in order of units kept, then key (the largest the last of equals).
     const QString unidades = unidadesFicaram(QStringLiteral("LIN"));
-    const QString item = QStringLiteral(
+    const QString itemLinhas = QStringLiteral(
         " over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, "
         "FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM order by ") + unidades +
         QStringLiteral(", LIN.NRO_OS, coalesce(LIN.CONTATO, 0), LIN.NRO_SOLICITACAO, LIN.NRO_LANCAMENTO rows between "
                        "unbounded preceding and %1)");
-    s += QStringLiteral(" from (select TSL.TIPO_SERVICO_OS TIPO_OS, LIN.") + linha.arg(QStringLiteral("LIN")) +
-         QStringLiteral(", ") + unidades +
-         QStringLiteral(" QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, sum(") +
-         unidades + u')' + item.arg(QStringLiteral("unbounded following")) + QStringLiteral(" QTD_ITEM, sum(") +
-         unidades + u')' + item.arg(QStringLiteral("current row")) + QStringLiteral(" ACUMULADO from ") +
-         rateio::ordensDasNotas(QStringLiteral("FMC.TIPO_OS in (") + tipos + QStringLiteral(") and (") +
-                                    notasDoPeriodo.join(QStringLiteral(" or ")) + u')',
-                                revendas_) +
-         QStringLiteral(" NOS inner join ofi_peca_os LIN on (LIN.EMPRESA = NOS.EMPRESA and LIN.REVENDA = NOS.REVENDA and "
-                        "LIN.NRO_OS = NOS.NRO_OS) inner join ofi_ordem_servico OSL on (OSL.EMPRESA = LIN.EMPRESA and "
-                        "OSL.REVENDA = LIN.REVENDA and OSL.NRO_OS = LIN.NRO_OS) inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and "
-                        "TSL.REVENDA = LIN.REVENDA and TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA "
-                        "FMC on (") +
-         rateio::mesmaNota(QStringLiteral("FMC"), QStringLiteral("NOS")) +
-         QStringLiteral(" and FMC.CONTATO = coalesce(LIN.CONTATO, OSL.CONTATO) and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS and (") +
-         notas.join(QStringLiteral(" or ")) + QStringLiteral(")) inner join FAT_MOVIMENTO_ITEM FMI on (") +
-         rateio::kChaveItem + QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
+    QString s = QStringLiteral("with ") + rateio::kLinhasItens + QStringLiteral(" as (select TSL.TIPO_SERVICO_OS TIPO_OS, LIN.") +
+                linha.arg(QStringLiteral("LIN")) + QStringLiteral(", ") + unidades +
+                QStringLiteral(" QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, "
+                               "FMI.NUMERO_NOTA_FISCAL I_NF, FMI.SERIE_NOTA_FISCAL I_SERIE, FMI.TIPO_TRANSACAO I_TT, "
+                               "FMI.CONTADOR I_CONT, FMI.ORDEM I_ORDEM, sum(") +
+                unidades + u')' + itemLinhas.arg(QStringLiteral("unbounded following")) +
+                QStringLiteral(" QTD_ITEM, count(*)") + itemLinhas.arg(QStringLiteral("unbounded following")) +
+                QStringLiteral(" LINHAS, count(*)") + itemLinhas.arg(QStringLiteral("current row")) +
+                QStringLiteral(" POSICAO from ") +
+                rateio::ordensDasNotas(QStringLiteral("FMC.TIPO_OS in (") + tipos + QStringLiteral(") and (") +
+                                           notasDoPeriodo.join(QStringLiteral(" or ")) + u')',
+                                       revendas_) +
+                QStringLiteral(" NOS inner join ofi_peca_os LIN on (LIN.EMPRESA = NOS.EMPRESA and LIN.REVENDA = NOS.REVENDA and "
+                               "LIN.NRO_OS = NOS.NRO_OS) inner join ofi_ordem_servico OSL on (OSL.EMPRESA = LIN.EMPRESA and "
+                               "OSL.REVENDA = LIN.REVENDA and OSL.NRO_OS = LIN.NRO_OS) inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and "
+                               "TSL.REVENDA = LIN.REVENDA and TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA "
+                               "FMC on (") +
+                rateio::mesmaNota(QStringLiteral("FMC"), QStringLiteral("NOS")) +
+                QStringLiteral(" and FMC.CONTATO = coalesce(LIN.CONTATO, OSL.CONTATO) and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS and (") +
+                notas.join(QStringLiteral(" or ")) + QStringLiteral(")) inner join FAT_MOVIMENTO_ITEM FMI on (") +
+                rateio::kChaveItem + QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
     if (semPreco.size() < letras.size()) {
         s += QStringLiteral(" and (");
         if (!semPreco.isEmpty())
             s += QStringLiteral("FMC.TIPO_OS in (") + semPreco.join(QStringLiteral(", ")) + QStringLiteral(") or ");
         s += QStringLiteral("FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO)");
     }
-    s += QStringLiteral(") where TSL.TIPO_SERVICO_OS in (") + tipos +
-         QStringLiteral(") and LIN.SITUACAO = 'N') B group by B.TIPO_OS, B.") + linha.arg(QStringLiteral("B")) +
-         QStringLiteral(") ");
+    s += QStringLiteral(") where TSL.TIPO_SERVICO_OS in (") + tipos + QStringLiteral(") and LIN.SITUACAO = 'N'), ");
+
+    // A line's share of an item's tax, as shareCents shares an amount: each
+    // line the whole cent nearest its exact part (halves to even), the
+    // largest line what the others leave; where that puts the largest off
+    // its exact part rounded down or up, every line its exact part's whole
+    // cents and the cents left one each to the largest remainders, the
+    // earlier line first among equal ones. A line billed alone takes the
+    // whole tax, and only items of several lines go through the sharing. In
+    // whole cents: E the exact part, F its whole cents, N the nearest, R the
+    // remainder (over the item's units), A the tax's cents, S its sign; SN,
+    // SF the item's sums, LN, LF, LR the largest line's, RK the line's place
+    // by remainder.
+    s += rateio::kImpostosPecas + QStringLiteral(" as (select U.TIPO_OS, U.") + linha.arg(QStringLiteral("U"));
+    for (const char* i : kImpostos)
+        s += QStringLiteral(", sum(U.%1) %1").arg(QString::fromLatin1(i));
+    s += QStringLiteral(" from (select D.TIPO_OS, D.") + linha.arg(QStringLiteral("D"));
+    for (const char* i : kImpostos) {
+        const QString x = QString::fromLatin1(i);
+        const QString ultima = QStringLiteral("(D.%1_A - D.%1_SN + D.%1_LN)").arg(x);
+        s += QStringLiteral(", case when D.STATUS <> 'C' then case when D.QUANTIDADE = D.QTD_ITEM and D.QTD_ITEM <> 0 "
+                            "then D.%1 else D.%1_S * (case when %2 <> D.%1_LF and not (%2 = D.%1_LF + 1 and D.%1_LR <> "
+                            "0) then D.%1_F + case when D.%1_RK <= D.%1_A - D.%1_SF then 1 else 0 end when D.POSICAO = "
+                            "D.LINHAS then %2 else D.%1_N end) / 100.0 end end %1")
+                 .arg(x, ultima);
+    }
+    const QString item = QStringLiteral(" over (partition by C.EMPRESA, C.REVENDA, C.I_NF, C.I_SERIE, C.I_TT, C.I_CONT, "
+                                        "C.I_ORDEM%1)");
+    s += QStringLiteral(" from (select C.*");
+    for (const char* i : kImpostos) {
+        const QString x = QString::fromLatin1(i);
+        s += QStringLiteral(", sum(C.%1_N)%2 %1_SN, sum(C.%1_F)%2 %1_SF").arg(x, item.arg(QString()));
+        for (const char* u : {"N", "F", "R"})
+            s += QStringLiteral(", max(case when C.POSICAO = C.LINHAS then C.%1_%3 end)%2 %1_L%3")
+                     .arg(x, item.arg(QString()), QString::fromLatin1(u));
+        s += QStringLiteral(", count(*)%2 %1_RK")
+                 .arg(x, item.arg(QStringLiteral(" order by C.%1_R desc, C.POSICAO rows between unbounded preceding and "
+                                                 "current row")
+                                      .arg(x)));
+    }
+    s += QStringLiteral(" from (select E.*");
+    for (const char* i : kImpostos)
+        s += QStringLiteral(", case when E.%1_E - E.%1_F > 0.5 or (E.%1_E - E.%1_F = 0.5 and E.%1_F - 2 * floor(E.%1_F / "
+                            "2) = 1) then E.%1_F + 1 else E.%1_F end %1_N, E.%1_A * E.QUANTIDADE - E.%1_F * E.QTD_ITEM %1_R")
+                 .arg(QString::fromLatin1(i));
+    s += QStringLiteral(" from (select B.*");
+    for (const char* i : kImpostos) {
+        const QString x = QString::fromLatin1(i);
+        const QString exata = QStringLiteral("abs(round(B.%1 * 100)) * B.QUANTIDADE / nullif(B.QTD_ITEM, 0)").arg(x);
+        s += QStringLiteral(", abs(round(B.%1 * 100)) %1_A, sign(B.%1) %1_S, %2 %1_E, floor(%2) %1_F").arg(x, exata);
+    }
+    s += QStringLiteral(" from ") + rateio::kLinhasItens + QStringLiteral(" B where B.LINHAS > 1) E) C) D union all select "
+                                                                         "B.TIPO_OS, B.") +
+         linha.arg(QStringLiteral("B"));
+    for (const char* i : kImpostos)
+        s += QStringLiteral(", case when B.STATUS <> 'C' and B.QTD_ITEM <> 0 then B.%1 end %1").arg(QString::fromLatin1(i));
+    s += QStringLiteral(" from ") + rateio::kLinhasItens + QStringLiteral(" B where B.LINHAS = 1) U group by U.TIPO_OS, U.") +
+         linha.arg(QStringLiteral("U")) + QStringLiteral(") ");
     return s;
 }
 

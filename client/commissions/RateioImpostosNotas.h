@@ -58,11 +58,12 @@ using ImpostosServico = std::array<double, kQtdImpostosServico>;
 // line is keyed by its kind and its key (contact, request and entry number);
 // a line that names no contact is billed to its work order's contact, and
 // meets its own row of taxes by its empty contact (so it is neither lost nor
-// taken for another line). An item's tax is shared in whole cents by running
-// remainder: the lines in order of their units kept (then their key), each
-// takes the cents its running units reach (halves to even) less those of the
-// lines before it, so the last and largest takes what is left and the shares
-// add up to the tax.
+// taken for another line). An item's tax is shared in whole cents as
+// shareCents shares an amount, the lines in order of their units kept (then
+// their key): each the cent nearest its exact part (halves to even), the last
+// and largest what the others leave, or largest remainders where that would
+// put it off its exact part rounded down or up; so every share is its exact
+// part rounded down or up and the shares add up to the tax.
 //
 // The kinds' items are worked out together, once per statement: the parts
 // statement opens with `ImpostosPecas::clausula` (a named subquery) and each

@@ -565,6 +565,10 @@ CREATE TABLE MCC_PECAS_PERIODO (
   ITEM_ESTOQUE        VARCHAR(40),
   TIPO_TRANSACAO      VARCHAR(3),
   PER_COMISSAO        NUMERIC(15,2),
+  -- The document's operation and the units of the row: with the company,
+  -- dealership and item they find the row a return of it takes back.
+  FATOPERACAO         INTEGER,
+  QUANTIDADE          NUMERIC(15,4),
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, ORDEM)
 );
 

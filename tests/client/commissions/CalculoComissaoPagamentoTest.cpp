@@ -130,19 +130,16 @@ TEST_F(Pagamento, PaysTheMarkedComputedSchemesWithTheirDocuments)
     EXPECT_EQ(motor->cdsAnaliticoBoqueta.ChangeCount(), 0);
 }
 
-TEST_F(Pagamento, PartsByInvoiceLeaveTheStockItemOut)
+TEST_F(Pagamento, PartsRowsStoreTheirOwnItemWhateverTheLastRule)
 {
+    // The run ended on a parts rule over the totals: each row still stores
+    // its own item (a row without one, null), its operation and its units.
     Calculadores(QStringLiteral("T"));
     Calcula({911});
     ASSERT_EQ(motor->Paga().kind, RunResult::Ok);
-    for (const QString& s : Insercoes()) {
-        if (s.contains(QStringLiteral("MCC_PECAS_PERIODO"))) {
-            EXPECT_FALSE(s.contains(QStringLiteral("ITEM_ESTOQUE"))) << s.toStdString();
-        }
-    }
-    EXPECT_EQ(Tabela(QStringLiteral("SELECT COUNT(*) FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 911 "
-                                    "AND ITEM_ESTOQUE IS NULL")),
-              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT COD_REGRA, ITEM_ESTOQUE, FATOPERACAO, QUANTIDADE FROM MCC_PECAS_PERIODO "
+                                    "WHERE COD_COMISSAO = 911 ORDER BY COD_REGRA")),
+              (QStringList{QStringLiteral("9004|PC000123|5001|2.5"), QStringLiteral("9014|PC000123|5001|2.5")}));
 }
 
 TEST_F(Pagamento, DisplayFiltersDoNotKeepRowsFromBeingStored)

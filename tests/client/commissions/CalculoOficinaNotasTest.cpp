@@ -230,3 +230,38 @@ TEST_F(CalculoOficinaNotas, ATaxOfAFewCentsOverManyEqualPartsLeavesNoShareBelowZ
         EXPECT_DOUBLE_EQ(total(t.vendedor, "TOTAL_COMISSAO"), t.comissao) << t.vendedor;
     }
 }
+
+TEST_F(CalculoOficinaNotas, AnItemsTaxGoesToItsPartLinesAsAnAmountIsShared)
+{
+    soEstasOrdens();
+    ordemInterna(520, 620);
+    // Work order 520: three part lines of 5001 at 10.08, of 1 unit (mechanic
+    // 81, ANA), 2 units (82, BRUNO) and 3 units (81); invoice 821 bills the
+    // item's 6 units with PIS 0.03. The exact shares are 0.005, 0.01 and
+    // 0.015: the smaller lines the nearest cent, halves to even, 0.00 and
+    // 0.01, the largest what they leave, 0.02. By running remainder BRUNO's
+    // line took 0.015 -> 0.02 less 0.00, and the largest 0.01.
+    executa({
+        "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+        "ITEM_ESTOQUE, TIPO_SERVICO, MECANICO, QUANTIDADE, VAL_UNITARIO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) "
+        "VALUES (7, 7, 520, 1, 620, 1, 1, 5001, 'INT', 81, 1, 10.08, 'N', 0, 0), "
+        "(7, 7, 520, 2, 620, 1, 2, 5001, 'INT', 82, 2, 10.08, 'N', 0, 0), "
+        "(7, 7, 520, 3, 620, 1, 3, 5001, 'INT', 81, 3, 10.08, 'N', 0, 0)",
+        nota(821, 520, 620, 0, 60.48),
+        "INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS, VAL_PIS, VAL_COFINS, VAL_ICMS, VAL_IPI) "
+        "VALUES (7, 7, 821, 'U', 'O01', 1, 1, 5001, 6, 10.08, 0.03, 0, 0, 0)",
+    });
+    const RunResult r = calcula(QStringLiteral(
+        "TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '10', APLICAR_SOBRE = 'P', PER_COMISSAO_PECA = 10, "
+        "IMPOSTOS_PECAS = '10000', TIPO_COMISSAO = 'M'"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // ANA: 40.32 - 0.02 = 40.30, 10 % 4.03; BRUNO: 20.16 - 0.01 = 20.15,
+    // 10 % 2.015 -> 2.02 (running remainder: 20.14, 2.01).
+    EXPECT_EQ(detalhes("VP", 520), (QStringList{"900001 40.30 0.02", "900002 20.15 0.01"}));
+    const struct { int vendedor; double pecas, comissao; } totais[] = {{900001, 40.30, 4.03}, {900002, 20.15, 2.02}};
+    for (const auto& t : totais) {
+        EXPECT_DOUBLE_EQ(total(t.vendedor, "TOTAL_PECAS"), t.pecas) << t.vendedor;
+        EXPECT_DOUBLE_EQ(total(t.vendedor, "TOTAL_COMISSAO"), t.comissao) << t.vendedor;
+    }
+}

@@ -330,6 +330,8 @@ protected:
                      [](TClientDataSet& a) {
                          a.FieldByName(QStringLiteral("ITEM_ESTOQUE")).SetAsString(QStringLiteral("PC000123"));
                          a.FieldByName(QStringLiteral("CONTATO")).SetAsString(QStringLiteral("55"));
+                         a.FieldByName(QStringLiteral("FATOPERACAO")).SetAsInteger(5001);
+                         a.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(2.5);
                      }}},
                    [tipoPecas](commissions::CalculationEngine& m) { m.ctx.po.sPvTipoCalculoPecas = tipoPecas; });
         Documentos(QStringLiteral("O"),

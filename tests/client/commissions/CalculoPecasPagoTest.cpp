@@ -1,0 +1,266 @@
+// Parts returns of sales that a paid February credited, item by item: a
+// return in March takes back what February's payment stored for its sale's
+// line, whatever the rule says since, and a partial return its share by units
+// of what the line was credited. Paid through the real payment; every value
+// worked out by hand. Salesperson 71 is user 900001.
+#include "tests/client/commissions/CalculoPecasFixture.h"
+
+#include "client/commissions/CalculationEngine.h"
+#include "db/Schema.h"
+#include "server/sql/SqlConnection.h"
+
+using commissions::RunResult;
+using namespace pecasteste;
+
+namespace {
+
+const int kFevereiro = int(EncodeDate(2026, 2, 1)) - 1;  // + d: 2026-02-d
+
+class CalculoPecasPago : public CalculoPecasBase {
+protected:
+    void SetUp() override
+    {
+        CalculoPecasBase::SetUp();
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                      "VALUES (990201, %1, %2)")
+                                           .arg(kFevereiro + 1)
+                                           .arg(kFevereiro + 28)));
+    }
+
+    // Runs scheme 935 over February or March.
+    void roda(int mes)
+    {
+        motor->inputs.periodo = mes == 2 ? QStringLiteral("990201") : QStringLiteral("990301");
+        motor->inputs.dataIni = mes == 2 ? kFevereiro + 1 : dia(1);
+        motor->inputs.dataFim = mes == 2 ? kFevereiro + 28 : dia(31);
+        calcula();
+    }
+
+    // Pays what the last run computed.
+    void paga()
+    {
+        // Paying reads the server's clock through the process's connection.
+        Aplicacao = &apl;
+        dmConexao = &conexao;
+        const RunResult pago = motor->Paga();
+        Aplicacao = nullptr;
+        dmConexao = nullptr;
+        ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+    }
+
+    // The commission of 900001's return rows of rule `codRegra`.
+    double devolvido(int codRegra = 9035)
+    {
+        TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001 and TIPO_VENDA = 'DP' and COD_REGRA = %1")
+                                        .arg(codRegra));
+        double soma = 0;
+        for (d.First(); !d.Eof(); d.Next())
+            soma = commissions::addCents(soma, campo("VAL_COMISSAO"));
+        d.SetFiltered(false);
+        return soma;
+    }
+
+    // Every document, payment and rule of a case gone.
+    void limpa()
+    {
+        for (const char* s : {"DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7", "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7",
+                              "DELETE FROM FAT_NOTAS_VENDEDOR WHERE EMPRESA = 7",
+                              "DELETE FROM FAT_OPERACAO_CONDICAO WHERE EMPRESA = 7",
+                              "DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
+            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+    }
+};
+
+// Item level, salesperson by salesperson: each case's rule in February and
+// March, its sale on 10 February under operation 5001 and its return on 5
+// March under 5002.
+struct Caso {
+    const char* nome;
+    Colunas fevereiro, marco;  // the rule's columns over the item-level defaults
+    Item venda, volta;
+    bool pago;
+    double creditado, devolvidoHoje;  // February's credit; what March takes back
+};
+
+}  // namespace
+
+TEST_F(CalculoPecasPago, AReturnTakesBackWhatItsSalesLineWasCredited)
+{
+    const Colunas porItem = {col("TIPO_CALCULO", "'I'")};
+    auto com = [&](Colunas c) { return porItem + c; };
+    const Colunas faixas = {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"),      col("FAIXA1_FIM", "600"),
+                            col("PER_FAIXA1", "1"),   col("FAIXA2_INI", "600.01"), col("FAIXA2_FIM", "100000"),
+                            col("PER_FAIXA2", "2")};
+    const Caso casos[] = {
+        // 2 % of 1,000.00 = 20.00 paid; the rule went to 3 % (30.00).
+        {"2 % pago, 3 % depois",
+         com({col("PER_COMISSAO", "2")}),
+         com({col("PER_COMISSAO", "3")}),
+         {1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0},
+         true,
+         20,
+         -20},
+        // Net of PIS 100.00: 2 % of 900.00 = 18.00 paid; at 3 % 27.00.
+        {"2 % do líquido de PIS pago, 3 % depois",
+         com({col("PER_COMISSAO", "2"), col("IMPOSTOS_PECAS", "'10000'")}),
+         com({col("PER_COMISSAO", "3"), col("IMPOSTOS_PECAS", "'10000'")}),
+         {1001, 1, 1000, 0, 0, 400, 0, 100, 0, 0},
+         {1001, 1, 1000, 0, 0, 400, 0, 100, 0, 0},
+         true,
+         18,
+         -18},
+        // A cash band, 2 % under condition 7.1 (operation 5001's): 20.00
+        // paid; at 3 % 30.00.
+        {"faixa à vista de 2 % paga, 3 % depois",
+         com({col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "1"),
+              col("PER_FAIXA1_AVISTA", "2"), col("CONDICAO_AVISTA", "'7.1'")}),
+         com({col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "1"),
+              col("PER_FAIXA1_AVISTA", "3"), col("CONDICAO_AVISTA", "'7.1'")}),
+         {1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0},
+         true,
+         20,
+         -20},
+        // A value per unit by quantity band: 2 units x 5.00 = 10.00 paid;
+        // at 8.00 16.00.
+        {"valor por unidade de 5,00 pago, 8,00 depois",
+         com({col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100"), col("PER_FAIXA1", "0"),
+              col("VAL_FAIXA1", "5")}),
+         com({col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100"), col("PER_FAIXA1", "0"),
+              col("VAL_FAIXA1", "8")}),
+         {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         true,
+         10,
+         -10},
+        // Bands by value, no change: 2 units for 1,000.00 fall in 2 %, 20.00
+        // paid; one unit comes back, 500.00, which alone would fall in 1 %
+        // (5.00): it takes back its half of the line's 20.00, 10.00.
+        {"meia linha devolvida, paga", com(faixas), com(faixas), {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 1, 500, 0, 0, 200, 0, 0, 0, 0}, true, 20, -10},
+        // The same with February not paid: the line is credited 20.00 now,
+        // and the unit takes back its half.
+        {"meia linha devolvida, não paga", com(faixas), com(faixas), {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 1, 500, 0, 0, 200, 0, 0, 0, 0}, false, 20, -10},
+        // One unit of three of 1,000.00 (2 %: 20.00) comes back for 333.33
+        // (alone 1 %: 3.33): its third, 6.666... -> 6.67.
+        {"um terço da linha, pago", com(faixas), com(faixas), {1001, 3, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 1, 333.33, 0, 0, 100, 0, 0, 0, 0}, true, 20, -6.67},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+            "INSERT INTO FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONDICAO) VALUES (7, 7, 5001, 1)")));
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {c.venda});
+        nota(7, 52, "P73", dia(5), 5002, 0, {c.volta}, 5001);
+        regra(c.fevereiro);
+        roda(2);
+        EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.creditado, 1e-9);
+        if (c.pago)
+            paga();
+        regra(c.marco);
+        roda(3);
+        EXPECT_NEAR(devolvido(), c.devolvidoHoje, 1e-9);
+        EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvidoHoje, 1e-9);
+    }
+}
+
+TEST_F(CalculoPecasPago, ThePaymentStoresEachRowsItemAndDocumentWhateverTheLastRule)
+{
+    // Rule 9035 item by item at 2 %, then rule 9036 over the totals at 1 %:
+    // the run ends on the totals, and 9035's rows still carry their item,
+    // operation and units. February's 1,000.00 in 4 units of 1001 is paid
+    // (9035: 20.00); 9035 goes to 3 % and one unit comes back in March: its
+    // quarter of 20.00, 5.00.
+    limpa();
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9036, 'PECAS TOTAL', 'P', 'S', "
+        "'PC36')")));
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 935, 9036)")));
+    regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")});
+    regra({col("PER_COMISSAO", "1")}, 9036);
+    nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 4, 1000, 0, 0, 400, 0, 0, 0, 0}});
+    nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 250, 0, 0, 100, 0, 0, 0, 0}}, 5001);
+    roda(2);
+    ASSERT_EQ(motor->ctx.po.sPvTipoCalculoPecas, QStringLiteral("T"));
+    paga();
+    server::SqlConnection pagas;
+    pagas.open(banco);
+    const auto linhas = pagas.query(QStringLiteral("SELECT COD_REGRA, ITEM_ESTOQUE, EMPRESA_FATOPERACAO, "
+                                                   "REVENDA_FATOPERACAO, FATOPERACAO, QUANTIDADE, VAL_COMISSAO FROM "
+                                                   "MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935 ORDER BY COD_REGRA"))
+                            .rows;
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0][0].toInt(), 9035);
+    EXPECT_EQ(linhas[0][1].toString(), QStringLiteral("A-1001"));
+    EXPECT_EQ(linhas[0][2].toInt(), 7);
+    EXPECT_EQ(linhas[0][3].toInt(), 7);
+    EXPECT_EQ(linhas[0][4].toInt(), 5001);
+    EXPECT_DOUBLE_EQ(linhas[0][5].toDouble(), 4);
+    EXPECT_DOUBLE_EQ(linhas[0][6].toDouble(), 20);
+    EXPECT_EQ(linhas[1][0].toInt(), 9036);
+    EXPECT_TRUE(linhas[1][1].isNull());
+    EXPECT_EQ(linhas[1][4].toInt(), 5001);
+
+    regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "3")});
+    roda(3);
+    EXPECT_NEAR(devolvido(9035), -5, 1e-9);
+    // Over the totals the month nets as before: 1 % of -250.00.
+    EXPECT_NEAR(Valor(motor->cdsRegraComissao, kRegra, {7, 7, 935, 900001, 9036}, QStringLiteral("TOTAL_COMISSAO"))
+                    .toDouble(),
+                -2.5, 1e-9);
+}
+
+TEST_F(CalculoPecasPago, APaidPeriodWithoutTheSalesRowOrWithoutItsOperation)
+{
+    // 2 % item by item; February's sale of 1,000.00 returned whole in March
+    // after the rule went to 3 %.
+    struct Caso {
+        const char* nome;
+        bool semVendedor;  // 900001 was not in the scheme when February was paid
+        bool arquivoAnterior;  // paid by a version whose rows carried no operation
+        double devolvido;
+    } casos[] = {
+        // February paid without crediting the sale: nothing to take back.
+        {"fevereiro pago sem a venda", true, false, 0},
+        // A file brought forward from before the rows carried their
+        // operation: the row cannot be found, the sale is taken back as the
+        // rule credits it now, 3 % of 1,000.00.
+        {"pago antes das linhas terem a operação", false, true, -30},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '%1' WHERE COD_COMISSAO = 935")
+                .arg(c.semVendedor ? QStringLiteral("900002") : QStringLiteral("900001,900002"))));
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}});
+        nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}}, 5001);
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")});
+        roda(2);
+        paga();
+        if (c.arquivoAnterior) {
+            {
+                server::SqlConnection antigo;
+                antigo.open(banco);
+                antigo.executeScript(QStringLiteral("alter table MCC_PECAS_PERIODO drop column FATOPERACAO; alter table "
+                                                    "MCC_PECAS_PERIODO drop column QUANTIDADE;"));
+            }
+            const zeltdb::SchemaUpgrade u =
+                zeltdb::upgradeDatabase(banco, testsupport::SourceDir() + QStringLiteral("/db/schema"));
+            EXPECT_FALSE(u.current);
+        }
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '900001,900002' WHERE COD_COMISSAO = 935")));
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "3")});
+        roda(3);
+        EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
+        EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
+    }
+}
