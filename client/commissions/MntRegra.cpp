@@ -641,12 +641,16 @@ void TfrmMntRegra::GravaRegistro()
         conjuntos << tipo;
     const bool tipoAlterado = tipo && tipo->ChangeCount() > 0;
     bool gravou = false;
+    bool excluida = false;
     try {
         gravou = session::aplicaJuntos(dm_->conexao(), conjuntos);
         // The kind row's change dropped in the reconcile dialog (the row as
         // stored is back), the header's, merged or corrected there, is still
         // the user's to store.
-        if (!gravou && tipoAlterado && tipo->ChangeCount() == 0 && regra.ChangeCount() > 0)
+        // The kind row's dialog may have said another user deleted the rule.
+        if (!gravou && tipoAlterado && tipo->ChangeCount() == 0 && regraExcluida(codigo))
+            excluida = true;
+        else if (!gravou && tipoAlterado && tipo->ChangeCount() == 0 && regra.ChangeCount() > 0)
             gravou = session::aplicaJuntos(dm_->conexao(), {&regra});
     } catch (const EAbort&) {
     } catch (const Exception& e) {
@@ -657,18 +661,65 @@ void TfrmMntRegra::GravaRegistro()
         FRegraMostrada = codigo;
         return;
     }
+    if (excluida) {
+        FGravando = false;
+        tiraRegraExcluida(codigo);
+        rdbTipoRegraPropertiesChange();
+        return;
+    }
     // Refused: back into editing with what was typed, for the next save.
     if (regra.ChangeCount() == 0) {
         // The reconcile dialog settled the header: its kind row goes with it.
         if (tipo && tipo->ChangeCount() > 0)
             tipo->CancelUpdates();
         FGravando = false;
+        if (regraExcluida(codigo))
+            tiraRegraExcluida(codigo);
         rdbTipoRegraPropertiesChange();
         return;
     }
     regra.Edit();
     if (tipo && tipo->State() == dsBrowse)
         tipo->Edit();
+}
+
+bool TfrmMntRegra::regraExcluida(const QVariant& codigo)
+{
+    // Asked after the reconcile dialog settled the rule, so the server just
+    // answered; unread now, the rule stays.
+    try {
+        return !codigo.isNull() &&
+               consulta(dm_->conexao(), QStringLiteral("select count(*) QTDE from MCC_REGRA where COD_REGRA = ") +
+                                            QString::number(codigo.toInt()))
+                       ->Fields(0)
+                       .AsInteger() == 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void TfrmMntRegra::tiraRegraExcluida(const QVariant& codigo)
+{
+    // The rule leaves the screen, which shows the record the list shows:
+    // never the header of a rule that is gone over a kind row started anew.
+    TClientDataSet& regra = dm_->cdsRegra;
+    for (int p = 0; p < kPaginasTipo; ++p) {
+        TClientDataSet& ds = datasetTipo(p);
+        if (ds.State() == dsEdit || ds.State() == dsInsert)
+            ds.Cancel();
+        if (ds.ChangeCount() > 0)
+            ds.CancelUpdates();
+        ds.Close();
+    }
+    dm_->cdsFormulaCusteio.Close();
+    if (regra.State() == dsEdit || regra.State() == dsInsert)
+        regra.Cancel();
+    if (regra.ChangeCount() > 0)
+        regra.CancelUpdates();
+    voltaParaRegra(codigo);
+    if (regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant() == codigo)
+        descartaLinhaExcluida(regra);
+    FRegraMostrada = QVariant();
 }
 
 void TfrmMntRegra::voltaParaRegra(const QVariant& codigo)

@@ -438,3 +438,62 @@ TEST_F(ColegaNoMesmoRegistro, ACorrectionOfADayIsRefusedAsNoValidDate)
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's "VEICULOS PERCENTUAL FIXO": this user types a new "% Comissão
+// Fixo" on its kind page while the colleague deletes the rule. The save
+// opens the kind row's reconcile dialog ("Excluído por outro usuário");
+// "Cancelar" takes the rule off the screen, which shows the list's current
+// record: no header of a rule that is gone, no kind row started for it.
+TEST_F(ColegaNoMesmoRegistro, ARuleAColleagueDeletedLeavesTheScreenAfterCancel)
+{
+    const int regra = conexao.ExecutaSQLInteger(
+        QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'VEICULOS PERCENTUAL FIXO'"));
+    ASSERT_GT(regra, 0);
+    TfrmMenu& m = abre();
+    QApplication::setActiveWindow(&m);
+    QTest::mouseClick(m.btnRegras, Qt::LeftButton);
+    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    ASSERT_NE(tela, nullptr);
+    tela->ckbTodos->setChecked(true);
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), regra));
+    QCoreApplication::processEvents();
+    for (const char* tabela : {"MCC_REGRA_FORMULA_CUSTEIO", "MCC_REGRA_VEICULO", "MCC_COMISSAO_REGRA", "MCC_REGRA"})
+        ASSERT_TRUE(colega.conexao.ExecutaDML(
+            QStringLiteral("delete from %1 where COD_REGRA = %2").arg(QLatin1String(tabela)).arg(regra)));
+
+    QTest::mouseClick(tela->navManutencao->Button(nbEdit), Qt::LeftButton);
+    auto* fixo = qobject_cast<QLineEdit*>(tela->controle(commissions::pgVeiculos, QStringLiteral("PER_COMISSAO")));
+    ASSERT_NE(fixo, nullptr);
+    QTest::mouseClick(fixo, Qt::LeftButton);
+    fixo->selectAll();
+    QTest::keyClicks(fixo, QStringLiteral("7"));
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        conciliacao.acao = QStringLiteral("Cancelar");
+        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_TRUE(conciliacao.titulo.contains(QStringLiteral("Excluído por outro usuário")))
+            << conciliacao.titulo.toStdString();
+    }
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(ds.Lookup(QStringLiteral("COD_REGRA"), regra, QStringLiteral("COD_REGRA")).isNull());
+    EXPECT_NE(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+    EXPECT_FALSE(components::listaEscondeRegistro(*tela->vwResultado->gridWidget(), ds));
+    EXPECT_EQ(tela->edtDescricao->text(), ds.FieldByName(QStringLiteral("DES_REGRA")).AsString());
+    // No page holds or starts a row of the rule that is gone.
+    for (const TDataSource* fonte : tela->findChildren<TDataSource*>()) {
+        const TClientDataSet* pagina = fonte->DataSet();
+        const TField* codigo = pagina && pagina->Active() ? pagina->FindField(QStringLiteral("COD_REGRA")) : nullptr;
+        if (codigo)
+            EXPECT_NE(codigo->AsInteger(), regra) << pagina->Name.toStdString();
+    }
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(regra)), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(regra)), 0);
+}
+
+}  // namespace
