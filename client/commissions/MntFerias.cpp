@@ -391,9 +391,20 @@ void TfrmMntFerias::cdsFeriasBeforeDelete(TClientDataSet& ds)
         ds.Cancel();
     const QString onde = QStringLiteral(" where USUARIO = ") +
                          QString::number(ds.FieldByName(QStringLiteral("USUARIO")).AsInteger());
+    commissions::RegistroPerguntado perguntado{QStringLiteral("MCC_FERIAS"), onde, QStringLiteral("USUARIO"), &ds,
+                                               {QStringLiteral("DTA_FERIAS_INI")}};
+    // The salesperson's absences never share a day: a stored one that takes
+    // a day of the absence asked about is it, its start moved by a colleague.
+    const double inicio = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).AsDateTime();
+    const double fim = ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).AsDateTime();
+    perguntado.mudouChave = [inicio, fim](const TClientDataSet& gravado) {
+        const TField& ini = gravado.FieldByName(QStringLiteral("DTA_FERIAS_INI"));
+        const TField& ate = gravado.FieldByName(QStringLiteral("DTA_FERIAS_FIM"));
+        return !ini.IsNull() && !ate.IsNull() && ini.AsDateTime() <= fim && ate.AsDateTime() >= inicio;
+    };
     if (commissions::excluiEmTransacao(
             {QStringLiteral(" delete from MCC_FERIAS") + onde + QStringLiteral(" and DTA_FERIAS_INI = :DTA_FERIAS_INI")},
-            {}, {QStringLiteral("MCC_FERIAS"), onde, QStringLiteral("USUARIO"), &ds, {QStringLiteral("DTA_FERIAS_INI")}}))
+            {}, perguntado))
         commissions::descartaLinhaExcluida(ds);
     Abort();
 }

@@ -443,7 +443,7 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
     TClientDataSet& comissao = dm_->cdsComissao;
     if (botao == nbDelete) {
         ui::GridWidget& lista = *vwResultado->gridWidget();
-        if (!comissao.IsEmpty() && !components::listaEscondeRegistro(lista, comissao) &&
+        if (!comissao.IsEmpty() && !components::recusaExclusaoEscondida(lista, comissao) &&
             components::confirmaExclusao(components::registroNaLista(lista)))
             ExcluiFormula();
         // The navigator deletes nothing itself.
@@ -517,12 +517,18 @@ bool TfrmMntFormulaComissao::ExcluiFormula()
                          QStringLiteral("   and COD_COMISSAO = ") + codigo;
     // The links first; a scheme paid in some period stays whole (its paid
     // results name it).
+    // The scheme as the question showed it: its header and its rule links.
+    commissions::RegistroPerguntado perguntado{QStringLiteral("MCC_COMISSAO"), onde, QStringLiteral("COD_COMISSAO"),
+                                               &dm_->cdsComissao};
+    perguntado.partes << commissions::PartePerguntada{QStringLiteral("MCC_COMISSAO_REGRA"), onde,
+                                                      &dm_->cdsComissaoRegra};
     if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_COMISSAO_REGRA") + onde,
                                          QStringLiteral(" delete from MCC_COMISSAO") + onde},
-                                        [&] { return RecusaFormulaPaga(empresa, revenda, codigo); },
-                                        {QStringLiteral("MCC_COMISSAO"), onde, QStringLiteral("COD_COMISSAO"),
-                                         &dm_->cdsComissao}))
+                                        [&] { return RecusaFormulaPaga(empresa, revenda, codigo); }, perguntado)) {
+        // A colleague's change refused: the rules page shows the links stored.
+        carregaRegras();
         return false;
+    }
     commissions::descartaLinhaExcluida(dm_->cdsComissao);
     carregaRegras();
     return true;

@@ -268,7 +268,7 @@ void TfrmMntPeriodo::GravaRegistro()
 void TfrmMntPeriodo::navCadastroBeforeAction(TNavigateBtn Button)
 {
     if (Button == nbDelete) {
-        if (!dm_.cdsPeriodo.IsEmpty() && !components::listaEscondeRegistro(*cxGrdMntPadrao, dm_.cdsPeriodo) &&
+        if (!dm_.cdsPeriodo.IsEmpty() && !components::recusaExclusaoEscondida(*cxGrdMntPadrao, dm_.cdsPeriodo) &&
             components::confirmaExclusao(components::registroNaLista(*cxGrdMntPadrao)))
             ExcluiPeriodo();
         // The navigator deletes nothing itself.

@@ -578,7 +578,7 @@ void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
                           : QVariant();
     if (botao == nbDelete) {
         ui::GridWidget& lista = *vwResultado->gridWidget();
-        if (dm_->cdsRegra.IsEmpty() || components::listaEscondeRegistro(lista, dm_->cdsRegra))
+        if (dm_->cdsRegra.IsEmpty() || components::recusaExclusaoEscondida(lista, dm_->cdsRegra))
             Abort();
         if (components::confirmaExclusao(components::registroNaLista(lista)))
             ExcluiRegra();
@@ -591,8 +591,12 @@ void TfrmMntRegra::navManutencaoClick(TNavigateBtn botao)
 {
     if (!sPvErro.isEmpty())
         return;
+    // The kind row follows what the header did; a move of the header is no
+    // move of its one kind row, and would post a row the page inserted for
+    // a rule without one: browsing never writes it.
+    const bool movimento = botao == nbFirst || botao == nbPrior || botao == nbNext || botao == nbLast;
     const int pagina = paginaSelecionada();
-    if (pagina >= 0 && pagina <= pgAgendamento && navTipo[pagina] && datasetTipo(pagina).Active())
+    if (!movimento && pagina >= 0 && pagina <= pgAgendamento && navTipo[pagina] && datasetTipo(pagina).Active())
         navTipo[pagina]->BtnClick(botao);
     // The result grid may have moved the header to a row its filter shows:
     // a rule whose changes were dropped stays the current one.
@@ -637,12 +641,16 @@ void TfrmMntRegra::GravaRegistro()
         conjuntos << tipo;
     const bool tipoAlterado = tipo && tipo->ChangeCount() > 0;
     bool gravou = false;
+    bool excluida = false;
     try {
         gravou = session::aplicaJuntos(dm_->conexao(), conjuntos);
         // The kind row's change dropped in the reconcile dialog (the row as
         // stored is back), the header's, merged or corrected there, is still
         // the user's to store.
-        if (!gravou && tipoAlterado && tipo->ChangeCount() == 0 && regra.ChangeCount() > 0)
+        // The kind row's dialog may have said another user deleted the rule.
+        if (!gravou && tipoAlterado && tipo->ChangeCount() == 0 && regraExcluida(codigo))
+            excluida = true;
+        else if (!gravou && tipoAlterado && tipo->ChangeCount() == 0 && regra.ChangeCount() > 0)
             gravou = session::aplicaJuntos(dm_->conexao(), {&regra});
     } catch (const EAbort&) {
     } catch (const Exception& e) {
@@ -653,18 +661,65 @@ void TfrmMntRegra::GravaRegistro()
         FRegraMostrada = codigo;
         return;
     }
+    if (excluida) {
+        FGravando = false;
+        tiraRegraExcluida(codigo);
+        rdbTipoRegraPropertiesChange();
+        return;
+    }
     // Refused: back into editing with what was typed, for the next save.
     if (regra.ChangeCount() == 0) {
         // The reconcile dialog settled the header: its kind row goes with it.
         if (tipo && tipo->ChangeCount() > 0)
             tipo->CancelUpdates();
         FGravando = false;
+        if (regraExcluida(codigo))
+            tiraRegraExcluida(codigo);
         rdbTipoRegraPropertiesChange();
         return;
     }
     regra.Edit();
     if (tipo && tipo->State() == dsBrowse)
         tipo->Edit();
+}
+
+bool TfrmMntRegra::regraExcluida(const QVariant& codigo)
+{
+    // Asked after the reconcile dialog settled the rule, so the server just
+    // answered; unread now, the rule stays.
+    try {
+        return !codigo.isNull() &&
+               consulta(dm_->conexao(), QStringLiteral("select count(*) QTDE from MCC_REGRA where COD_REGRA = ") +
+                                            QString::number(codigo.toInt()))
+                       ->Fields(0)
+                       .AsInteger() == 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void TfrmMntRegra::tiraRegraExcluida(const QVariant& codigo)
+{
+    // The rule leaves the screen, which shows the record the list shows:
+    // never the header of a rule that is gone over a kind row started anew.
+    TClientDataSet& regra = dm_->cdsRegra;
+    for (int p = 0; p < kPaginasTipo; ++p) {
+        TClientDataSet& ds = datasetTipo(p);
+        if (ds.State() == dsEdit || ds.State() == dsInsert)
+            ds.Cancel();
+        if (ds.ChangeCount() > 0)
+            ds.CancelUpdates();
+        ds.Close();
+    }
+    dm_->cdsFormulaCusteio.Close();
+    if (regra.State() == dsEdit || regra.State() == dsInsert)
+        regra.Cancel();
+    if (regra.ChangeCount() > 0)
+        regra.CancelUpdates();
+    voltaParaRegra(codigo);
+    if (regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant() == codigo)
+        descartaLinhaExcluida(regra);
+    FRegraMostrada = QVariant();
 }
 
 void TfrmMntRegra::voltaParaRegra(const QVariant& codigo)
@@ -725,10 +780,26 @@ bool TfrmMntRegra::ExcluiRegra()
     for (const char* tabela : {"MCC_REGRA_FORMULA_CUSTEIO", "MCC_REGRA_VEICULO", "MCC_REGRA_PECA", "MCC_REGRA_OFICINA",
                                "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR", "MCC_REGRA"})
         comandos << QStringLiteral(" delete from ") + QString::fromLatin1(tabela) + onde;
+    // The rule as the question showed it: its header, the kind row of its
+    // page (the tiers are its fields) and the cost-formula lines.
+    static const char* const tabelasTipo[] = {"MCC_REGRA_VEICULO", "MCC_REGRA_PECA", "MCC_REGRA_OFICINA",
+                                              "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR"};
+    RegistroPerguntado perguntado{QStringLiteral("MCC_REGRA"), onde, QStringLiteral("COD_REGRA"), &regra};
+    const int pagina = paginaSelecionada();
+    if (pagina >= 0 && pagina < kPaginasTipo && pgcTipoRegra->isTabVisible(pagina))
+        perguntado.partes << PartePerguntada{QString::fromLatin1(tabelasTipo[pagina]), onde, &datasetTipo(pagina)};
+    perguntado.partes << PartePerguntada{QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), onde, &dm_->cdsFormulaCusteio};
     // A rule a scheme uses stays: its link would point at nothing.
-    if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); },
-                           {QStringLiteral("MCC_REGRA"), onde, QStringLiteral("COD_REGRA"), &regra}))
+    if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }, perguntado)) {
+        // A colleague's change refused: the kind page shows the rule as stored.
+        if (regra.Active() && !regra.IsEmpty() && regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo) {
+            FRegraMostrada = QVariant();
+            rdbTipoRegraPropertiesChange();
+            if (dm_->cdsFormulaCusteio.Active())
+                tstFormulaCusteioShow();
+        }
         return false;
+    }
     // The kind rows in edit or insert are dropped with the rule.
     for (int p = 0; p < kPaginasTipo; ++p) {
         TClientDataSet& ds = datasetTipo(p);

@@ -211,6 +211,10 @@ private:
     // One line per band of `pagina` whose upper limit is below its start.
     QStringList faixasAbaixoDoInicio(int pagina) const;
     // Back to the rule `codigo` when something moved the header away.
+    // Whether the rule `codigo` is no longer stored (false when unread).
+    bool regraExcluida(const QVariant& codigo);
+    // Takes the rule `codigo` another user deleted off the screen.
+    void tiraRegraExcluida(const QVariant& codigo);
     void voltaParaRegra(const QVariant& codigo);
     // A move of the header: the kind page follows the rule shown.
     void regraMudou();

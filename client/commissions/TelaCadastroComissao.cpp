@@ -1,5 +1,6 @@
 #include "client/commissions/TelaCadastroComissao.h"
 
+#include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -168,6 +169,61 @@ bool difere(const TField& naTela, const TField& gravado)
     return naTela.AsString() != gravado.AsString();
 }
 
+// A value of a data packet as text that compares by value: numbers and
+// dates whatever the type that holds them, text as it stands.
+QString valorComparavel(const TFieldDef& def, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("\u0001");
+    switch (v.typeId()) {
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0)).toString(Qt::ISODateWithMs);
+    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QTime: return v.toTime().toString(Qt::ISODateWithMs);
+    default: break;
+    }
+    const bool texto = def.DataType == ftString || def.DataType == ftFixedChar || def.DataType == ftWideString ||
+                       def.DataType == ftMemo || def.DataType == ftWideMemo;
+    bool numero = false;
+    const double d = texto ? 0 : v.toDouble(&numero);
+    return numero ? QString::number(d, 'g', 15) : v.toString();
+}
+
+// The rows of a packet as read from the table (a changed row by its values
+// before the change, a row never stored left out), each as the texts of the
+// `campos` in order, sorted.
+QStringList linhasLidas(const TDataPacket& pacote, const QStringList& campos)
+{
+    QStringList linhas;
+    for (int r = 0; r < pacote.RowCount(); ++r) {
+        if (pacote.Rows[size_t(r)].Status == usInserted)
+            continue;
+        QStringList valores;
+        for (const QString& campo : campos) {
+            const int f = pacote.FieldIndex(campo);
+            valores << valorComparavel(pacote.Fields[f], pacote.OldValue(r, f));
+        }
+        linhas << valores.join(QChar(0x1f));
+    }
+    linhas.sort();
+    return linhas;
+}
+
+// Whether the stored rows of a part differ from the rows its dataset read.
+bool parteAlterada(TdmConexao& con, const PartePerguntada& parte)
+{
+    if (!parte.ds || !parte.ds->Active())
+        return false;
+    const std::unique_ptr<TClientDataSet> gravadas =
+        consulta(con, QStringLiteral(" select * from ") + parte.tabela + parte.onde);
+    const TDataPacket guardado = gravadas->Data();
+    const TDataPacket lido = parte.ds->Data();
+    QStringList campos;
+    for (const TFieldDef& def : guardado.Fields.Items())
+        if (lido.FieldIndex(def.Name) >= 0)
+            campos << def.Name;
+    return linhasLidas(guardado, campos) != linhasLidas(lido, campos);
+}
+
 // The stored row of `perguntado` when the screen's record differs from it;
 // null when it is as the question showed it, or no longer stored.
 std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const RegistroPerguntado& perguntado)
@@ -185,13 +241,23 @@ std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const Registro
     };
     for (gravado->First(); !gravado->Eof() && !ehOPerguntado();)
         gravado->Next();
-    if (gravado->Eof())
+    if (gravado->Eof()) {
+        // Not stored by the days read: the record with its key's day changed
+        // by another user is a change, not a record gone.
+        if (perguntado.mudouChave)
+            for (gravado->First(); !gravado->Eof(); gravado->Next())
+                if (perguntado.mudouChave(*gravado))
+                    return gravado;
         return nullptr;
+    }
     for (int i = 0; i < gravado->FieldCount(); ++i) {
         const TField* naTela = perguntado.ds->FindField(gravado->Fields(i).FieldName);
         if (naTela && naTela->FieldKind == fkData && difere(*naTela, gravado->Fields(i)))
             return gravado;
     }
+    for (const PartePerguntada& parte : perguntado.partes)
+        if (parteAlterada(con, parte))
+            return gravado;
     return nullptr;
 }
 

@@ -80,12 +80,30 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
 // hold the record's values (compared as read back, never as a date written
 // into the statement), and the delete's commands take them as ":FIELD"
 // parameters bound from the record.
+// A record is also its parts (a rule's kind row with its tiers and its
+// cost-formula lines, a scheme's rule links): `partes` name each one's
+// table, the condition that finds its stored rows and the dataset that held
+// them when the question was asked (none, or closed: the question showed no
+// such part). A part whose stored rows are not the rows its dataset read (a
+// row changed, added or removed since; a row the screen inserted and never
+// stored aside) is a change another user made, refused as one to the header.
+// `mudouChave`, for a key with a date: when no stored row holds the record's
+// `camposLidos`, whether the current row of the stored rows `onde` finds is
+// the record with that part of its key changed by another user (refused and
+// shown as a change, never taken as gone).
+struct PartePerguntada {
+    QString tabela;
+    QString onde;
+    const TClientDataSet* ds = nullptr;
+};
 struct RegistroPerguntado {
     QString tabela;
     QString onde;
     QString campoTrava;
     TClientDataSet* ds = nullptr;
     QStringList camposLidos;
+    QList<PartePerguntada> partes;
+    std::function<bool(const TClientDataSet& gravado)> mudouChave;
 };
 
 // The refusal of a delete whose record another user changed after the

@@ -139,6 +139,15 @@ bool listaEscondeRegistro(ui::GridWidget& lista, const TClientDataSet& ds)
     return modelo->CurrentRow() < 0 || lista.model()->displayRowOfSource(modelo->CurrentRow()) < 0;
 }
 
+bool recusaExclusaoEscondida(ui::GridWidget& lista, const TClientDataSet& ds)
+{
+    if (!listaEscondeRegistro(lista, ds))
+        return false;
+    ui::messageDialog(QStringLiteral("O registro da tela não está entre os que a lista mostra e não foi excluído."),
+                      mtWarning, {mbOK});
+    return true;
+}
+
 bool confirmaExclusao(const QString& registro)
 {
     return ui::messageDialog(comRegistro(QStringLiteral("Excluir este registro?"), registro), mtConfirmation,
@@ -218,15 +227,22 @@ bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds)
     if (!modelo || modelo->DataSet() != &ds)
         return false;
     QList<std::pair<QString, QString>> filtros;
+    QHash<QString, QString> aplicados;  // the filter row's texts, by its column
     for (auto it = lista.root()->columnFilters.cbegin(); it != lista.root()->columnFilters.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
         // A value in a calculated or lookup column cannot filter the dataset.
         const TField* f = ds.FindField(it.key());
-        if (!f || f->FieldKind != fkData)
+        if (!f || f->FieldKind != fkData) {
+            lista.model()->sourceFiltered = nullptr;
             return false;
+        }
         filtros.append({f->FieldName, it.value()});
+        aplicados.insert(it.key(), it.value());
     }
+    // The record current before stays current while the new filter lets it
+    // through (clearing the filter row never jumps to the first record).
+    const TBookmark atual = ds.GetBookmark();
     ds.SetFilter(QString());
     if (filtros.isEmpty()) {
         ds.OnFilterRecord = nullptr;
@@ -260,6 +276,21 @@ bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds)
         };
     }
     ds.SetFiltered(!filtros.isEmpty());
+    if (atual.IsValid() && ds.BookmarkValid(atual) && ds.GetBookmark().Id != atual.Id)
+        ds.GotoBookmark(atual);
+    // The dataset holds what the list lists: the list's filter row hides
+    // none of its records while the dataset is filtered by these texts (a
+    // record saved under them stays listed until they change).
+    lista.model()->sourceFiltered = [vista = QPointer<ui::GridWidget>(&lista), d = &ds, aplicados] {
+        TDataSetTableModel* m = vista ? modeloDaLista(*vista) : nullptr;
+        if (!m || m->DataSet() != d || !d->Filtered() || aplicados.isEmpty())
+            return false;
+        QHash<QString, QString> atuais;
+        for (auto it = vista->root()->columnFilters.cbegin(); it != vista->root()->columnFilters.cend(); ++it)
+            if (!it.value().isEmpty())
+                atuais.insert(it.key(), it.value());
+        return atuais == aplicados;
+    };
     return true;
 }
 
@@ -273,7 +304,7 @@ void soltaFiltroDaLista(TClientDataSet& ds)
 void excluiPeloNavegador(TDBNavigator& navegador, ui::GridWidget* lista)
 {
     TClientDataSet* ds = navegador.DataSource() ? navegador.DataSource()->DataSet() : nullptr;
-    if (!ds || ds->IsEmpty() || (lista && listaEscondeRegistro(*lista, *ds)))
+    if (!ds || ds->IsEmpty() || (lista && recusaExclusaoEscondida(*lista, *ds)))
         return;
     if (navegador.ConfirmDelete) {
         const QString pergunta =
@@ -298,7 +329,7 @@ void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function
     case AcaoTecla::Primeiro: ds->First(); break;
     case AcaoTecla::Ultimo: ds->Last(); break;
     case AcaoTecla::Exclui:
-        if (ds->IsEmpty() || (lista && listaEscondeRegistro(*lista, *ds)))
+        if (ds->IsEmpty() || (lista && recusaExclusaoEscondida(*lista, *ds)))
             break;
         if (confirmaExclusao(lista ? registroNaLista(*lista) : QString()))
             ds->Delete();

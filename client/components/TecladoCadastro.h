@@ -42,7 +42,7 @@ AcaoTecla acaoTeclaCadastro(int key, Qt::KeyboardModifiers shift, TDataSetState 
 // Runs a record action on the data source's dataset: a post is the screen's
 // save `grava`; a delete asks "Excluir este registro?" first, naming the
 // record as the screen's list shows it. A record the list hides (its filter
-// row) is not deleted: nothing is asked. FechaTela and TeclaF8 are the
+// row) is not deleted: nothing is asked, the user is told. FechaTela and TeclaF8 are the
 // screen's and do nothing here.
 void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function<void()>& grava,
                          ui::GridWidget* lista = nullptr);
@@ -60,6 +60,9 @@ void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::Keyboar
 QString registroNaLista(ui::GridWidget& lista);
 // The list shows the rows of `ds` and hides its current record.
 bool listaEscondeRegistro(ui::GridWidget& lista, const TClientDataSet& ds);
+// A delete of the current record of `ds` while the list hides it: refused
+// aloud ("... não foi excluído"), nothing asked; true then.
+bool recusaExclusaoEscondida(ui::GridWidget& lista, const TClientDataSet& ds);
 // The question before a delete: "Excluir este registro?" and, on a second
 // line, the record as the list shows it. True on "Sim".
 bool confirmaExclusao(const QString& registro);
@@ -75,7 +78,9 @@ void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte);
 // test, so the dataset holds the records the list shows and the keys, the
 // navigator, a delete and an insert reach only those; a record saved that
 // the filter would hide stays until the filter changes, as the page shows
-// it. Nothing changes when
+// it, and the list lists it (its filter row hides none of the dataset's
+// records while the dataset is filtered by its texts). The current record
+// stays current when the new filter lets it through. Nothing changes when
 // the list shows another dataset, or a filter stands in a column whose field
 // is no data field (false then). The filter lets every record through once
 // the list is gone; a screen takes it off its dataset when it closes.
@@ -83,7 +88,7 @@ bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds);
 void soltaFiltroDaLista(TClientDataSet& ds);
 // The navigator's delete on a screen with a list: "Excluir registro?" (OK /
 // Cancel, unless the navigator confirms nothing) naming on a second line the
-// record as the list shows it; a record the list hides is not deleted.
+// record as the list shows it; a record the list hides is not deleted (the user is told).
 void excluiPeloNavegador(TDBNavigator& navegador, ui::GridWidget* lista);
 
 // What a screen runs before a navigator button acts (its checks before ✔);

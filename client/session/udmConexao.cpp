@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include "client/session/AntesDoComando.h"
 #include "client/session/uAplicacao.h"
@@ -14,6 +15,7 @@
 #include "client/utils/uLogProcessos.h"
 #include "client/utils/uRequisicaoWeb.h"
 #include "client/session/GravacaoServidor.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/FailureTexts.h"
@@ -841,11 +843,24 @@ ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const ER
         r.fields.append(ui::ReconcileRequest::FieldValues{f.DisplayLabel(), f.AsString(), textoComoOCampo(f, f.OldValue()),
                                                           valorAtual, corrigivel});
     }
-    r.checkCorrection = [&DataSet](int campo, const QString& valor) {
+    // A date field whose values the dialog shows with no time of day is a
+    // day: a correction it cannot take is refused as no valid date.
+    QSet<int> soDias;
+    for (int i = 0; i < r.fields.size() && i < DataSet.FieldCount(); ++i) {
+        const TFieldType tipo = DataSet.Fields(i).DataType();
+        const auto& v = r.fields[i];
+        const auto semHora = [](const QString& t) { return !t.contains(u':'); };
+        if (tipo != ftDate && tipo != ftTime && data::isDateType(tipo) && semHora(v.newValue) && semHora(v.oldValue) &&
+            semHora(v.currentValue))
+            soDias.insert(i);
+    }
+    r.checkCorrection = [&DataSet, soDias](int campo, const QString& valor) {
         try {
             const TField& f = DataSet.Fields(campo);
             f.CheckText(data::isNumericType(f.DataType()) ? valor.trimmed() : valor);
         } catch (const Exception& e) {
+            if (soDias.contains(campo))
+                return data::conversionMessage(data::ConversionFailure::Date, valor);
             return e.Message;
         }
         return QString();

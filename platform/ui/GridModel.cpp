@@ -146,7 +146,8 @@ void GridModel::build()
 std::vector<int> GridModel::filterRows(GridLevel* level, std::vector<int> rows, bool top) const
 {
     QList<std::pair<const GridColumn*, QString>> filters;
-    for (auto it = level->columnFilters.cbegin(); it != level->columnFilters.cend(); ++it) {
+    const bool bySource = top && sourceFiltered && sourceFiltered();
+    for (auto it = level->columnFilters.cbegin(); it != level->columnFilters.cend() && !bySource; ++it) {
         const int c = level->columnIndex(it.key());
         if (c >= 0 && !it.value().isEmpty())
             filters << std::pair{&level->columns[c], it.value()};

@@ -152,6 +152,12 @@ public:
     // The top-level source row being edited: none while no record is, -1 for
     // a new record the source does not show yet.
     std::function<std::optional<int>()> heldRow;
+    // Answers true while the top level's source holds only the rows its
+    // filter row lets through, tested by the source itself (which may keep a
+    // row the test no longer passes, such as a record just saved): the
+    // filter row then hides none of its rows, so the list shows exactly what
+    // the source holds. The find panel still applies.
+    std::function<bool()> sourceFiltered;
     bool holding() const { return holding_; }
     void beginUpdate();
     void endUpdate();

@@ -6,6 +6,9 @@
 // asked before the colleague's change deletes nothing and shows the record as
 // stored, on periods, absences, schemes and rules.
 #include "client/commissions/MntFormulaComissao.h"
+#include "client/commissions/MntRegra.h"
+#include "client/components/TecladoCadastro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBNavigator.h"
@@ -281,6 +284,216 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingO
         tela->close();
         doColega.Close();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A rule is its header and its kind row (with the tiers), a scheme its
+// header and its rule links. "Excluir este registro?" up on rule 9002 (kind
+// V) and on scheme 9002 (one rule attached); meanwhile the colleague, in a
+// session of its own, changes the rule's "Faixa 2" value, or attaches another
+// rule to the scheme. "Sim" deletes nothing: the user is told as for a
+// change of the header, and the screen shows the part as stored. Asked
+// again, the question is on the stored record and "Sim" deletes it.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueChangedAPartDeletesNothing)
+{
+    struct Caso {
+        const char* botao;
+        QString insere;
+        QString chave;
+        QString colegaMuda;
+        QString partes;  // the count of the part's rows
+        int partesDepois;
+        QString tabela;
+        QString onde;
+    };
+    const Caso casos[] = {
+        {"btnRegras",
+         QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9002, 'REGRA', 'V', 'S'); "
+                        "insert into MCC_REGRA_VEICULO (COD_REGRA, FAIXA2_INI, FAIXA2_FIM, VAL_FAIXA2) "
+                        "values (9002, 0, 1000, 10);"),
+         QStringLiteral("COD_REGRA"),
+         QStringLiteral("update MCC_REGRA_VEICULO set VAL_FAIXA2 = 25 where COD_REGRA = 9002"),
+         QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = 9002 and VAL_FAIXA2 = 25"), 1,
+         QStringLiteral("MCC_REGRA"), QStringLiteral(" where COD_REGRA = 9002")},
+        {"btnFormulas",
+         QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, "
+                        "CALC_DSR, DSR_EMBUTIDO) values (1, 1, 9002, 'FORMULA', '1', 'N', 'N', 'N'); "
+                        "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                        "select 1, 1, 9002, min(COD_REGRA) from MCC_REGRA;"),
+         QStringLiteral("COD_COMISSAO"),
+         QStringLiteral("insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                        "select 1, 1, 9002, max(COD_REGRA) from MCC_REGRA"),
+         QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 9002"),
+         2, QStringLiteral("MCC_COMISSAO"), QStringLiteral(" where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 9002")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        Sql(c.insere);
+        TfrmMenu& m = abre();
+        QApplication::setActiveWindow(&m);
+        QTest::mouseClick(m.findChild<QToolButton*>(QString::fromLatin1(c.botao)), Qt::LeftButton);
+        auto* tela = qobject_cast<TfrmMntPadraoAvaCxGrid*>(m.tela(c.botao));
+        ASSERT_NE(tela, nullptr);
+        tela->findChild<QCheckBox*>(QStringLiteral("ckbTodos"))->setChecked(true);
+        QTest::mouseClick(tela->findChild<QPushButton*>(QStringLiteral("btnProcurar")), Qt::LeftButton);
+        TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+        ASSERT_TRUE(ds.Locate(c.chave, 9002));
+        QCoreApplication::processEvents();
+        {
+            shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir este registro?"), [&] {
+                ASSERT_TRUE(colega.conexao.ExecutaDML(c.colegaMuda));
+            });
+            dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+            dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta"), mrOk);
+            QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+            EXPECT_EQ(dialogos.pending(), 0);
+        }
+        EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from ") + c.tabela + c.onde), 1);
+        EXPECT_EQ(conexao.ExecutaSQLInteger(c.partes), c.partesDepois);
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        EXPECT_EQ(ds.FieldByName(c.chave).AsInteger(), 9002);
+        // The part as stored, on the screen.
+        if (auto* regras = qobject_cast<TfrmMntFormulaComissao*>(tela)) {
+            EXPECT_EQ(regras->dtsComissaoRegra->DataSet()->RecordCount(), 2);
+        } else {
+            auto* regra = qobject_cast<TfrmMntRegra*>(tela);
+            ASSERT_NE(regra, nullptr);
+            const TClientDataSet& veiculo = *regra->dtsTipo[commissions::pgVeiculos]->DataSet();
+            EXPECT_EQ(veiculo.FieldByName(QStringLiteral("VAL_FAIXA2")).AsFloat(), 25.0);
+        }
+
+        // Asked again, on the record as stored: "Sim" deletes it.
+        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+        QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from ") + c.tabela + c.onde), 0);
+        EXPECT_EQ(conexao.ExecutaSQLInteger(c.partes), 0);
+        tela->close();
+    }
+}
+
+// "Excluir registro?" up on FERNANDA's absence (5 to 9 January); meanwhile
+// the colleague moves its start to 06/01. "OK" deletes nothing and says the
+// absence was changed and not deleted; the page shows it as stored (it still
+// keeps her sales out), and asked again "OK" deletes it.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueMovedTheAbsencesStartSaysItWasChanged)
+{
+    const int fernanda = umaAusencia();
+    TfrmMntFerias* tela = abreFerias();
+    ASSERT_NE(tela, nullptr);
+    abreFeriasDoColega();
+    const QString guardadas = QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1").arg(fernanda);
+    {
+        shelltest::AntesDaResposta colegaGrava(dialogos, QStringLiteral("Excluir registro?"), [&] {
+            Colega::grava(colega.dm->cdsFerias, QStringLiteral("USUARIO"), fernanda, "DTA_FERIAS_INI",
+                          EncodeDate(2026, 1, 6));
+        });
+        dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
+        dialogos.expectMessage(QStringLiteral("alterado por outro usuário depois da pergunta e não foi excluído"), mrOk);
+        QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+    }
+    EXPECT_EQ(conexao.ExecutaSQLInteger(guardadas), 1);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(tela->edtInicio->Edit()->text(), QStringLiteral("06/01/2026"));
+
+    dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(guardadas), 0);
+}
+
+// "Corrigir" in the reconcile dialog of a period, "32/13/2025" typed over
+// the end day: refused as no valid date (the field holds days, not times);
+// a valid day typed then is stored.
+TEST_F(ColegaNoMesmoRegistro, ACorrectionOfADayIsRefusedAsNoValidDate)
+{
+    TDateTime fim = 0;
+    const int periodo = ultimoPeriodo(fim);
+    TfrmMntPeriodo* tela = abrePeriodos(periodo);
+    ASSERT_NE(tela, nullptr);
+    TClientDataSet& doColega = colega.dm->cdsPeriodo;
+    doColega.Open();
+    ASSERT_NO_FATAL_FAILURE(Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", fim + 10));
+
+    digitaData(tela->edtFim, fim + 15);
+    dialogos.expectMessage(QStringLiteral("'32/13/2025' não é uma data válida"), mrOk);
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        conciliacao.acao = QStringLiteral("Corrigir");
+        conciliacao.correcoes = {{QStringLiteral("Fim Período"), QStringLiteral("32/13/2025")}};
+        conciliacao.depoisDaRecusa = {{QStringLiteral("Fim Período"), texto(fim + 20)}};
+        QTest::mouseClick(tela->navCadastro->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+    }
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), fim + 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's "VEICULOS PERCENTUAL FIXO": this user types a new "% Comissão
+// Fixo" on its kind page while the colleague deletes the rule. The save
+// opens the kind row's reconcile dialog ("Excluído por outro usuário");
+// "Cancelar" takes the rule off the screen, which shows the list's current
+// record: no header of a rule that is gone, no kind row started for it.
+TEST_F(ColegaNoMesmoRegistro, ARuleAColleagueDeletedLeavesTheScreenAfterCancel)
+{
+    const int regra = conexao.ExecutaSQLInteger(
+        QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'VEICULOS PERCENTUAL FIXO'"));
+    ASSERT_GT(regra, 0);
+    TfrmMenu& m = abre();
+    QApplication::setActiveWindow(&m);
+    QTest::mouseClick(m.btnRegras, Qt::LeftButton);
+    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    ASSERT_NE(tela, nullptr);
+    tela->ckbTodos->setChecked(true);
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), regra));
+    QCoreApplication::processEvents();
+    for (const char* tabela : {"MCC_REGRA_FORMULA_CUSTEIO", "MCC_REGRA_VEICULO", "MCC_COMISSAO_REGRA", "MCC_REGRA"})
+        ASSERT_TRUE(colega.conexao.ExecutaDML(
+            QStringLiteral("delete from %1 where COD_REGRA = %2").arg(QLatin1String(tabela)).arg(regra)));
+
+    QTest::mouseClick(tela->navManutencao->Button(nbEdit), Qt::LeftButton);
+    auto* fixo = qobject_cast<QLineEdit*>(tela->controle(commissions::pgVeiculos, QStringLiteral("PER_COMISSAO")));
+    ASSERT_NE(fixo, nullptr);
+    QTest::mouseClick(fixo, Qt::LeftButton);
+    fixo->selectAll();
+    QTest::keyClicks(fixo, QStringLiteral("7"));
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        conciliacao.acao = QStringLiteral("Cancelar");
+        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_TRUE(conciliacao.titulo.contains(QStringLiteral("Excluído por outro usuário")))
+            << conciliacao.titulo.toStdString();
+    }
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(ds.Lookup(QStringLiteral("COD_REGRA"), regra, QStringLiteral("COD_REGRA")).isNull());
+    EXPECT_NE(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+    EXPECT_FALSE(components::listaEscondeRegistro(*tela->vwResultado->gridWidget(), ds));
+    EXPECT_EQ(tela->edtDescricao->text(), ds.FieldByName(QStringLiteral("DES_REGRA")).AsString());
+    // No page holds or starts a row of the rule that is gone.
+    for (const TDataSource* fonte : tela->findChildren<TDataSource*>()) {
+        const TClientDataSet* pagina = fonte->DataSet();
+        const TField* codigo = pagina && pagina->Active() ? pagina->FindField(QStringLiteral("COD_REGRA")) : nullptr;
+        if (codigo)
+            EXPECT_NE(codigo->AsInteger(), regra) << pagina->Name.toStdString();
+    }
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(regra)), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(regra)), 0);
 }
 
 }  // namespace

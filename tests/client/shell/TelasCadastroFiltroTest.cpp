@@ -353,6 +353,118 @@ TEST_P(TelasCadastroFiltro, KeysNavigatorAndDeletesReachOnlyTheRowsTheListShows)
         EXPECT_EQ(guardados(t, t.chaves[i]), 1);
 }
 
+// Clearing the filter row, the second record shown current: it stays the
+// current record, now among the five the list shows.
+TEST_P(TelasCadastroFiltro, ClearingTheFilterRowKeepsTheCurrentRecord)
+{
+    const Tela& t = GetParam();
+    Sql(t.dados);
+    const TelaAberta a = abreFiltrada(t);
+    ASSERT_TRUE(a.tela);
+    ASSERT_EQ(linhasMostradas(a.lista), 2);
+    QTest::mouseClick(a.navegador->Button(nbNext), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(atual(a, t), t.chaves[3]);
+
+    QLineEdit* filtro = a.lista->filterEdit(t.colunaFiltro);
+    ASSERT_TRUE(filtro);
+    QTest::mouseClick(filtro, Qt::LeftButton);
+    filtro->selectAll();
+    QTest::keyClick(filtro, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_GE(linhasMostradas(a.lista), 5);
+    EXPECT_EQ(atual(a, t), t.chaves[3]);
+    EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, *a.fonte->DataSet()));
+}
+
+namespace {
+
+// Types `texto` over an edit as a user does: the old text selected away.
+void digitaSobre(QWidget* edit, const QString& texto)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (auto* linha = qobject_cast<QLineEdit*>(edit)) {
+        linha->selectAll();
+        QTest::keyClick(linha, Qt::Key_Delete);
+        linha->setCursorPosition(0);
+    }
+    QTest::keyClicks(edit, texto);
+}
+
+// How the user saves a record the filter row no longer holds: the first
+// record shown changed out of it, or (absences, whose salesperson is their
+// key) an absence of `tatiana` inserted. Answers the edit to press F2 in.
+QWidget* tiraDoFiltro(const Tela& t, const TelaAberta& a, int tatiana)
+{
+    const QByteArray nome(t.nome);
+    if (nome == "Formulas" || nome == "Regras") {
+        digitaSobre(a.campo, QStringLiteral("SEM O TEXTO"));
+        return a.campo;
+    }
+    if (nome == "Periodos") {
+        auto* tela = qobject_cast<TfrmMntPeriodo*>(a.tela);
+        digitaSobre(tela->edtFim->Edit(), QStringLiteral("31012032"));
+        digitaSobre(tela->edtInicio->Edit(), QStringLiteral("01012032"));
+        return tela->edtInicio->Edit();
+    }
+    auto* tela = qobject_cast<TfrmMntFerias*>(a.tela);
+    QTest::keyClick(tela->edtInicio->Edit(), Qt::Key_F3);
+    digitaSobre(tela->edtVendedor->edit(), QString::number(tatiana));
+    QTest::keyClick(tela->edtVendedor->edit(), Qt::Key_Tab);
+    digitaSobre(tela->edtInicio->Edit(), QStringLiteral("12012026"));
+    digitaSobre(tela->edtFim->Edit(), QStringLiteral("16012026"));
+    return tela->edtFim->Edit();
+}
+
+}  // namespace
+
+// A record saved (or inserted) under the filter row so that the filter no
+// longer holds it stays listed, as the dataset keeps it, until the filter
+// changes: the list and the dataset hold the same records, the record page
+// shows a listed one, and Ctrl+Delete on it asks, names it and deletes it.
+TEST_P(TelasCadastroFiltro, ARecordSavedOutOfTheFilterStaysListedAndIsDeletedWhenAsked)
+{
+    const Tela& t = GetParam();
+    if (QByteArray(t.nome) == "Permissoes")
+        GTEST_SKIP() << "a permission's filtered column is its scheme type, chosen from a list";
+    Sql(t.dados);
+    const TelaAberta a = abreFiltrada(t);
+    ASSERT_TRUE(a.tela);
+    ASSERT_EQ(linhasMostradas(a.lista), 2);
+    TClientDataSet& ds = *a.fonte->DataSet();
+
+    QWidget* onde = tiraDoFiltro(
+        t, a, conexao.ExecutaSQLInteger(QStringLiteral("select min(USUARIO) from GER_USUARIO where NOME like 'TATIANA%'")));
+    QTest::keyClick(onde, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ds.State(), dsBrowse);
+    ASSERT_EQ(ds.ChangeCount(), 0);
+    const QVariant salvo = atual(a, t);
+    const TBookmark marca = ds.GetBookmark();
+    ASSERT_EQ(guardados(t, salvo), 1);
+
+    EXPECT_EQ(linhasMostradas(a.lista), ds.RecordCount());
+    EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, ds));
+    // Every record the keys reach is listed.
+    QTest::keyClick(a.campo, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < ds.RecordCount(); ++i) {
+        EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, ds)) << atual(a, t).toString().toStdString();
+        QTest::keyClick(a.campo, Qt::Key_Down);
+    }
+    ds.GotoBookmark(marca);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(atual(a, t), salvo);
+    ASSERT_FALSE(components::listaEscondeRegistro(*a.lista, ds));
+
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?\n"), mrYes);
+    QTest::keyClick(a.campo, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(guardados(t, salvo), 0);
+    EXPECT_EQ(linhasMostradas(a.lista), ds.RecordCount());
+    EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, ds));
+}
+
 INSTANTIATE_TEST_SUITE_P(Telas, TelasCadastroFiltro, ::testing::ValuesIn(telas()),
                          [](const ::testing::TestParamInfo<Tela>& i) { return std::string(i.param.nome); });
 
@@ -435,6 +547,42 @@ TEST_F(RegrasDaFormula, TheDetachQuestionNamesRuleAndSchemeAndF3LeavesCompanyToC
     EXPECT_TRUE(tela->dtsCadastro->DataSet()->FieldByName(QStringLiteral("EMPRESA")).IsNull());
     EXPECT_TRUE(tela->dtsCadastro->DataSet()->FieldByName(QStringLiteral("REVENDA")).IsNull());
     QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
+}
+
+}  // namespace
+
+namespace {
+
+class RegraSemParametros : public CadastroFiltrado {};
+
+// The demo's "REGRA SEM PARAMETROS" has no kind row: its page starts one,
+// unsaved. Browsing (the navigator's moves, Ctrl+End) writes nothing: the
+// row stays inserted, waiting for the user's save or cancel.
+TEST_F(RegraSemParametros, BrowsingARuleWithoutItsKindRowWritesNothing)
+{
+    Tela t = telas()[1];
+    t.textoFiltro = QStringLiteral("SEM PARAMETROS");
+    const TelaAberta a = abreFiltrada(t);
+    auto* tela = qobject_cast<TfrmMntRegra*>(a.tela);
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(linhasMostradas(a.lista), 1);
+    const int codigo = atual(a, t).toInt();
+    const QString linhas = QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(codigo);
+    ASSERT_EQ(conexao.ExecutaSQLInteger(linhas), 0);
+    TClientDataSet& veiculo = *tela->dtsTipo[commissions::pgVeiculos]->DataSet();
+    ASSERT_EQ(veiculo.State(), dsInsert);
+
+    for (TNavigateBtn b : {nbLast, nbFirst, nbNext, nbPrior}) {
+        QTest::mouseClick(a.navegador->Button(b), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QTest::keyClick(a.campo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(a.campo, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(linhas), 0);
+    EXPECT_EQ(atual(a, t).toInt(), codigo);
+    EXPECT_EQ(veiculo.State(), dsInsert);
+    EXPECT_EQ(veiculo.ChangeCount(), 0);
+    EXPECT_EQ(dialogos.pending(), 0);
 }
 
 }  // namespace
