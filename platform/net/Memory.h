@@ -15,7 +15,6 @@ void returnFreedMemory();
 // Gives back the free top of the calling thread's heap, which
 // returnFreedMemory() cannot reach (glibc trims a thread's heap only on a
 // free, and only past the threshold keepFreedMemory() sets high): a session
-// thread calls it as its session ends or goes idle, else each ended session
-// left about 10 MB mapped.
+// thread calls it as its session ends or goes idle.
 void returnThreadFreedMemory();
 }

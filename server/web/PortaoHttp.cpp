@@ -97,9 +97,9 @@ protected:
     }
 
 private:
-    // A connection's bytes of requests at least this large make the gate give
-    // the freed memory back once it has closed.
-    static constexpr qint64 kDevolveDepoisDe = 1 << 20;
+    // A connection that carried more than this makes the gate give the freed
+    // memory back once it has closed.
+    static constexpr qint64 kDevolveDepoisDe = ServidorWeb::kCorpoLivre;
 
     struct Leitura {
         Leitura(std::shared_ptr<qint64> pendentes, qint64 agoraMs) : pendentes(std::move(pendentes)), ultimoByteMs(agoraMs) {}
