@@ -65,6 +65,8 @@ struct Options {
     bool demo = false;
     zeltdb::DemoOptions demoOptions;
     qint64 pageCacheMB = SqlConnection::kOrcamentoCachePadraoMB;  // the sessions' page caches together
+    QString configFile;               // --config, if given
+    QStringList segredosDoArquivo;    // the transport secrets the file gives
 };
 
 // The options appserver takes.
@@ -161,11 +163,13 @@ public:
         if (!ini_.contains(key) || !recusa_.isEmpty())
             return;
         const QString texto = ini_.value(key).toString();
+        const QString faixa = QStringLiteral("de %1 a %2").arg(min).arg(max);
         bool ok = false;
         const qint64 n = texto.trimmed().toLongLong(&ok);
-        if (!ok || n < min || n > max)
-            return recusaValor(key, texto, max >= kSemLimite ? QStringLiteral("de %1 em diante").arg(min)
-                                                              : QStringLiteral("de %1 a %2").arg(min).arg(max));
+        if (!ok)
+            return recusaValor(key, texto, QStringLiteral("deve ser um número inteiro, ") + faixa);
+        if (n < min || n > max)
+            return recusaValor(key, texto, faixa);
         valor = T(n);
     }
 
@@ -197,13 +201,71 @@ public:
 private:
     void recusaValor(const QString& key, const QString& texto, const QString& faixa)
     {
-        recusa_ = QStringLiteral("%1 inválido no arquivo de configuração %2: %3 (%4).").arg(key, path_, texto, faixa);
+        recusa_ = QStringLiteral("%1 inválido no arquivo de configuração %2: %3 (%4).")
+                      .arg(key, path_, texto.trimmed().isEmpty() ? QStringLiteral("vazio") : texto, faixa);
     }
 
     QString path_;
     QSettings ini_;
     QString recusa_;
 };
+
+// The keys the configuration file may give, by group ("NFe" takes any key:
+// its values go to the clients as they stand).
+const QHash<QString, QStringList>& chavesConhecidas()
+{
+    static const QHash<QString, QStringList> chaves{
+        {QStringLiteral("Transport"),
+         {QStringLiteral("FilterKey"), QStringLiteral("AuthenticationUser"), QStringLiteral("AuthenticationPassword"),
+          QStringLiteral("CompressMoreThan"), QStringLiteral("MaxFrameBytes"), QStringLiteral("MaxLoginFrameBytes"),
+          QStringLiteral("MaxMessageElements"), QStringLiteral("MaxMessageDepth")}},
+        {QStringLiteral("Server"),
+         {QStringLiteral("Port"), QStringLiteral("Database"), QStringLiteral("Redirect"), QStringLiteral("MaxSessions"),
+          QStringLiteral("MaxPendingPerAddress"), QStringLiteral("MaxWaitingPerAddress"), QStringLiteral("PendingWaitSeconds"),
+          QStringLiteral("ConnectTimeoutSeconds"), QStringLiteral("IdleTimeoutMinutes"), QStringLiteral("StatementTimeoutSeconds"),
+          QStringLiteral("TransactionIdleSeconds"), QStringLiteral("MessageBudgetMB"), QStringLiteral("PageCacheMB")}},
+        {QStringLiteral("Redirect"), {QStringLiteral("Servers")}},
+        {QStringLiteral("Aplicacao"), {QStringLiteral("UsuarioOracle"), QStringLiteral("DtaCompilacao")}},
+        {QStringLiteral("Geral"), {QStringLiteral("VersaoDll"), QStringLiteral("Compativel"), QStringLiteral("MonitorSQL")}},
+        {QStringLiteral("NFe"), {}},
+    };
+    return chaves;
+}
+
+// Why the file cannot be read as this server's: a group or a key it does not
+// know (a misspelt one would leave its setting at the shipped default, a
+// transport secret included, without a word), written as the file has it;
+// empty when every one is known. Names differ from known ones in case only
+// are refused too, naming the known spelling.
+QString chaveDesconhecida(QSettings& ini, const QString& path)
+{
+    const auto& conhecidas = chavesConhecidas();
+    const auto sugestao = [](const QStringList& nomes, const QString& nome) {
+        for (const QString& n : nomes)
+            if (n.compare(nome, Qt::CaseInsensitive) == 0)
+                return QStringLiteral(" (escreve-se %1)").arg(n);
+        return QString();
+    };
+    for (const QString& chave : ini.allKeys()) {
+        const qsizetype barra = chave.indexOf(u'/');
+        const QString grupo = barra < 0 ? QString() : chave.left(barra);
+        const QString nome = chave.mid(barra + 1);
+        if (barra < 0 || nome.contains(u'/'))
+            return QStringLiteral("chave fora dos grupos conhecidos no arquivo de configuração %1: %2 (grupos: %3).")
+                .arg(path, chave, QStringLiteral("Transport, Server, Redirect, Aplicacao, NFe, Geral"));
+        if (!conhecidas.contains(grupo))
+            return QStringLiteral("grupo desconhecido no arquivo de configuração %1: [%2]%3 (grupos: %4).")
+                .arg(path, grupo, sugestao(conhecidas.keys(), grupo),
+                     QStringLiteral("Transport, Server, Redirect, Aplicacao, NFe, Geral"));
+        if (grupo == u"NFe")
+            continue;
+        const QStringList& nomes = conhecidas[grupo];
+        if (!nomes.contains(nome))
+            return QStringLiteral("chave desconhecida no arquivo de configuração %1: %2%3.")
+                .arg(path, chave, sugestao(nomes, nome));
+    }
+    return {};
+}
 
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
 // MaxPendingPerAddress, MaxWaitingPerAddress, PendingWaitSeconds,
@@ -219,11 +281,30 @@ bool readConfigFile(const QString& path, Options& o, QString* error)
     }
     ArquivoConfiguracao f(path);
     QSettings& ini = f.ini();
+    if (ini.status() != QSettings::NoError) {
+        *error = QStringLiteral("arquivo de configuração ilegível: %1.").arg(path);
+        return false;
+    }
+    *error = chaveDesconhecida(ini, path);
+    if (!error->isEmpty())
+        return false;
+    for (const char* segredo : {"FilterKey", "AuthenticationUser", "AuthenticationPassword"})
+        if (ini.contains(QStringLiteral("Transport/") + QLatin1String(segredo)))
+            o.segredosDoArquivo << QLatin1String(segredo);
+    o.configFile = path;
     net::TransportSettings& t = o.config.transport;
     t.load(ini);
     o.aplicacao->load(ini);
     o.geral->load(ini);
-    o.database = ini.value(QStringLiteral("Server/Database")).toString();
+    if (ini.contains(QStringLiteral("Server/Database"))) {
+        o.database = ini.value(QStringLiteral("Server/Database")).toString();
+        if (o.database.trimmed().isEmpty()) {
+            *error = QStringLiteral("Server/Database inválido no arquivo de configuração %1: vazio (o caminho do arquivo do "
+                                    "banco; sem a chave, cada sessão tem um banco em memória).")
+                         .arg(path);
+            return false;
+        }
+    }
     o.servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
     // The numbers and switches, each read again checked (the transport's
     // reading takes any text as a number).
@@ -282,8 +363,13 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
             return std::nullopt;
         }
     }
-    if (parser.isSet(cl.database))
+    if (parser.isSet(cl.database)) {
         o.database = parser.value(cl.database);
+        if (o.database.trimmed().isEmpty()) {
+            *error = QStringLiteral("--database vazio (o caminho do arquivo do banco).") + ajuda;
+            return std::nullopt;
+        }
+    }
     o.servers += parser.values(cl.server);
     o.demo = parser.isSet(cl.demo);
     bool okDocs = false, okSeed = false;
@@ -448,6 +534,26 @@ QString startLine(const Options& o, quint16 port)
         .arg(o.database.isEmpty() || o.redirect ? QString() : QStringLiteral(", banco ") + QFileInfo(o.database).absoluteFilePath());
 }
 
+// Where the transport secrets in use come from, never the secrets themselves:
+// the shipped ones let anyone who has a client in, so the operator must see
+// when the file does not replace them.
+QString segredosLine(const Options& o)
+{
+    QStringList deFabrica;
+    for (const char* segredo : {"FilterKey", "AuthenticationUser", "AuthenticationPassword"})
+        if (!o.segredosDoArquivo.contains(QLatin1String(segredo)))
+            deFabrica << QLatin1String(segredo);
+    if (deFabrica.isEmpty())
+        return QStringLiteral("appserver: segredos do transporte lidos de %1\n").arg(QFileInfo(o.configFile).absoluteFilePath());
+    const QString quais = deFabrica.join(QStringLiteral(", "));
+    if (o.segredosDoArquivo.isEmpty())
+        return QStringLiteral("appserver: segredos do transporte de fábrica (%1): defina-os no grupo Transport do arquivo de "
+                              "configuração\n")
+            .arg(quais);
+    return QStringLiteral("appserver: segredos do transporte: %1 lidos de %2; de fábrica: %3\n")
+        .arg(o.segredosDoArquivo.join(QStringLiteral(", ")), QFileInfo(o.configFile).absoluteFilePath(), quais);
+}
+
 // Runs the event loop until SIGINT or SIGTERM.
 int runUntilSignalled(QCoreApplication& app)
 {
@@ -547,7 +653,7 @@ int main(int argc, char** argv)
         err << "appserver: " << error << "\n";
         return 1;
     }
-    QTextStream(stdout) << startLine(o, appServer.port()) << Qt::flush;
+    QTextStream(stdout) << segredosLine(o) << startLine(o, appServer.port()) << Qt::flush;
     const int rc = runUntilSignalled(app);
     appServer.stop();
     return rc;

@@ -18,6 +18,14 @@
 //     its processor time per call (the process's user + system time over the
 //     calls answered; goal: within 1.2x), and its memory after the 300
 //     sessions ended against before they started.
+//   - with it, alone (ZELT_BENCH_ONLY=answers): 30 sessions (ZELT_BENCH_SESSIONS)
+//     each sending three calls whose answers are 20 MB of text and reading
+//     none, with the default budget and with 256 MB: the server's resident
+//     memory idle, at its peak and after the sessions closed (goal: the peak
+//     near the budget plus the idle size; after, near the idle size);
+//   - with it, alone (ZELT_BENCH_ONLY=web): 200 peers stalling before the end
+//     of a 1,000,000-byte body on the web stand-in: its memory with them and
+//     after, and how many it still holds past its wait for a body.
 // Run: build/bench/bench_server_load build/server/appserver
 // (ZELT_BENCH_ONLY=growth runs the last case alone.)
 // (the machine's load shows in the times: say it with the figures).
@@ -40,6 +48,7 @@
 #include <thread>
 #include <unistd.h>
 #include <latch>
+#include <mutex>
 
 #include "db/DemoData.h"
 #include "platform/net/FrameChannel.h"
@@ -632,6 +641,164 @@ void SessionsGrowing(const QString& appserver, QTextStream& out)
            << Qt::flush;
 }
 
+// ---- large answers nobody reads, and bodies that stop arriving ---------------
+
+QByteArray CallFrame(qint64 id, const QString& method, const QCborArray& args)
+{
+    return net::makeFrame(QCborMap{{net::msg::kType, net::msg::kCall}, {net::msg::kId, id}, {net::msg::kMethod, method},
+                                   {net::msg::kArgs, args}}
+                              .toCborValue()
+                              .toCbor(),
+                          0);
+}
+
+// A raw peer that sends all of `bytes` (its socket blocking).
+bool SendAll(int fd, const QByteArray& bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+// `sessions` logged-in peers each send three calls whose answers are 20 MB of
+// text and read none of them, against one appserver process with the given
+// budget: its resident memory idle, at its peak while they wait, and once
+// they have closed.
+void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budgetMB, QTextStream& out)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("appserver.ini"));
+    {
+        QFile f(config);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Server]\nMaxPendingPerAddress=1000\nMessageBudgetMB=" + QByteArray::number(budgetMB) + "\n");
+    }
+    ChildServer srv;
+    if (!srv.start(appserver, dir.filePath(QStringLiteral("zelt.db")), config, out))
+        return;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const qint64 idle = srv.statusValue("VmRSS:");
+    const qint64 idleThreads = srv.statusValue("Threads:");
+    std::vector<int> peers;
+    for (int i = 0; i < sessions; ++i) {
+        const int fd = RawConnect(srv.port);
+        if (fd < 0)
+            continue;
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        QByteArray calls = ConnectFrame();
+        for (int c = 1; c <= 3; ++c)
+            calls += CallFrame(c, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                               {QStringLiteral("select hex(randomblob(10000000))")});
+        SendAll(fd, calls);
+        peers.push_back(fd);
+    }
+    // The calls are built, waited for in the budget, refused or sent while
+    // the peers read nothing; the peak is sampled meanwhile.
+    qint64 peak = 0;
+    for (int i = 0; i < 150; ++i) {
+        peak = std::max(peak, srv.statusValue("VmRSS:"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const qint64 hwm = srv.statusValue("VmHWM:");
+    for (const int fd : peers)
+        ::close(fd);
+    for (int i = 0; i < 300 && srv.statusValue("Threads:") > idleThreads; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const qint64 after = srv.statusValue("VmRSS:");
+    out << QStringLiteral("%1 sessions x 3 answers of 20 MB nobody reads, budget %2 MB: resident idle %3 MB, peak %4 MB "
+                          "(high-water %5 MB), after they closed %6 MB\n")
+               .arg(sessions)
+               .arg(budgetMB)
+               .arg(idle / 1024)
+               .arg(peak / 1024)
+               .arg(hwm / 1024)
+               .arg(after / 1024)
+           << Qt::flush;
+}
+
+// 200 peers without a token each send 999,900 bytes of a declared
+// 1,000,000-byte body to the web stand-in and stall: its resident memory
+// idle, with them stalled, and once it has closed them; how many it still
+// holds after its wait for a body (10 s).
+void BodiesThatStopArriving(const QString& appserver, QTextStream& out)
+{
+    QProcess web;
+    web.setProcessChannelMode(QProcess::MergedChannels);
+    web.start(appserver, {QStringLiteral("--web"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                          QStringLiteral("0")});
+    static const QRegularExpression portRe(QStringLiteral("porta (\\d+)"));
+    QByteArray seen;
+    quint16 port = 0;
+    while (port == 0 && web.waitForReadyRead(30000)) {
+        seen += web.readAll();
+        const auto m = portRe.match(QString::fromUtf8(seen));
+        if (m.hasMatch())
+            port = quint16(m.captured(1).toUInt());
+    }
+    if (port == 0) {
+        out << "the web stand-in gave no port: " << seen << "\n";
+        return;
+    }
+    const auto rss = [&] {
+        QFile f(QStringLiteral("/proc/%1/status").arg(web.processId()));
+        f.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return qint64(-1);
+    };
+    const qint64 idle = rss();
+    const QByteArray part = "POST /api/fiscal/tributacao HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                            "Content-Length: 1000000\r\n\r\n" +
+                            QByteArray(999900, ' ');
+    std::vector<int> peers;
+    std::vector<std::thread> senders;
+    std::mutex m;
+    for (int i = 0; i < 200; ++i)
+        senders.emplace_back([&] {
+            const int fd = RawConnect(port);
+            if (fd < 0)
+                return;
+            SendAll(fd, part);
+            std::lock_guard lock(m);
+            peers.push_back(fd);
+        });
+    for (std::thread& t : senders)
+        t.join();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const qint64 stalled = rss();
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    int open = 0;
+    for (const int fd : peers) {
+        char sink[4096];
+        ssize_t n;
+        while ((n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0) {
+        }
+        if (n < 0)
+            ++open;
+    }
+    for (const int fd : peers)
+        ::close(fd);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const qint64 after = rss();
+    out << QStringLiteral("web stand-in, 200 peers stalled before the end of a 1,000,000-byte body: resident idle %1 MB, "
+                          "with them %2 MB, still connected 14 s later: %3, after they closed %4 MB\n")
+               .arg(idle / 1024)
+               .arg(stalled / 1024)
+               .arg(open)
+               .arg(after / 1024)
+           << Qt::flush;
+    ::kill(pid_t(web.processId()), SIGTERM);
+    web.waitForFinished(10000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -649,6 +816,19 @@ int main(int argc, char** argv)
     // ZELT_BENCH_ONLY=1 measures only the sessions starting at once
     // (ZELT_BENCH_ONLY=growth only one server's sessions growing);
     // ZELT_BENCH_NO_WRITE=1 leaves their session row out (reads only).
+    if (qgetenv("ZELT_BENCH_ONLY") == "answers" || qgetenv("ZELT_BENCH_ONLY") == "web") {
+        if (argc < 2)
+            return 1;
+        const QString appserver = QString::fromLocal8Bit(argv[1]);
+        if (qgetenv("ZELT_BENCH_ONLY") == "web") {
+            BodiesThatStopArriving(appserver, out);
+            return 0;
+        }
+        const int sessions = qEnvironmentVariableIsSet("ZELT_BENCH_SESSIONS") ? qEnvironmentVariableIntValue("ZELT_BENCH_SESSIONS") : 30;
+        LargeAnswersNobodyReads(appserver, sessions, 1024, out);
+        LargeAnswersNobodyReads(appserver, sessions, 256, out);
+        return 0;
+    }
     if (qgetenv("ZELT_BENCH_ONLY") == "growth") {
         if (argc > 1)
             SessionsGrowing(QString::fromLocal8Bit(argv[1]), out);

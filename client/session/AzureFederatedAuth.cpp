@@ -153,10 +153,20 @@ TAzureFederatedAuth::TAzureFederatedAuth(const QString& ClientId, const QString&
         QHostAddress(retorno.host()).protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::LocalHostIPv6
                                                                                   : QHostAddress::LocalHost;
     FHTTPServer = std::make_unique<QTcpServer>();
-    if (!FHTTPServer->listen(endereco, static_cast<quint16>(porta)))
-        throw Exception(QStringLiteral("Não foi possível abrir a porta %1 para receber a autenticação federada: %2")
+    if (!FHTTPServer->listen(endereco, static_cast<quint16>(porta))) {
+        // Taken: most often by another sign-in of this machine still waiting
+        // for its browser (every sign-in listens on the one port).
+        if (FHTTPServer->serverError() == QAbstractSocket::AddressInUseError)
+            throw Exception(QStringLiteral("Outra identificação pelo navegador já está esperando na porta %1 desta máquina, "
+                                           "que recebe a autenticação federada: conclua-a ou cancele-a antes de começar "
+                                           "outra.")
+                                .arg(porta));
+        throw Exception(QStringLiteral("Não foi possível abrir a porta %1 para receber a autenticação federada%2.")
                             .arg(porta)
-                            .arg(FHTTPServer->errorString()));
+                            .arg(FHTTPServer->serverError() == QAbstractSocket::SocketAccessError
+                                     ? QStringLiteral(": esta máquina não permite que o programa a use")
+                                     : QString()));
+    }
     FPorta = FHTTPServer->serverPort();
     // The address sent carries the listener's port: loopback redirect addresses
     // are matched without their port, and without one the browser would go to 80.

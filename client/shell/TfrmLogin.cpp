@@ -306,6 +306,9 @@ void TfrmLogin::recusaTentativa(const QString& textoToken)
         bPbEncerra = true;
     } else {
         MensagemDlg(texto, mtWarning, {mbOK});
+        // The next attempt is typed over the password, not after it.
+        edtSenha->setFocus();
+        edtSenha->selectAll();
     }
 }
 

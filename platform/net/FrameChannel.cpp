@@ -146,7 +146,7 @@ void FrameChannel::write(const QByteArray& payload, quint8 flags)
     }
 }
 
-qint64 FrameChannel::send(const QCborMap& message)
+qint64 FrameChannel::send(const QCborMap& message, qint64 prepaid)
 {
     QByteArray payload = message.toCborValue().toCbor();
     if (qint64(payload.size()) > limits_.bytes)
@@ -158,9 +158,11 @@ qint64 FrameChannel::send(const QCborMap& message)
     // back once it is out or the connection is gone.
     qint64 held = 0;
     if (budget_ && payload.size() * MessageBudget::kSentFactor >= MessageBudget::kFreeBytes) {
-        const qint64 share = payload.size() * (MessageBudget::kSentFactor + send_.size());
-        budget_->take(share);
-        held = share;
+        const qint64 share = payload.size() * (MessageBudget::kSentFactor + send_.size()) - prepaid;
+        if (share > 0) {
+            budget_->take(share);
+            held = share;
+        }
     }
     const auto giveBack = qScopeGuard([&] {
         if (held)
@@ -170,12 +172,14 @@ qint64 FrameChannel::send(const QCborMap& message)
     const QByteArray filtered = send_.encode(payload, flags);
     if (held && filtered.constData() != payload.constData()) {
         // Only the last filter's copy stays while the message is written.
-        const qint64 keep = payload.size() * MessageBudget::kSentFactor + filtered.size();
-        budget_->give(held - keep);
-        held = keep;
+        const qint64 keep = std::max<qint64>(0, payload.size() * MessageBudget::kSentFactor + filtered.size() - prepaid);
+        if (keep < held) {
+            budget_->give(held - keep);
+            held = keep;
+        }
     }
     write(filtered, flags);
-    return held;
+    return held + (held || prepaid ? prepaid : 0);
 }
 
 void FrameChannel::sendPlain(const QCborMap& message)

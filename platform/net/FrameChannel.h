@@ -120,7 +120,10 @@ public:
 
     // Answers the bytes it held of the budget while it was written (0: none).
     // Raises EBudgetExhausted, having sent nothing, when the budget is spent.
-    qint64 send(const QCborMap& message);
+    // `prepaid`: what the caller holds of the budget already for this message
+    // (the rows its answer was built from); only what the message needs
+    // beyond it is taken.
+    qint64 send(const QCborMap& message, qint64 prepaid = 0);
     // Without filters: an error that must reach a peer whose filters failed.
     void sendPlain(const QCborMap& message);
 

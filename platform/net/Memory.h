@@ -12,4 +12,9 @@ void keepFreedMemory();
 // the free top of a thread's first heap). The server calls it after sessions
 // have ended, whose threads and databases held a megabyte or more each.
 void returnFreedMemory();
+// Gives back the free top of the calling thread's heap, which
+// returnFreedMemory() cannot reach (glibc trims a thread's heap only on a
+// free, and only past the threshold keepFreedMemory() sets high): a session
+// thread calls it as its session ends or goes idle.
+void returnThreadFreedMemory();
 }

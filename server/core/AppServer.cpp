@@ -519,6 +519,16 @@ void MessageBudget::take(qint64 bytes)
     }
 }
 
+bool MessageBudget::takeBytes(qint64 bytes)
+{
+    try {
+        take(bytes);
+        return true;
+    } catch (const net::EBudgetExhausted&) {
+        return false;
+    }
+}
+
 void MessageBudget::give(qint64 bytes)
 {
     std::lock_guard lock(mutex_);

@@ -21,6 +21,7 @@
 #include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
 #include "server/core/SqlSession.h"
+#include "server/sql/SqliteMemory.h"
 
 namespace server {
 
@@ -72,7 +73,9 @@ struct ServerConfig {
 // (their frames, expanded payloads, values and texts, as net::MessageBudget
 // estimates them). A message that does not fit waits for others to finish, at
 // most kBudgetWaitMs, then is refused.
-class MessageBudget : public net::MessageBudget {
+// It is also the store the database's work for a call is counted in while the
+// answer is built (SqliteMemoryScope).
+class MessageBudget : public net::MessageBudget, public MemoryStore {
 public:
     static constexpr qint64 kBudgetWaitMs = 5000;
     MessageBudget(qint64 capacity, const ServerClock& clock, std::function<bool()> stopping)
@@ -81,6 +84,8 @@ public:
     }
     void take(qint64 bytes) override;
     void give(qint64 bytes) override;
+    bool takeBytes(qint64 bytes) override;
+    void giveBytes(qint64 bytes) override { give(bytes); }
     qint64 inUse() const;
     // Waits at most `timeoutMs` until at least `bytes` are in use (tests).
     bool waitForInUse(qint64 bytes, int timeoutMs);

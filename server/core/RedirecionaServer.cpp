@@ -38,12 +38,15 @@ std::shared_ptr<RedirectList> RedirectList::fromEntries(const QStringList& entri
     auto list = std::make_shared<RedirectList>();
     for (const QString& e : entries) {
         const QStringList parts = e.split(QLatin1Char(':'));
-        if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || parts[2].toInt() <= 0)
-            throw Exception(QStringLiteral("Servidor mal informado: \"%1\" (esperado PROGRAMA:HOST:PORTA).").arg(e));
+        bool numero = false;
+        const int porta = parts.value(2).trimmed().toInt(&numero);
+        if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !numero || porta < 1 || porta > 65535)
+            throw Exception(
+                QStringLiteral("Servidor mal informado: \"%1\" (esperado PROGRAMA:HOST:PORTA, a porta de 1 a 65535).").arg(e));
         RedirectEntry r;
         r.program = parts[0];
         r.hostName = parts[1];
-        r.port = parts[2];
+        r.port = QString::number(porta);
         list->entries.append(r);
     }
     return list;

@@ -10,8 +10,10 @@
 
 #include "platform/data/FailureTexts.h"
 #include "platform/net/FrameChannel.h"
+#include "platform/net/Memory.h"
 #include "platform/net/WireMessage.h"
 #include "server/core/AppServer.h"
+#include "server/sql/SqliteMemory.h"
 
 namespace server {
 
@@ -298,6 +300,10 @@ void Session::serve()
             channel_->send(msg::error(QStringLiteral("Chamada malformada: método ou argumentos ausentes."), id));
             continue;
         }
+        // What the database does for the call and the rows its answer is
+        // built from are counted in the budget as they are made, and held
+        // until the answer is out.
+        SqliteMemoryScope memory(&server_.messageBudget());
         QCborArray answer;
         QString error;
         try {
@@ -311,6 +317,12 @@ void Session::serve()
         }
         if (dropped_)
             throw EConnectionClosed(QStringLiteral("Conexão encerrada pelo servidor."));
+        if (memory.refused()) {
+            // The memory for messages is spent: the answer was not built, the
+            // session goes on.
+            answer = QCborArray();
+            error = answerRefused(method.toString(), memory.refused());
+        }
         lastActivityMs_ = server_.config().clock.now();
         if (method.toString() != kKeepAlive)
             lastWorkMs_ = lastActivityMs_;
@@ -328,26 +340,28 @@ void Session::serve()
         a.insert(msg::kResult, answer);
         try {
             // What a large answer used is given back to the system once it is out.
-            if (channel_->send(a) > 0)
+            if (channel_->send(a, memory.held()) > 0)
                 server_.memoryFreed();
         } catch (const EBudgetExhausted& e) {
             // The memory for messages is spent: this call is refused, the
             // session goes on.
             a = QCborMap();
             answer = QCborArray();
-            server_.memoryFreed();
-            const qint64 mb = (e.bytes + (1 << 20) - 1) >> 20;
-            server_.log(QStringLiteral("Sessão %1 (%2): resposta de %3 recusada: a memória para mensagens (%4 MB) está tomada.")
-                            .arg(id_)
-                            .arg(peer_, method.toString())
-                            .arg(server_.config().messageBudgetBytes >> 20));
-            channel_->send(msg::error(
-                QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória do servidor de aplicação, que não a tem livre "
-                               "agora; tente novamente mais tarde ou peça menos dados de uma vez.")
-                    .arg(mb),
-                id));
+            channel_->send(msg::error(answerRefused(method.toString(), e.bytes), id));
         }
     }
+}
+
+QString Session::answerRefused(const QString& method, qint64 bytes)
+{
+    server_.memoryFreed();
+    server_.log(QStringLiteral("Sessão %1 (%2): resposta de %3 recusada: a memória para mensagens (%4 MB) está tomada.")
+                    .arg(id_)
+                    .arg(peer_, method)
+                    .arg(server_.config().messageBudgetBytes >> 20));
+    return QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória do servidor de aplicação, que não a tem livre "
+                          "agora; tente novamente mais tarde ou peça menos dados de uma vez.")
+        .arg((bytes + (1 << 20) - 1) >> 20);
 }
 
 bool Session::authenticate(const QString& user, const QString& password)
@@ -389,6 +403,7 @@ void Session::releaseIdleMemory()
     sql_->releaseMemory();
     if (side_)
         side_->releaseMemory();
+    net::returnThreadFreedMemory();
     server_.memoryFreed();
 }
 
@@ -442,6 +457,9 @@ void Session::endSession()
             ::close(fd_);
         fd_ = -1;
     }
+    // What the session's thread freed on its own heap goes back to the
+    // system (the listener gives back the rest once the thread is joined).
+    net::returnThreadFreedMemory();
     server_.sessionEnded(id_, peer_, pending_);
 }
 

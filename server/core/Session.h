@@ -84,6 +84,9 @@ private:
     QString statementStop();
     QString holderName() const;
     QCborArray call(qint64 id, const QString& method, const QCborArray& args);
+    // The answer to a call whose answer found no room in the memory for
+    // messages (`bytes`: what it would have taken), logged.
+    QString answerRefused(const QString& method, qint64 bytes);
     void endSession();
 
     class Context;

@@ -2,6 +2,7 @@
 
 #include "platform/data/SqlIdentifier.h"
 #include "server/sql/SqlConnection.h"
+#include "server/sql/SqliteMemory.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -247,6 +248,13 @@ SqlRows SqliteSqlSession::query(const QString& sql, const SqlParams& params, qin
             break;
         if (rc != SQLITE_ROW)
             failStep();
+        qint64 bytes = 0;
+        for (int c = 0; c < n; ++c) {
+            const int type = sqlite3_column_type(st.s, c);
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+                bytes += sqlite3_column_bytes(st.s, c);
+        }
+        SqliteMemoryScope::hold(SqliteMemoryScope::rowCost(bytes, n));
         QVariantList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c) {

@@ -1,4 +1,5 @@
 #include "server/sql/SqlConnection.h"
+#include "server/sql/SqliteMemory.h"
 
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
@@ -289,7 +290,12 @@ void SqlConnection::configureLibrary() {
     // No memory statistics: their upkeep puts every allocation of every
     // connection behind one lock, and sessions that start together queued on it.
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    // SQLite's large allocations are counted in the budget of the call that
+    // makes them (SqliteMemory.h).
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        SqliteMemoryScope::install();
+    });
 }
 
 SqlConnection::~SqlConnection() { close(); }
@@ -736,7 +742,16 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
         asDouble[size_t(i)] = result.columns[i].type == SqlType::Float || result.columns[i].type == SqlType::Date;
     beforeStep(stmt, c.writesWatched);
     int rc = SQLITE_DONE;
+    try {
     while ((maxRows < 0 || result.rows.size() < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // Counted before it is copied out: the call's answer is built from it.
+        qint64 bytes = 0;
+        for (int i = 0; i < n; ++i) {
+            const int type = sqlite3_column_type(stmt, i);
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+                bytes += sqlite3_column_bytes(stmt, i);
+        }
+        SqliteMemoryScope::hold(SqliteMemoryScope::rowCost(bytes, n));
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
@@ -750,6 +765,12 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
                 row.append(ColumnValue(stmt, i));
         }
         result.rows.append(std::move(row));
+    }
+    } catch (...) {
+        // No room for the rows: the statement ends as a failed one does.
+        sqlite3_reset(stmt);
+        afterStep();
+        throw;
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const QString msg = stepError(rc);

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/net/Memory.h"
+
 namespace server {
 
 namespace {
@@ -28,6 +30,14 @@ namespace {
 // gate frames every byte once: it notes how many of the bytes left unread it
 // has framed already, and on the next signal reads only what came after them.
 //
+// Bodies still arriving hold together at most the service's bound (by the
+// lengths their heads declare; a request whose body would pass it is answered
+// 503 from its head), and a request whose head or body gets no byte for the
+// service's wait is answered 408 and its connection closed: peers that send
+// part of a body and stall neither fill the memory nor keep their
+// connections. Once connections that held large requests have closed, the
+// freed memory goes back to the system.
+//
 // The socket holds no more than kMaxRetidoBytes of a peer's requests the HTTP
 // server has not taken (a request larger than that up to its end, so it can be
 // read whole): a peer that pipelines faster than it is served, or reads none
@@ -35,7 +45,11 @@ namespace {
 // connections are served in between.
 class PortaoHttp : public QTcpServer {
 public:
-    PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp) {}
+    PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp)
+    {
+        devolucao_.setSingleShot(true);
+        connect(&devolucao_, &QTimer::timeout, this, [] { net::returnFreedMemory(); });
+    }
 
     static constexpr int kEsperaRecusaMs = 2000;
     static constexpr qint64 kMaxRetidoBytes = ServidorWeb::kMaxPedidosRetidos;
@@ -62,23 +76,46 @@ protected:
             ::close(int(handle));
             return;
         }
-        auto leitura = std::make_shared<Leitura>();
+        auto leitura = std::make_shared<Leitura>(pendentes_, web_.agora());
         socket->setReadBufferSize(kMaxRetidoBytes);
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, leitura] { le(socket, *leitura); });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [socket, leitura] { retoma(socket, *leitura); });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, leitura] { retoma(socket, *leitura); });
         // Once the peer is gone nothing more is read: a signal still queued
         // (the HTTP server queues one for what it left unread) reaches no
         // one, and the socket goes with what it held.
         connect(socket, &QTcpSocket::disconnected, socket, [socket] {
             QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
         });
-        vigiaEscrita(socket);
+        connect(socket, &QObject::destroyed, this, [this, leitura] {
+            leitura->libera();
+            if (leitura->recebidos >= kDevolveDepoisDe)
+                devolveMemoria();
+        });
+        vigia(socket, leitura);
         aSeguir_.append({socket, leitura});
         addPendingConnection(socket);
     }
 
 private:
+    // A connection that carried more than this makes the gate give the freed
+    // memory back once it has closed.
+    static constexpr qint64 kDevolveDepoisDe = ServidorWeb::kCorpoLivre;
+
     struct Leitura {
+        Leitura(std::shared_ptr<qint64> pendentes, qint64 agoraMs) : pendentes(std::move(pendentes)), ultimoByteMs(agoraMs) {}
+        ~Leitura() { libera(); }
+        // The body's share of the bodies still arriving goes back.
+        void libera()
+        {
+            *pendentes -= reservado;
+            reservado = 0;
+        }
+        // A request has begun and not ended: part of its head, or its body still to come.
+        // (Not while the gate itself holds its requests unread.)
+        bool incompleta() const { return !descartando && !retida && (!cabeca.isEmpty() || corpoRestante > 0); }
+        std::shared_ptr<qint64> pendentes;  // the gate's count of the bodies still arriving
+        qint64 reservado = 0;     // this request's share of it
+        qint64 ultimoByteMs;      // the service's clock at the last bytes
         QByteArray cabeca;        // the head read so far
         qint64 corpoRestante = 0;  // body bytes of the current request still to come
         bool descartando = false;
@@ -115,6 +152,8 @@ private:
         l.jaLidos = disponiveis;
         const qint64 inicio = l.recebidos;
         l.recebidos += novos.size();
+        if (!novos.isEmpty())
+            l.ultimoByteMs = web_.agora();
         qsizetype p = 0;
         // Past the last request nothing is framed: it is never served.
         while (p < novos.size() && l.fimUltima < 0) {
@@ -122,6 +161,8 @@ private:
                 const qint64 n = std::min<qint64>(l.corpoRestante, novos.size() - p);
                 l.corpoRestante -= n;
                 p += n;
+                if (l.corpoRestante == 0)
+                    l.libera();  // whole: the HTTP server takes it now
                 continue;
             }
             const qsizetype antes = l.cabeca.size();
@@ -138,6 +179,14 @@ private:
             l.cabeca.clear();
             if (const auto motivo = web_.recusaPelaCabeca(c))
                 return recusa(socket, l, c, *motivo);
+            if (c.tamanho > ServidorWeb::kCorpoLivre) {
+                if (*pendentes_ + c.tamanho > web_.limiteCorposPendentes())
+                    return recusa(socket, l, c,
+                                  {503, QStringLiteral("O serviço está recebendo dados demais de uma vez; tente novamente em instantes."),
+                                   {}});
+                l.reservado = c.tamanho;
+                *pendentes_ += c.tamanho;
+            }
             l.corpoRestante = c.tamanho;
             if (c.fecha)
                 l.fimUltima = inicio + p + c.tamanho;
@@ -152,8 +201,9 @@ private:
     // buffer or the system's) for the service's wait is let go (VigiaEscrita):
     // the connection is cut and the HTTP server deletes the socket with its
     // buffer. What the peer has taken is counted as what was handed to the
-    // system less what the system still holds.
-    void vigiaEscrita(QTcpSocket* socket)
+    // system less what the system still holds. A request whose bytes stop
+    // arriving for the service's wait is answered 408 and the connection closed.
+    void vigia(QTcpSocket* socket, const std::shared_ptr<Leitura>& leitura)
     {
         struct Escrita {
             qint64 entregues = 0;  // to the system
@@ -166,17 +216,33 @@ private:
         auto* vigia = new QTimer(socket);
         // A coarse timer may fire early and leave the cut to the next check.
         vigia->setTimerType(Qt::PreciseTimer);
-        vigia->setInterval(VigiaEscrita::intervalo(espera));
-        connect(vigia, &QTimer::timeout, socket, [this, socket, escrita] {
+        vigia->setInterval(std::min(VigiaEscrita::intervalo(espera), VigiaEscrita::intervalo(web_.esperaCorpo())));
+        connect(vigia, &QTimer::timeout, socket, [this, socket, escrita, l = leitura.get()] {
+            const qint64 agora = web_.agora();
+            if (l->incompleta() && agora - l->ultimoByteMs >= web_.esperaCorpo())
+                return recusa(socket, *l, {},
+                              {408, QStringLiteral("O pedido parou de chegar: nada recebido em %1 s.")
+                                        .arg(QString::number(web_.esperaCorpo() / 1000.0, 'f', web_.esperaCorpo() % 1000 ? 1 : 0)),
+                               {}});
             int naFila = 0;  // in the system's buffer, not yet taken by the peer
             if (::ioctl(int(socket->socketDescriptor()), TIOCOUTQ, &naFila) != 0)
                 naFila = 0;
-            if (escrita->vigia->corta(web_.agora(), escrita->entregues - naFila, socket->bytesToWrite() + naFila))
+            if (escrita->vigia->corta(agora, escrita->entregues - naFila, socket->bytesToWrite() + naFila))
                 socket->abort();
         });
         connect(socket, &QTcpSocket::disconnected, vigia, &QTimer::stop);
         vigia->start();
     }
+
+    // Gives the memory freed by closed connections back to the system, once a
+    // second at most: the heap keeps what large requests used (a morning of
+    // bodies that stopped arriving kept hundreds of MB).
+    void devolveMemoria()
+    {
+        if (!devolucao_.isActive())
+            devolucao_.start(kDevolveACadaMs);
+    }
+    static constexpr int kDevolveACadaMs = 1000;
 
     // The peer's requests wait unread while the answers waiting for it are
     // over the bound: what it sent is taken into a transaction of the gate's,
@@ -196,11 +262,12 @@ private:
     }
 
     // The answers waiting fell to half the bound: the peer's requests are read again.
-    static void retoma(QTcpSocket* socket, Leitura& l)
+    void retoma(QTcpSocket* socket, Leitura& l)
     {
         if (!l.retida || l.descartando || socket->bytesToWrite() > ServidorWeb::kMaxPorEnviar / 2)
             return;
         l.retida = false;
+        l.ultimoByteMs = web_.agora();  // its wait counts from here
         socket->rollbackTransaction();
         limitaLeitura(socket, l);
         if (socket->bytesAvailable() > 0)
@@ -345,16 +412,19 @@ private:
 
     void recusa(QTcpSocket* socket, Leitura& l, const ServidorWeb::Cabeca& c, const ServidorWeb::Recusa& motivo)
     {
+        l.libera();
         if (!c.metodo.isEmpty())
             web_.registraRecusa(c);
         static const QHash<int, QByteArray> motivos{{400, "Bad Request"},
                                                    {401, "Unauthorized"},
                                                    {404, "Not Found"},
                                                    {405, "Method Not Allowed"},
+                                                   {408, "Request Timeout"},
                                                    {411, "Length Required"},
                                                    {413, "Payload Too Large"},
                                                    {431, "Request Header Fields Too Large"},
-                                                   {501, "Not Implemented"}};
+                                                   {501, "Not Implemented"},
+                                                   {503, "Service Unavailable"}};
         // An answer to HEAD has the head of the answer to GET only.
         const QByteArray corpo = ServidorWeb::corpoRecusa(motivo.texto);
         socket->write("HTTP/1.1 " + QByteArray::number(motivo.status) + ' ' + motivos.value(motivo.status) +
@@ -366,6 +436,8 @@ private:
 
     ServidorWeb& web_;
     QPointer<QObject> servidorHttp_;
+    std::shared_ptr<qint64> pendentes_ = std::make_shared<qint64>(0);  // bodies still arriving, by declared length
+    QTimer devolucao_;
     QList<QPair<QPointer<QTcpSocket>, std::shared_ptr<Leitura>>> aSeguir_;  // connections the server has not taken yet
 };
 

@@ -195,6 +195,19 @@ public:
     static constexpr int kEsperaEscritaMs = 30000;
     void defineEsperaEscrita(int ms) { esperaEscritaMs_ = ms; }
     int esperaEscrita() const { return esperaEscritaMs_; }
+    // A request whose head or body gets no byte for this long is answered 408
+    // and its connection closed, with what it held.
+    static constexpr int kEsperaCorpoMs = 10000;
+    void defineEsperaCorpo(int ms) { esperaCorpoMs_ = ms; }
+    int esperaCorpo() const { return esperaCorpoMs_; }
+    // What the bodies still arriving may hold together, counted by the length
+    // their heads declare: a request whose body would pass it is answered 503
+    // at its head. Bodies up to kCorpoLivre are not counted (every peer's
+    // small requests are served whatever the others send).
+    static constexpr qint64 kMaxCorposPendentes = 64LL << 20;
+    static constexpr qint64 kCorpoLivre = 64 * 1024;
+    void defineLimiteCorposPendentes(qint64 bytes) { limiteCorposPendentes_ = bytes; }
+    qint64 limiteCorposPendentes() const { return limiteCorposPendentes_; }
     // A connection with more than this of answers waiting for its peer gets
     // no more: its requests wait unread until the peer has taken half of them.
     static constexpr qint64 kMaxPorEnviar = 1 << 20;
@@ -275,6 +288,8 @@ private:
     std::function<void(const QString&)> log_;
     std::function<void(const Requisicao&)> observador_;
     int esperaEscritaMs_ = kEsperaEscritaMs;
+    int esperaCorpoMs_ = kEsperaCorpoMs;
+    qint64 limiteCorposPendentes_ = kMaxCorposPendentes;
     LoginThrottle tentativas_;
     ValidadorLogin validadorLogin_;
     QHash<QString, QString> cpfsRecusados_;

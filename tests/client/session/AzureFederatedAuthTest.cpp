@@ -313,6 +313,25 @@ TEST_F(AutenticacaoFederada, TheListenerCannotBeReachedFromTheNetwork)
     EXPECT_FALSE(pelaRede.waitForConnected(5000));
 }
 
+// A second sign-in while the first waits on the same port is told so, in
+// words, not in the socket layer's.
+TEST_F(AutenticacaoFederada, ASecondSignInOnTheSamePortSaysAnotherOneIsWaiting)
+{
+    auto primeira = cria();
+    ASSERT_TRUE(primeira->Escutando());
+    const QString retorno = QStringLiteral("http://127.0.0.1:%1/retorno").arg(primeira->PortaEscuta());
+    try {
+        TAzureFederatedAuth segunda(ClientId, retorno, Escopo, Tenant);
+        FAIL() << "the second sign-in listened on a taken port";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Outra identificação pelo navegador já está esperando na porta %1 desta máquina, "
+                                            "que recebe a autenticação federada: conclua-a ou cancele-a antes de começar "
+                                            "outra.")
+                                 .arg(primeira->PortaEscuta()));
+    }
+    EXPECT_TRUE(primeira->Escutando());
+}
+
 TEST_F(AutenticacaoFederada, ABrowserThatCannotStartIsAnError)
 {
     os::setDesktopOpener([](const QUrl&) { return false; });

@@ -270,6 +270,31 @@ TEST_F(Login, FirstAccessOpensThePasswordChangeAndKeepsTheDialog)
     EXPECT_FALSE(apl.JaLogou);
 }
 
+// A wrong password, typed and sent with OK in the shown dialog, leaves the
+// dialog open with the password selected and the focus on it: what the user
+// types next replaces it, and Enter logs in.
+TEST_F(Login, AWrongPasswordIsSelectedForTheNextAttempt)
+{
+    dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog*) {
+        tela.edtUsuario->clear();
+        QTest::keyClicks(tela.edtUsuario, QStringLiteral("ADMIN"));
+        tela.edtSenha->clear();
+        QTest::keyClicks(tela.edtSenha, QStringLiteral("ERRADA"));
+        QTest::mouseClick(tela.btnOk, Qt::LeftButton);
+        EXPECT_EQ(tela.modalResult(), mrNone);
+        EXPECT_EQ(tela.focusWidget(), tela.edtSenha);
+        EXPECT_EQ(tela.edtSenha->selectionStart(), 0);
+        EXPECT_EQ(tela.edtSenha->selectionLength(), QStringLiteral("ERRADA").size());
+        QTest::keyClicks(tela.edtSenha, QStringLiteral("ADMIN123"));
+        EXPECT_EQ(tela.edtSenha->text(), QStringLiteral("ADMIN123"));
+        QTest::keyClick(tela.edtSenha, Qt::Key_Return);
+        return tela.modalResult();
+    });
+    dialogos.expectMessage(QStringLiteral("Usuário ou senha inválida."), mrOk);
+    EXPECT_TRUE(tela.LogaUsuario({}, {}, {}, {}));
+    EXPECT_EQ(apl.Usuario(), 1);
+}
+
 // Esc pressed in any field of the shown dialog cancels the login and closes
 // the dialog; the processing date's field is a picker whose inner edit has the
 // focus.

@@ -285,6 +285,72 @@ TEST_F(ServidorWebHttp, APeerThatNeverReadsIsLetGo)
     EXPECT_EQ(Separa(ocioso.pede(Pedido("/api/eco", token, 3, "{1}"))).corpo, "{1}");
 }
 
+// Peers that send all but the end of a large body and stall (without a token,
+// on an open route): together they hold no more than the bound (the one past
+// it is answered 503 from its head), another user is served meanwhile, and
+// once the wait passes without a byte each stalled request is answered 408
+// and its connection closed, its share freed for the next.
+TEST_F(ServidorWebHttp, BodiesThatStopArrivingHoldNoMoreThanTheBoundAndAreClosed)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    servidor.defineEsperaCorpo(5000);
+    servidor.defineLimiteCorposPendentes(3000000);
+    const QByteArray parte = Pedido("/api/fiscal/tributacao", {}, 1000000) + QByteArray(999900, ' ');
+    std::vector<int> pares;
+    const auto fecha = qScopeGuard([&] {
+        for (const int par : pares)
+            ::close(par);
+    });
+    const QDeadlineTimer limite(60000);
+    for (int i = 0; i < 3; ++i) {
+        const int par = parQueNaoLe(servidor.porta());
+        ASSERT_GE(par, 0);
+        pares.push_back(par);
+        qsizetype enviados = 0;
+        while (enviados < parte.size() && !limite.hasExpired()) {
+            const ssize_t n = ::send(par, parte.constData() + enviados, size_t(parte.size() - enviados), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                enviados += n;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        ASSERT_EQ(enviados, parte.size());
+        // Everything it sent has been read by the service.
+        while (filasDoSistema(servidor.porta(), portaLocal(par)).recepcao != 0 && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+
+    Cliente quarto(servidor.porta());
+    const QByteArray recusa = quarto.ateFechar(parte);
+    EXPECT_TRUE(recusa.startsWith("HTTP/1.1 503 ")) << recusa.left(200).toStdString();
+    EXPECT_TRUE(recusa.contains("O serviço está recebendo dados demais de uma vez")) << recusa.toStdString();
+    Cliente outro(servidor.porta());
+    EXPECT_EQ(Separa(outro.pede(Pedido("/api/eco", token, 2, "{}"))).corpo, "{}");
+
+    // The wait passes on the service's clock: each stalled request is answered and closed.
+    for (const int par : pares) {
+        QByteArray recebido;
+        for (;;) {
+            char bloco[4096];
+            const ssize_t n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT);
+            if (n > 0) {
+                recebido.append(bloco, n);
+                continue;
+            }
+            if (n == 0 || limite.hasExpired())
+                break;
+            agora += 100;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        EXPECT_TRUE(recebido.startsWith("HTTP/1.1 408 ")) << recebido.left(200).toStdString();
+        EXPECT_TRUE(recebido.contains("O pedido parou de chegar: nada recebido em 5 s.")) << recebido.toStdString();
+    }
+    // Their shares are free: a large body is taken again.
+    Cliente depois(servidor.porta());
+    const QByteArray inteiro = depois.pede(Pedido("/api/fiscal/tributacao", {}, 1000000) + QByteArray(1000000, ' '));
+    EXPECT_FALSE(inteiro.startsWith("HTTP/1.1 503 ")) << inteiro.left(200).toStdString();
+    EXPECT_FALSE(inteiro.isEmpty());
+}
+
 // A peer that sends request after request on one connection and reads none of
 // the answers: once more than the bound waits for it, its requests wait unread
 // (the answers waiting stay within the bound and one answer), and the wait

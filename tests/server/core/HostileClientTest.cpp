@@ -41,6 +41,23 @@ qint64 ResidentKb()
     return 0;
 }
 
+// The most this process has held resident since the last ResetPeakKb().
+qint64 PeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+bool ResetPeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 // A server whose clock, waits and log the test holds.
 struct Harness {
     std::atomic<qint64> now{1000000};
@@ -817,13 +834,17 @@ TEST(HostileClient, AnswersNobodyReadsSpendTheBudgetAndTheNextIsRefusedInWords)
         ::setsockopt(raw->fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
         raw->send(Frame(ConnectMessage()));
         ASSERT_EQ(raw->message().value(net::msg::kType).toString(), net::msg::kConnected);
-        const qint64 antesDaChamada = h.server->messageBudget().inUse();
         const qsizetype linhas = h.logLines().size();
         raw->send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
                                     {QStringLiteral("select hex(randomblob(%1))").arg(kTexto / 2)})));
-        // Until its answer waits holding its share, or the call is refused.
+        // Until its answer is being written (its first bytes reach the
+        // client), holding its share, or the call is refused.
         const QDeadlineTimer limite(30000);
-        while (h.server->messageBudget().inUse() <= antesDaChamada && h.logLines().size() == linhas && !limite.hasExpired())
+        const auto escrevendo = [&] {
+            char c;
+            return ::recv(raw->fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+        };
+        while (!escrevendo() && h.logLines().size() == linhas && !limite.hasExpired())
             std::this_thread::yield();
         ASSERT_FALSE(limite.hasExpired());
         EXPECT_LE(h.server->messageBudget().inUse(), config.messageBudgetBytes);
@@ -847,6 +868,46 @@ TEST(HostileClient, AnswersNobodyReadsSpendTheBudgetAndTheNextIsRefusedInWords)
     // free top of the sessions' heaps stays (the 10 MB blobs the database made).
     EXPECT_LE(comRespostas - antes, config.messageBudgetBytes / 1024);
     EXPECT_LT(ResidentKb() - antes, 64 * 1024) << "with the answers: " << (comRespostas - antes) / 1024 << " MB";
+}
+
+// An answer is counted in the budget while the database builds it, not once
+// it is built: a value the budget has no room for is refused before it is
+// made (a text of 60 MB would have cost about 300 MB, its copies and its
+// encoding, before the refusal), in the session's words, and the session goes
+// on; one that fits is answered and gives its share back.
+TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
+{
+    net::keepFreedMemory();
+    server::ServerConfig config;
+    config.messageBudgetBytes = 48 << 20;
+    Harness h(config);
+    Raw raw(h.server->port());
+    raw.send(Frame(ConnectMessage()));
+    ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+
+    ASSERT_TRUE(ResetPeakKb());
+    const qint64 antes = ResidentKb();
+    raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                               {QStringLiteral("select hex(randomblob(%1))").arg(30 << 20)})));
+    const QString recusa = ErrorOf(raw);
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("A resposta desta chamada ocuparia "))) << recusa.toStdString();
+    EXPECT_TRUE(recusa.endsWith(QStringLiteral("da memória do servidor de aplicação, que não a tem livre agora; tente novamente "
+                                               "mais tarde ou peça menos dados de uma vez.")))
+        << recusa.toStdString();
+    // The random half (30 MB) fitted; its text, its copies and encoding were never made.
+    EXPECT_LE(PeakKb() - antes, (config.messageBudgetBytes >> 10) + 16 * 1024) << "peak over the budget";
+    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (48 MB) está tomada")))
+        << h.logLines().join('\n').toStdString();
+
+    // The session goes on: an answer that fits is built and sent, its share given back.
+    raw.send(Frame(CallMessage(2, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                               {QStringLiteral("select hex(randomblob(%1))").arg(256 << 10)})));
+    const QCborMap resposta = raw.message();
+    ASSERT_EQ(resposta.value(net::msg::kType).toString(), net::msg::kAnswer);
+    EXPECT_EQ(resposta.value(net::msg::kResult).toArray().last().toString().size(), 512 << 10);
+    raw.send(Frame(CallMessage(3, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
+    EXPECT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), 42);
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
 }
 
 // A session that gets no call for a while gives back the pages its database

@@ -1,0 +1,151 @@
+#include "server/sql/SqliteMemory.h"
+
+#include "platform/data/Exceptions.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+thread_local SqliteMemoryScope* t_scope = nullptr;
+sqlite3_mem_methods g_system{};
+
+// Every block SQLite gets carries where its share was taken from (none for
+// the small ones and those made outside a scope), so it is given back there
+// whichever thread frees it.
+struct alignas(16) Header {
+    qint64 charged;
+    MemoryStore* store;
+};
+static_assert(sizeof(Header) == 16);
+
+Header* headerOf(void* p)
+{
+    return reinterpret_cast<Header*>(static_cast<char*>(p) - sizeof(Header));
+}
+
+}  // namespace
+
+struct SqliteMemoryHooks {
+    // The store a new block of `n` bytes is charged to, or none.
+    static MemoryStore* storeFor(int n)
+    {
+        return n >= SqliteMemoryScope::kLargeBytes && t_scope && t_scope->store_ ? t_scope->store_ : nullptr;
+    }
+
+    static bool charge(qint64 n) { return t_scope->charge(n); }
+
+    static void* xMalloc(int n)
+    {
+        MemoryStore* store = storeFor(n);
+        if (store && !charge(n))
+            return nullptr;
+        void* p = g_system.xMalloc(n + int(sizeof(Header)));
+        if (!p) {
+            if (store)
+                store->giveBytes(n);
+            return nullptr;
+        }
+        auto* h = static_cast<Header*>(p);
+        h->charged = store ? n : 0;
+        h->store = store;
+        return h + 1;
+    }
+
+    static void xFree(void* p)
+    {
+        if (!p)
+            return;
+        Header* h = headerOf(p);
+        if (h->charged)
+            h->store->giveBytes(h->charged);
+        g_system.xFree(h);
+    }
+
+    static void* xRealloc(void* p, int n)
+    {
+        Header* h = headerOf(p);
+        const qint64 before = h->charged;
+        MemoryStore* const old = h->store;
+        MemoryStore* const store = storeFor(n);
+        // The new size is taken before the block grows; the old share goes
+        // back once it has.
+        const qint64 more = store == old ? n - before : n;
+        if (store && more > 0 && !charge(more))
+            return nullptr;
+        void* q = g_system.xRealloc(h, n + int(sizeof(Header)));
+        if (!q) {
+            if (store && more > 0)
+                store->giveBytes(more);
+            return nullptr;
+        }
+        h = static_cast<Header*>(q);
+        if (store == old && more < 0 && old)
+            old->giveBytes(-more);
+        else if (store != old && old && before)
+            old->giveBytes(before);
+        h->charged = store ? n : 0;
+        h->store = store;
+        return h + 1;
+    }
+
+    static int xSize(void* p) { return p ? g_system.xSize(headerOf(p)) - int(sizeof(Header)) : 0; }
+    static int xRoundup(int n) { return g_system.xRoundup(n + int(sizeof(Header))) - int(sizeof(Header)); }
+    static int xInit(void*) { return g_system.xInit(g_system.pAppData); }
+    static void xShutdown(void*) { g_system.xShutdown(g_system.pAppData); }
+};
+
+SqliteMemoryScope::SqliteMemoryScope(MemoryStore* store) : store_(store), outer_(t_scope)
+{
+    t_scope = this;
+}
+
+SqliteMemoryScope::~SqliteMemoryScope()
+{
+    t_scope = outer_;
+    if (taken_ && store_)
+        store_->giveBytes(taken_);
+}
+
+bool SqliteMemoryScope::charge(qint64 bytes)
+{
+    if (refused_)
+        return false;  // the call is refused already: nothing more is built for it
+    if (store_->takeBytes(bytes)) {
+        large_ += bytes;
+        return true;
+    }
+    refused_ = taken_ + pending_ + large_ + bytes;
+    return false;
+}
+
+void SqliteMemoryScope::hold(qint64 bytes)
+{
+    SqliteMemoryScope* s = t_scope;
+    if (!s || !s->store_)
+        return;
+    s->pending_ += bytes;
+    if (s->taken_ + s->pending_ < kFreeBytes)
+        return;
+    if (s->refused_ || !s->store_->takeBytes(s->pending_)) {
+        if (!s->refused_)
+            s->refused_ = s->taken_ + s->pending_ + s->large_;
+        s->pending_ = 0;
+        throw EDatabaseError(QStringLiteral("Memória do servidor insuficiente para a resposta."));
+    }
+    s->taken_ += s->pending_;
+    s->pending_ = 0;
+}
+
+bool SqliteMemoryScope::install()
+{
+    if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_system) != SQLITE_OK)
+        return false;
+    sqlite3_mem_methods counting{&SqliteMemoryHooks::xMalloc, &SqliteMemoryHooks::xFree, &SqliteMemoryHooks::xRealloc,
+                                 &SqliteMemoryHooks::xSize,   &SqliteMemoryHooks::xRoundup, &SqliteMemoryHooks::xInit,
+                                 &SqliteMemoryHooks::xShutdown, nullptr};
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &counting) == SQLITE_OK;
+}
+
+}  // namespace server
