@@ -34,10 +34,12 @@ void returnThreadFreedMemory()
     // heap's top down to the threshold: for that one free the threshold is
     // low. (Other threads that free meanwhile trim theirs too, which costs
     // them only pages.) The block is below every mapping threshold, so it
-    // comes from this thread's heap.
+    // comes from this thread's heap. It is kept in a volatile pointer: a
+    // malloc freed unused is otherwise dropped by the compiler, and with it
+    // the trim.
     std::lock_guard lock(g_threshold);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    void* block = malloc(96 * 1024);
+    void* volatile block = malloc(96 * 1024);
     free(block);
     mallopt(M_TRIM_THRESHOLD, g_trimThreshold);
 }

@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <system_error>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -908,6 +909,35 @@ TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
     raw.send(Frame(CallMessage(3, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
     EXPECT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), 42);
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+}
+
+// A session's thread builds its values in a heap of its own, and the server
+// keeps freed memory (as appserver runs): a value of 8 MB freed there stays
+// as that heap's free top, which trimming from another thread cannot reach.
+// When the session ends its thread gives it back.
+TEST(HostileClient, AnEndedSessionGivesItsThreadsHeapBack)
+{
+    net::keepFreedMemory();
+    Harness h;
+    // What the process's heaps hold from the system, in KB.
+    const auto heapsKb = [] { return qint64(mallinfo2().arena >> 10); };
+    constexpr int kBlob = 8 << 20;
+    qint64 withSession = 0;
+    {
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"),
+                                   {QStringLiteral("select length(randomblob(%1))").arg(kBlob)})));
+        ASSERT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), kBlob);
+        // The blob is freed; what any thread can give back goes now, so the
+        // figure below moves only by what the session's own heap returns.
+        net::returnFreedMemory();
+        withSession = heapsKb();
+        ASSERT_GE(withSession, kBlob >> 10);
+    }
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
+    EXPECT_LE(heapsKb(), withSession - (kBlob >> 10) + 1024) << "KB with the session: " << withSession;
 }
 
 // A session that gets no call for a while gives back the pages its database
