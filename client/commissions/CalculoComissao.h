@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "client/commissions/CalculationEngine.h"
 #include "client/commissions/ExportacaoFolha.h"
@@ -260,6 +261,15 @@ private:
     QString formulaNaoEnviada(int empresa, int revenda, int formula, const QString& descricao) const;
     // Every marked scheme the target would pass over, one line each.
     QStringList formulasNaoEnviadas(bool online);
+    // The scheme on the schemes list's current row, when it is marked
+    // (EXECUTA "S"): what the export and the integration go through.
+    struct FormulaMarcada {
+        int empresa;
+        int revenda;
+        int formula;
+        QString descricao;
+    };
+    static std::optional<FormulaMarcada> formulaMarcada(TClientDataSet& formulas);
     // The closing message's sentence naming the marked schemes not sent;
     // empty when every one went.
     static QString textoNaoEnviadas(const QStringList& naoEnviadas);

@@ -566,14 +566,12 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     try {
         if (formulas.Active()) {
             for (formulas.First(); !formulas.Eof(); formulas.Next()) {
-                if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
+                const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+                if (!marcada)
                     continue;
-                const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
-                const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
-                const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+                const auto& [empresa, revenda, formula, descricao] = *marcada;
                 // Decided inside the export's transaction, from what the
                 // result holds of the scheme (see decisaoFolha).
-                const QString descricao = formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString();
                 const DecisaoFolha decisao = decisaoFolha(empresa, revenda, formula, online);
                 if (decisao == DecisaoFolha::Retira)
                     metadadosDaExportacao(vencimento, lancamento)
@@ -707,15 +705,21 @@ QStringList TfrmCalculoComissao::formulasNaoEnviadas(bool online)
         return l;
     formulas.CheckBrowseMode();
     for (formulas.First(); !formulas.Eof(); formulas.Next()) {
-        if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
-            continue;
-        const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
-        const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
-        const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-        if (decisaoFolha(empresa, revenda, formula, online) == DecisaoFolha::Nada)
-            l << formulaNaoEnviada(empresa, revenda, formula, formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+        const std::optional<FormulaMarcada> m = formulaMarcada(formulas);
+        if (m && decisaoFolha(m->empresa, m->revenda, m->formula, online) == DecisaoFolha::Nada)
+            l << formulaNaoEnviada(m->empresa, m->revenda, m->formula, m->descricao);
     }
     return l;
+}
+
+std::optional<TfrmCalculoComissao::FormulaMarcada> TfrmCalculoComissao::formulaMarcada(TClientDataSet& formulas)
+{
+    if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
+        return std::nullopt;
+    return FormulaMarcada{formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                          formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                          formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger(),
+                          formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString()};
 }
 
 QString TfrmCalculoComissao::textoNaoEnviadas(const QStringList& naoEnviadas)

@@ -156,12 +156,10 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         rel.Close();
         rel.CreateDataSet();
         for (formulas.First(); !formulas.Eof(); formulas.Next()) {
-            if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
+            const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+            if (!marcada)
                 continue;
-            const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
-            const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
-            const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-            const QString descricao = formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString();
+            const auto& [empresa, revenda, formula, descricao] = *marcada;
             QString filtro = QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3").arg(empresa).arg(revenda).arg(formula);
             if (!chkMostrarZerados->isChecked())
                 filtro += QStringLiteral(" and (TOTAL_SALARIO <> 0)");
