@@ -973,8 +973,9 @@ TEST_F(Exportacao, AFileExportIsWholeOrAbsent)
                 exportaArquivo(botao, arquivo, QString::fromUtf8(c.mensagem).arg(arquivo));
                 dmConexao = &conexao;
                 EXPECT_EQ(dialogos.asked().last().type, mtError) << onde.toStdString();
-                if (existente)
+                if (existente) {
                     EXPECT_EQ(testsupport::readFile(arquivo), daManha.value(QLatin1String(botao))) << onde.toStdString();
+                }
                 EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System),
                           existente ? QStringList{QStringLiteral("ArquivoFolha_31-03-2025.txt")} : QStringList{})
                     << onde.toStdString();

@@ -391,10 +391,11 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
                 EXPECT_FALSE(humanusEnviado()) << onde;
                 EXPECT_FALSE(QFile::exists(arquivo())) << onde;
                 // The refusal says that nothing went.
-                if (!c.antes && c.mensagem.contains(QStringLiteral("CPF")))
+                if (!c.antes && c.mensagem.contains(QStringLiteral("CPF"))) {
                     EXPECT_TRUE(dito.endsWith(d == Destino::Humanus ? QStringLiteral("Nada foi integrado.")
                                                                     : QStringLiteral("Nada foi exportado.")))
                         << onde << "\n" << dito.toStdString();
+                }
             } else {
                 EXPECT_TRUE(dito.startsWith(sucesso) || d == Destino::Texto || d == Destino::Csv)
                     << onde << "\n" << dito.toStdString();
