@@ -128,7 +128,9 @@ public:
 };
 
 // How a column's value is written.
-enum class FormatoPago { Codigo, Numero, NumeroOpcional, Inteiro, Texto, TextoOpcional, DataHora };
+// Unidades: a row's units as the dataset holds them, to the column's four
+// decimals (3,785 litres are not 3,79).
+enum class FormatoPago { Codigo, Numero, NumeroOpcional, Unidades, Inteiro, Texto, TextoOpcional, DataHora };
 
 struct ColunaPaga {
     const char* nome;
@@ -235,7 +237,7 @@ const ColunaPaga kPecas[] = {
 // what its sale's row was paid.
 const ColunaPaga kPecasFim[] = {{"ITEM_ESTOQUE", FP::TextoOpcional}, {"TIPO_TRANSACAO", FP::Texto},
                                 {"PER_COMISSAO", FP::Numero},        {"FATOPERACAO", FP::Codigo},
-                                {"QUANTIDADE", FP::Numero}};
+                                {"QUANTIDADE", FP::Unidades}};
 
 QString colunasVeiculosPagas()
 {
@@ -301,6 +303,8 @@ public:
         case FormatoPago::Codigo: return sqlCodigo(f);
         case FormatoPago::Numero: return sqlNumero(f);
         case FormatoPago::NumeroOpcional: return sqlNumeroOpcional(f);
+        case FormatoPago::Unidades:
+            return FormatFloat(QStringLiteral("0.0000"), f.IsNull() ? 0.0 : f.AsFloat()).replace(u',', u'.');
         case FormatoPago::Inteiro: return sqlInteiro(f);
         case FormatoPago::Texto: return sqlTexto(f);
         case FormatoPago::TextoOpcional: return sqlTextoOpcional(f);

@@ -23,7 +23,6 @@ const QString kVisao = QStringLiteral("vwAnaliticoPecas");
 const QString kChaveNota =
     QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR");
 
-// The six invoice key columns of `nota` joined to those of `outra`.
 QString juncaoNota(const QString& nota, const QString& outra)
 {
     return QStringLiteral("%1.EMPRESA = %2.EMPRESA    and %1.REVENDA = %2.REVENDA    and %1.NUMERO_NOTA_FISCAL = "
@@ -98,14 +97,6 @@ double campo(const TClientDataSet& cds, const char* nome)
     return numeroCampo(cds, QString::fromLatin1(nome));
 }
 
-// The key of a sale's line: company, dealership, operation and item.
-QString chaveLinha(int empresa, int revenda, qint64 operacao, const QString& item)
-{
-    return QStringLiteral("%1|%2|%3|%4").arg(empresa).arg(revenda).arg(operacao).arg(item.trimmed());
-}
-
-// The condition that the columns `empresa`, `revenda`, `operacao` name one
-// of `operacoes`.
 QString condicaoOperacoes(const std::set<std::tuple<int, int, qint64>>& operacoes, const QString& empresa,
                           const QString& revenda, const QString& operacao)
 {
@@ -536,10 +527,10 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
     const bool porItem = e_.ctx.po.sPvTipoCalculoPecas != QLatin1String("T");
     if (incidencia_ != QLatin1String("D")) {
         // At item level a sale's row carries its item (the payment stores
-        // it), and a return takes back its share of what its sale's line was
-        // credited.
+        // it). Where each document is credited on its own a return takes
+        // back its share of what its sale's line (or invoice) was credited.
         DocumentoPecas dv = d;
-        if (d.devolucao && porItem)
+        if (d.devolucao && linhasVendidas_)
             devolveCredito(vendedor, b, dv);
         const bool item = !d.devolucao && porItem;
         const int qtde = quantidadeInteira(dv.quantidade);
@@ -555,139 +546,6 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
         GravaAnaliticoPecas(v, b, d, false);
         e_.GravaRegraComissao(QStringLiteral("VP"), v, d.liquido, d.lucro, d.desconto, 0, 0, 0, 0, 0, 0);
     }
-}
-
-void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
-{
-    linhasPagas_.clear();
-    periodosPagos_.clear();
-    linhasVendidas_.reset();
-    std::set<ChaveOperacao> operacoes;
-    for (b.First(); !b.Eof(); b.Next())
-        operacoes.insert(operacaoDaLinha(b));
-    if (operacoes.empty())
-        return;
-    const CalculationContext& c = e_.ctx;
-    // The returned sales' lines as the sales statement reads them by item,
-    // whatever their period: the sale invoices (not cancelled) of the rule's
-    // sale transactions under those operations, one row per invoice item.
-    linhasVendidas_ = e_.consulta(
-        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, PIE.ITEM_EDICAO ITEM_ESTOQUE, "
-                       "max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, (sum(FMI.VAL_TOTAL_REAL_ITEM) + "
-                       "sum(coalesce(FMI.VAL_FRETE,0)) - sum(coalesce(FMI.VAL_DESCONTO,0))) VALOR_VENDA, "
-                       "sum(coalesce(FMI.VAL_DESCONTO,0)) VALOR_DESCONTO, sum(FMI.VAL_CUSTO_MEDIO) CUSTO, "
-                       "sum(FMI.QUANTIDADE) QUANTIDADE, sum(FMI.VAL_FRETE) VAL_FRETE, sum(FMI.VAL_ICMS) VAL_ICMS, "
-                       "sum(FMI.VAL_PIS) VAL_PIS, sum(FMI.VAL_COFINS) VAL_COFINS, sum(FMI.VAL_IPI) VAL_IPI   from "
-                       "FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,        PEC_ITEM_ESTOQUE PIE,        "
-                       "FAT_TIPO_TRANSACAO TT  where ") +
-        pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
-        QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
-                       "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
-        c.sPvFiltro_TransacaoVenda + QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
-                                 QStringLiteral("FMC.FATOPERACAO")) +
-        QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, PIE.ITEM_EDICAO, FMI.NUMERO_NOTA_FISCAL, "
-                       "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM"));
-    linhasVendidas_->SetIndexFieldNames(QStringLiteral("EMPRESA;REVENDA;FATOPERACAO;ITEM_ESTOQUE"));
-
-    const QString formula = QStringLiteral("EMPRESA = %1   and REVENDA = %2   and COD_COMISSAO = %3")
-                                .arg(c.iPvEmpresaFormula)
-                                .arg(c.iPvRevendaFormula)
-                                .arg(c.iPvCodFormula);
-    const auto periodos = e_.consulta(
-        QStringLiteral("select P.COD_PERIODO, P.DTA_INICIO, P.DTA_FIM   from MCC_COMISSAO_PERIODO C,        "
-                       "MCC_PERIODO P  where C.") +
-        QString(formula).replace(QStringLiteral("and "), QStringLiteral("and C.")) +
-        QStringLiteral("   and P.COD_PERIODO = C.COD_PERIODO   and P.DTA_INICIO is not null   and P.DTA_FIM is not null"));
-    QStringList codigos;
-    QHash<QString, qsizetype> indice;
-    for (periodos->First(); !periodos->Eof(); periodos->Next()) {
-        const QString codigo = QString::number(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")));
-        indice.insert(codigo, periodosPagos_.size());
-        periodosPagos_.append({std::floor(periodos->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
-                               std::floor(periodos->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime()), false});
-        codigos << codigo;
-    }
-    if (codigos.isEmpty())
-        return;
-    const QString pagas = QStringLiteral("   from MCC_PECAS_PERIODO  where ") +
-                          MontaFiltroIn(QStringLiteral("COD_PERIODO"), codigos.join(u','), 1000, false) +
-                          QStringLiteral("   and ") + formula + QStringLiteral("   and COD_REGRA = ") +
-                          QString::number(c.iPvCodRegra) + QStringLiteral("   and TIPO_VENDA = 'VP'");
-    const auto linhas = e_.consulta(
-        QStringLiteral("select VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, ITEM_ESTOQUE, "
-                       "QUANTIDADE, VAL_COMISSAO, PER_COMISSAO") +
-        pagas + QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
-                                 QStringLiteral("FATOPERACAO")));
-    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-        const TClientDataSet& l = *linhas;
-        LinhaPaga& p = linhasPagas_[QString::number(inteiroCampo(l, QStringLiteral("VENDEDOR"))) + u'|' +
-                                    pecas::chaveLinha(inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
-                                                      inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")),
-                                                      inteiroCampo(l, QStringLiteral("FATOPERACAO")),
-                                                      textoCampo(l, QStringLiteral("ITEM_ESTOQUE")))];
-        p.comissao = addCents(p.comissao, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
-        p.quantidade += numeroCampo(l, QStringLiteral("QUANTIDADE"));
-        p.percentual = numeroCampo(l, QStringLiteral("PER_COMISSAO"));
-    }
-    // Rows paid before they carried their operation cannot be found: a sale
-    // of such a period is taken back as the rule credits it now.
-    const auto antigas = e_.consulta(QStringLiteral("select distinct COD_PERIODO") + pagas +
-                                     QStringLiteral("   and FATOPERACAO is null"));
-    for (antigas->First(); !antigas->Eof(); antigas->Next())
-        periodosPagos_[indice.value(QString::number(inteiroCampo(*antigas, QStringLiteral("COD_PERIODO"))))].semOperacao =
-            true;
-}
-
-void CalculoPecas::devolveCredito(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
-{
-    if (!linhasVendidas_)
-        return;
-    const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
-    const QString item = textoCampo(b, QStringLiteral("ITEM_ESTOQUE")).trimmed();
-    TClientDataSet& linhas = *linhasVendidas_;
-    if (!linhas.FindKey({empresa, revenda, operacao, item}))
-        return;
-    // What the sale's lines of the item were credited: each valued under the
-    // rule now (the current row of cdsBusca, this return, gives its sale's
-    // operation for a cash or term band), unless the sale's period was paid.
-    double credito = 0, unidades = 0, data = 0;
-    for (; !linhas.Eof() && inteiroCampo(linhas, QStringLiteral("EMPRESA")) == empresa &&
-           inteiroCampo(linhas, QStringLiteral("REVENDA")) == revenda &&
-           qint64(std::llround(numeroCampo(linhas, QStringLiteral("FATOPERACAO")))) == operacao &&
-           textoCampo(linhas, QStringLiteral("ITEM_ESTOQUE")).trimmed() == item;
-         linhas.Next()) {
-        DocumentoPecas venda = ValoresDocumento(linhas, false);
-        ComissaoDocumento(venda);
-        credito = addCents(credito, venda.comissao);
-        unidades += venda.quantidade;
-        d.percentual = venda.percentual;
-        data = std::max(data, std::floor(linhas.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
-    }
-    for (const PeriodoPago& p : periodosPagos_) {
-        if (data < p.inicio || data > p.fim || p.semOperacao)
-            continue;
-        const auto it = linhasPagas_.constFind(QString::number(vendedor) + u'|' +
-                                               pecas::chaveLinha(empresa, revenda, operacao, item));
-        credito = it == linhasPagas_.cend() ? 0.0 : it->comissao;
-        if (it != linhasPagas_.cend()) {
-            d.percentual = it->percentual;
-            if (it->quantidade > 0)
-                unidades = it->quantidade;
-        }
-        break;
-    }
-    // Its share by units, in whole cents (the whole line: all of it).
-    const double devolvidas = d.quantidade;
-    double parte = credito;
-    if (devolvidas < unidades) {
-        const qint64 centavos = std::llround(credito * 100);
-        const QList<qint64> partes = shareCents(centavos, {std::llround(devolvidas * 10000),
-                                                           std::llround((unidades - devolvidas) * 10000)});
-        parte = double(partes.first()) / 100;
-    }
-    d.comissao = parte == 0 ? 0.0 : -parte;
 }
 
 void CalculoPecas::passe(bool devolucao)
@@ -717,7 +575,7 @@ void CalculoPecas::passe(bool devolucao)
                                    : QStringLiteral("VENDEDOR;DTA_VENDA;NUMERO_NOTA_FISCAL"));
     e_.iniciaProgresso(devolucao ? QStringLiteral("Devoluções de Peças ...") : QStringLiteral("Vendas Peças ..."),
                        b.RecordCount());
-    if (devolucao && !porNota && incidencia_ != QLatin1String("D"))
+    if (devolucao && incidencia_ != QLatin1String("D") && (!porNota || creditoPorDocumento()))
         leVendasDevolvidas(b);
     else
         linhasVendidas_.reset();

@@ -10,6 +10,7 @@
 // Works on the engine's frame: every query through `consulta`/`AbreBusca`,
 // every division through `divide`.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -89,25 +90,57 @@ private:
     std::set<ChaveOperacao> operacoesPasse_;
     std::optional<std::set<ChaveOperacao>> aVista_, aPrazo_;
 
-    // Item by item, what a return takes back: its share by units of what
-    // its sale's line was credited. A line of a sale whose period the scheme
-    // paid was credited what that payment stored for the salesperson (by the
-    // sale's company, dealership, operation and item; 0 when the period was
-    // paid without it); a line of a period not paid, what the rule credits
-    // it now. Read once per returns pass (leVendasDevolvidas).
+    // What a return takes back under a rule whose total is the sum of its
+    // documents' commissions (item by item, or by invoice with bands from
+    // 0,00): its share by units of what its sale's line (the invoice at
+    // invoice level) was credited. A line of a sale whose period the scheme
+    // paid was credited what that payment stored for the salesperson (0 when
+    // the period was paid without it); a line of a period not paid, what the
+    // rule credits it now. The pieces of a line returned over several
+    // returns take back the shares of the units returned so far less what
+    // the earlier pieces took, so they add up to the line's credit. Read
+    // once per returns pass (leVendasDevolvidas); units in ten-thousandths.
+    struct LinhaVendida {
+        QList<int> registros;  // its rows in linhasVendidas_
+        int empresa = 0, revenda = 0;
+        QString nota;   // the sale's invoice ("number-series")
+        QString linha;  // linhaDe
+        qint64 unidades = 0;
+        double data = 0;
+        std::optional<std::pair<double, double>> credito;  // commission and percentage now, once valued
+    };
     struct LinhaPaga {
-        double comissao = 0, quantidade = 0, percentual = 0;
+        double comissao = 0, percentual = 0;
     };
     struct PeriodoPago {
         double inicio = 0, fim = 0;
-        bool semOperacao = false;  // stored before rows carried their operation
     };
-    QHash<QString, LinhaPaga> linhasPagas_;  // salesperson|company|dealership|operation|item
+    std::unique_ptr<TClientDataSet> linhasVendidas_;  // the returned sales' documents
+    QHash<QString, LinhaVendida> vendidas_;           // company|dealership|operation|line
+    QHash<QString, LinhaPaga> linhasPagas_;           // salesperson|company|dealership|operation|line
+    // Rows stored before they carried their operation, found by the sale's
+    // invoice: salesperson|company|dealership|invoice|line, and the
+    // salesperson|company|dealership|invoice they were stored for.
+    QHash<QString, LinhaPaga> pagasPorNota_;
+    QSet<QString> notasPagas_;
     QList<PeriodoPago> periodosPagos_;
-    std::unique_ptr<TClientDataSet> linhasVendidas_;  // the returned sales' lines, by operation and item
-    // Reads the lines of the sales the returns `devolucoes` take back, the
-    // scheme's paid periods and what they stored for those lines.
+    QHash<QString, qint64> devolvidasAntes_;  // company|dealership|operation|line: units returned before the period
+    QHash<QString, qint64> devolvidasNoPasse_;  // salesperson|company|dealership|operation|line: so far in the pass
+    // Whether the rule's total is the sum of its documents' commissions, so
+    // that each document is credited on its own.
+    bool creditoPorDocumento() const;
+    // The line part of a key of row `l`: its item at item level; at invoice
+    // level its group and category when the rule groups by them.
+    QString linhaDe(const TClientDataSet& l) const;
+    // Reads the documents of the sales the returns `devolucoes` take back,
+    // the units returned of them before the period, the scheme's paid
+    // periods and what they stored for those documents.
     void leVendasDevolvidas(TClientDataSet& devolucoes);
+    void leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes);
+    void leLinhasPagas(const std::set<ChaveOperacao>& operacoes);
+    // What the sale's line `v` was credited to `vendedor`: (commission,
+    // percentage), as a paid period stored it or as the rule credits it now.
+    std::pair<double, double> creditoDaLinha(int vendedor, const QString& chave, LinhaVendida& v);
     // What the current return row `b` takes back from `vendedor`: `d` with
     // its commission (negative) and percentage set from its sale's line; `d`
     // as it stands when the sale's line is not found.
@@ -123,6 +156,19 @@ private:
     void totais(TClientDataSet& regra);
     void mostraColunas();
 };
+
+// Shared by the parts calculator's files.
+namespace pecas {
+// The six invoice key columns of `nota` joined to those of `outra`.
+QString juncaoNota(const QString& nota, const QString& outra);
+// The condition that the columns `empresa`, `revenda`, `operacao` name one
+// of `operacoes`.
+QString condicaoOperacoes(const std::set<std::tuple<int, int, qint64>>& operacoes, const QString& empresa,
+                          const QString& revenda, const QString& operacao);
+// The value columns of a parts document (group and category names, client,
+// gross, discount, costs, units, freight and taxes), summed over its lines.
+extern const QString kColunasValores;
+}  // namespace pecas
 
 // Installs the parts calculator as kind "P".
 void registraCalculoPecas(CalculatorRegistry& registry);

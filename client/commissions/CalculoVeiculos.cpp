@@ -276,41 +276,6 @@ ComissaoAnalitico valoresAnalitico(const TClientDataSet& cds)
 
 }  // namespace veiculos
 
-namespace veiculos {
-
-// Operations by company and dealership, in order of first appearance.
-class Operacoes {
-public:
-    // An operation already listed is not listed again.
-    void insere(int empresa, int revenda, int operacao)
-    {
-        if (vistas_.contains(chaveOperacao(empresa, revenda, operacao)))
-            return;
-        vistas_.insert(chaveOperacao(empresa, revenda, operacao));
-        const std::pair<int, int> er{empresa, revenda};
-        if (!operacoes_.contains(er))
-            revendas_ << er;
-        operacoes_[er] << QString::number(operacao);
-    }
-    bool isEmpty() const { return revendas_.isEmpty(); }
-    // "(empresa = e and revenda = r and operacao in (...)) or ..." over the
-    // columns named.
-    QString condicao(const QString& empresa, const QString& revenda, const QString& operacao) const
-    {
-        QStringList condicoes;
-        for (const auto& [e, r] : revendas_)
-            condicoes << u'(' + empresa + QStringLiteral(" = %1   and ").arg(e) + revenda +
-                             QStringLiteral(" = %1   and ").arg(r) + listaIn(operacao, operacoes_.value({e, r})) + u')';
-        return condicoes.join(QStringLiteral(" or "));
-    }
-
-private:
-    QList<std::pair<int, int>> revendas_;
-    QHash<std::pair<int, int>, QStringList> operacoes_;
-    QSet<QString> vistas_;
-};
-
-}  // namespace veiculos
 
 void CalculoVeiculos::leComissoesAnalitico(TClientDataSet& b)
 {
@@ -529,9 +494,16 @@ void CalculoVeiculos::vendasNormais()
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VV"), QStringLiteral("VENDAS VEÍCULOS"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : creditadosVeiculo(e_, b, incidencia))
+        for (int v : creditadosVeiculo(e_, b, incidencia)) {
             credita(b, v, d, tipo, d.desconto, 1, 0);
-    }, [this](TClientDataSet& b) { leCarrosNota(b, false); });
+            devolveEstorno(v, b);
+        }
+    }, [this](TClientDataSet& b) {
+        leCarrosNota(b, false);
+        leEstornos(b);
+        if (!estornados_.isEmpty())
+            leCreditosPagos(b, QStringLiteral("FATOPERACAO"), true);
+    });
 }
 
 void CalculoVeiculos::devolucoes()
@@ -597,135 +569,6 @@ void CalculoVeiculos::devolucoes()
                 primeiro = pagoEm;
         }
     });
-}
-
-namespace veiculos {
-
-// The key of a credit a paid period stored: the credited salesperson, the
-// sale's operation and car, and on the paid value the payment (receivable,
-// day and number) or, for the cost formula, the period's first day.
-QString chaveCreditoPago(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
-                         const QString& pagamento)
-{
-    return QString::number(vendedor) + u'|' + chaveOperacao(empresa, revenda, operacao) + u'|' + veiculo + u'|' +
-           pagamento;
-}
-
-// The payment of a row of the paid value: its receivable, day and, with
-// `numero`, its number in the receivable (two payments of one day are two
-// credits); empty on the other bases. A row paid before the number was
-// stored has none.
-QString pagamentoDaLinha(const TClientDataSet& b, bool numero)
-{
-    const TField* data = b.FindField(QStringLiteral("DTA_PAGAMENTO"));
-    if (!data || data->IsNull() || data->AsDateTime() == 0)
-        return {};
-    const TField* nro = numero ? b.FindField(QStringLiteral("NRO_PAGAMENTO")) : nullptr;
-    return QString::number(inteiroCampo(b, QStringLiteral("TITULO"))) + u'/' +
-           textoCampo(b, QStringLiteral("DUPLICATA")).trimmed() + u'/' +
-           QString::number(qint64(std::floor(data->AsDateTime()))) + u'/' +
-           (nro && !nro->IsNull() ? nro->AsString().trimmed() : QString());
-}
-
-}  // namespace veiculos
-
-void CalculoVeiculos::leCreditosPagos(TClientDataSet& b)
-{
-    comissoesPagas_.clear();
-    custeiosPagos_.clear();
-    periodosPagos_.clear();
-    if (b.IsEmpty())
-        return;
-    const CalculationContext& c = e_.ctx;
-    // The scheme's key over the columns of `alias`.
-    auto formula = [&c](const QString& alias) {
-        return QStringLiteral("%1EMPRESA = %2   and %1REVENDA = %3   and %1COD_COMISSAO = %4")
-            .arg(alias)
-            .arg(c.iPvEmpresaFormula)
-            .arg(c.iPvRevendaFormula)
-            .arg(c.iPvCodFormula);
-    };
-    const auto periodos = e_.consulta(
-        QStringLiteral("select P.COD_PERIODO, P.DTA_INICIO   from MCC_COMISSAO_PERIODO C,        MCC_PERIODO P  "
-                       "where ") +
-        formula(QStringLiteral("C.")) +
-        QStringLiteral("   and P.COD_PERIODO = C.COD_PERIODO   and P.DTA_INICIO is not null"));
-    QStringList codigos;
-    QHash<int, qint64> inicios;
-    for (periodos->First(); !periodos->Eof(); periodos->Next()) {
-        const qint64 inicio = qint64(std::floor(periodos->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()));
-        periodosPagos_.insert(inicio);
-        inicios.insert(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")), inicio);
-        codigos << QString::number(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")));
-    }
-    if (codigos.isEmpty())
-        return;
-    Operacoes operacoes;
-    for (b.First(); !b.Eof(); b.Next()) {
-        const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
-        const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-        operacoes.insere(empresa, revenda, inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")));
-    }
-    const auto linhas = e_.consulta(
-        QStringLiteral("select COD_PERIODO, VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, "
-                       "VEICULO, TITULO, DUPLICATA, DTA_PAGAMENTO, NRO_PAGAMENTO, VAL_COMISSAO, VAL_COMISSAO_CUSTEIO   "
-                       "from MCC_VEICULOS_PERIODO  where ") +
-        listaIn(QStringLiteral("COD_PERIODO"), codigos) + QStringLiteral("   and ") + formula(QString()) +
-        QStringLiteral("   and COD_REGRA = ") + QString::number(c.iPvCodRegra) +
-        QStringLiteral("   and TIPO_VENDA = 'VV'   and (") +
-        operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
-                           QStringLiteral("FATOPERACAO")) +
-        QStringLiteral(") order by COD_PERIODO, ORDEM"));
-    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-        const TClientDataSet& l = *linhas;
-        auto chave = [&](const QString& qual) {
-            return chaveCreditoPago(
-                inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
-                inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
-                textoCampo(l, QStringLiteral("VEICULO")), qual);
-        };
-        const QString credito = chave(pagamentoDaLinha(l, true));
-        if (!comissoesPagas_.contains(credito))
-            comissoesPagas_.insert(credito, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
-        double& custeio =
-            custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))];
-        custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
-    }
-}
-
-std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDataSet& b, double data)
-{
-    if (periodosPagos_.isEmpty())
-        return std::nullopt;
-    auto chave = [&](const QString& pagamento) {
-        return chaveCreditoPago(vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")),
-                                inteiroCampo(b, QStringLiteral("REVENDA")),
-                                inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")),
-                                textoCampo(b, QStringLiteral("VEICULO")), pagamento);
-    };
-    // Each payment meets its own row; a row paid before payments were
-    // stored with their number is met by receivable and day.
-    auto it = comissoesPagas_.constFind(chave(pagamentoDaLinha(b, true)));
-    if (it == comissoesPagas_.cend())
-        it = comissoesPagas_.constFind(chave(pagamentoDaLinha(b, false)));
-    if (it != comissoesPagas_.cend())
-        return it.value();
-    if (periodosPagos_.contains(qint64(periodoDe(data).first)))
-        return 0.0;
-    return std::nullopt;
-}
-
-std::optional<double> CalculoVeiculos::custeioPago(int vendedor, const TClientDataSet& b, double dataUnidade)
-{
-    if (periodosPagos_.isEmpty())
-        return std::nullopt;
-    const qint64 inicio = qint64(periodoDe(dataUnidade).first);
-    if (!periodosPagos_.contains(inicio))
-        return std::nullopt;
-    return custeiosPagos_.value(chaveCreditoPago(
-        vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
-        inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
-        QString::number(inicio)));
 }
 
 const CalculoVeiculos::CreditoDevolvido* CalculoVeiculos::creditoDevolvido() const

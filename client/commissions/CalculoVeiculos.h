@@ -71,6 +71,53 @@ struct ValoresCarro {
     double venda = 0, lucro = 0, perLucro = 0, perDescontos = 0;
 };
 
+// Shared by the vehicle calculator's files.
+namespace veiculos {
+
+// "company.dealership.operation".
+QString chaveOperacao(int empresa, int revenda, int operacao);
+// "(campo in (v1, v2) or campo in (...))" over literals already written as
+// SQL, at most 995 per IN list.
+QString listaIn(const QString& campo, const QStringList& literais);
+
+}  // namespace veiculos
+
+namespace veiculos {
+
+// Operations by company and dealership, in order of first appearance.
+class Operacoes {
+public:
+    // An operation already listed is not listed again.
+    void insere(int empresa, int revenda, int operacao)
+    {
+        if (vistas_.contains(chaveOperacao(empresa, revenda, operacao)))
+            return;
+        vistas_.insert(chaveOperacao(empresa, revenda, operacao));
+        const std::pair<int, int> er{empresa, revenda};
+        if (!operacoes_.contains(er))
+            revendas_ << er;
+        operacoes_[er] << QString::number(operacao);
+    }
+    bool isEmpty() const { return revendas_.isEmpty(); }
+    // "(empresa = e and revenda = r and operacao in (...)) or ..." over the
+    // columns named.
+    QString condicao(const QString& empresa, const QString& revenda, const QString& operacao) const
+    {
+        QStringList condicoes;
+        for (const auto& [e, r] : revendas_)
+            condicoes << u'(' + empresa + QStringLiteral(" = %1   and ").arg(e) + revenda +
+                             QStringLiteral(" = %1   and ").arg(r) + listaIn(operacao, operacoes_.value({e, r})) + u')';
+        return condicoes.join(QStringLiteral(" or "));
+    }
+
+private:
+    QList<std::pair<int, int>> revendas_;
+    QHash<std::pair<int, int>, QStringList> operacoes_;
+    QSet<QString> vistas_;
+};
+
+}  // namespace veiculos
+
 class CalculoVeiculos {
 public:
     explicit CalculoVeiculos(CalculationEngine& engine);
@@ -254,15 +301,33 @@ private:
     // discount, unit and own commission count once.
     void credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
                  double desconto, int quantidade, double servicos);
-    // Reads the sale rows of the returns of the phase that the scheme's paid
-    // periods stored under the rule, and those periods (none read when the
-    // scheme has no paid period).
-    void leCreditosPagos(TClientDataSet& devolucoes);
+    // Reads the sale rows that the scheme's paid periods stored under the
+    // rule for the sales of the phase's rows `b` (their operation in column
+    // `operacao`; with `soEstornos` only the rows of a negative payment), and
+    // those periods (none read when the scheme has no paid period).
+    void leCreditosPagos(TClientDataSet& b, const QString& operacao = QStringLiteral("FATOPERACAO_ORIGINAL"),
+                         bool soEstornos = false);
     // What the paid period of return row `b`'s credit (placed at `data`)
     // stored for `vendedor`: its car's commission there (on the paid value
     // the payment's), 0 when that period is paid without it, none when the
     // period is not paid.
     std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data);
+    // The same for the sale `operacao` of car `veiculo` and its payment
+    // `pagamento` ("receivable/duplicate/day/number"), or, for a row stored
+    // before payments carried their number, `pagamentoSemNumero` (receivable,
+    // day and amount).
+    std::optional<double> creditoPagoDe(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
+                                        const QString& pagamento, const QString& pagamentoSemNumero, double data);
+    // On the paid value, vehicle by vehicle, a reversal (a negative payment)
+    // takes back what the payment it reverses was credited, as a return
+    // takes back its sale's: by the reversal's invoice, receivable and
+    // number, the payment it reverses (the latest of its receivable of the
+    // same amount not reversed yet), read once per sales phase.
+    QHash<QString, PagamentoNota> estornados_;
+    void leEstornos(TClientDataSet& vendas);
+    // Registers what the reversal row `b` just credited to `vendedor` takes
+    // back (nothing when `b` reverses no payment).
+    void devolveEstorno(int vendedor, const TClientDataSet& b);
     // The cost-formula commission the paid period holding `dataUnidade`
     // stored for `vendedor` and return row `b`'s car (0 when paid without
     // it), none when that period is not paid.

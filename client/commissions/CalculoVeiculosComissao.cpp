@@ -368,7 +368,9 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
             return carro ? carro->*valor : numeroCampo(docs, QString::fromLatin1(campo));
         };
         const bool devolucao = tipoVenda == QLatin1String("DV");
-        const CreditoDevolvido* credito = devolucao ? creditoDevolvido() : nullptr;
+        // A return, or a reversal of a payment, takes back what its credit
+        // was given.
+        const CreditoDevolvido* credito = creditoDevolvido();
         double procurado = 0;
         if (tipoFaixa == QLatin1String("L"))
             procurado = doCarro(&ValoresCarro::lucro, "VAL_LUCRO");

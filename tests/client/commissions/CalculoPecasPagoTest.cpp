@@ -22,17 +22,19 @@ protected:
     {
         CalculoPecasBase::SetUp();
         ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                      "VALUES (990201, %1, %2)")
+                                                      "VALUES (990201, %1, %2), (990401, %3, %4)")
                                            .arg(kFevereiro + 1)
-                                           .arg(kFevereiro + 28)));
+                                           .arg(kFevereiro + 28)
+                                           .arg(int(EncodeDate(2026, 4, 1)))
+                                           .arg(int(EncodeDate(2026, 4, 30)))));
     }
 
-    // Runs scheme 935 over February or March.
+    // Runs scheme 935 over February, March or April.
     void roda(int mes)
     {
-        motor->inputs.periodo = mes == 2 ? QStringLiteral("990201") : QStringLiteral("990301");
-        motor->inputs.dataIni = mes == 2 ? kFevereiro + 1 : dia(1);
-        motor->inputs.dataFim = mes == 2 ? kFevereiro + 28 : dia(31);
+        motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
+        motor->inputs.dataIni = int(EncodeDate(2026, mes, 1));
+        motor->inputs.dataFim = int(EncodeDate(2026, mes, DaysInAMonth(2026, mes)));
         calcula();
     }
 
@@ -146,6 +148,35 @@ TEST_F(CalculoPecasPago, AReturnTakesBackWhatItsSalesLineWasCredited)
         // and the unit takes back its half.
         {"meia linha devolvida, não paga", com(faixas), com(faixas), {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
          {1001, 1, 500, 0, 0, 200, 0, 0, 0, 0}, false, 20, -10},
+        // By invoice with bands from 0,00 the rule's total is the sum of its
+        // invoices' commissions: each invoice takes back what it was
+        // credited. 2 % of 1,000.00 paid, the band at 3 % since: 20.00, not
+        // 30.00.
+        {"por nota, faixa de 2 % paga, 3 % depois",
+         {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "2")},
+         {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "3")},
+         {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         true,
+         20,
+         -20},
+        // By quantity, 5.00 a unit paid on 2 units, 8.00 since: 10.00, not
+        // 16.00.
+        {"por nota, valor por unidade de 5,00 pago, 8,00 depois",
+         {col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100"), col("PER_FAIXA1", "0"),
+          col("VAL_FAIXA1", "5")},
+         {col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100"), col("PER_FAIXA1", "0"),
+          col("VAL_FAIXA1", "8")},
+         {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         true,
+         10,
+         -10},
+        // No edit: the invoice of 1,000.00 in 2 % (20.00); one unit of two
+        // comes back, 500.00, which alone falls in 1 % (5.00): its half of
+        // the invoice's 20.00, 10.00.
+        {"por nota, meia nota devolvida, paga", faixas, faixas, {1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0},
+         {1001, 1, 500, 0, 0, 200, 0, 0, 0, 0}, true, 20, -10},
         // One unit of three of 1,000.00 (2 %: 20.00) comes back for 333.33
         // (alone 1 %: 3.33): its third, 6.666... -> 6.67.
         {"um terço da linha, pago", com(faixas), com(faixas), {1001, 3, 1000, 0, 0, 400, 0, 0, 0, 0},
@@ -230,9 +261,9 @@ TEST_F(CalculoPecasPago, APaidPeriodWithoutTheSalesRowOrWithoutItsOperation)
         // February paid without crediting the sale: nothing to take back.
         {"fevereiro pago sem a venda", true, false, 0},
         // A file brought forward from before the rows carried their
-        // operation: the row cannot be found, the sale is taken back as the
-        // rule credits it now, 3 % of 1,000.00.
-        {"pago antes das linhas terem a operação", false, true, -30},
+        // operation: the row is found by its sale's invoice and item, and
+        // the return takes back the 20.00 it stored, not 3 % of 1,000.00.
+        {"pago antes das linhas terem a operação", false, true, -20},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -262,5 +293,78 @@ TEST_F(CalculoPecasPago, APaidPeriodWithoutTheSalesRowOrWithoutItsOperation)
         roda(3);
         EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
         EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
+    }
+}
+
+TEST_F(CalculoPecasPago, ALineReturnedInPiecesTakesBackItsCreditOnce)
+{
+    // 2 % item by item. A line of 1001 sold on 10 February under operation
+    // 5001, returned in pieces (each its own return invoice and operation),
+    // every month run and, when paid, paid before the next: each piece takes
+    // back the share of the units returned so far less what the earlier
+    // pieces took, so a line returned whole takes back its credit exactly.
+    struct Peca {
+        int mes, dia;
+        double quantidade, valor, devolvido;
+    };
+    struct Caso {
+        const char* nome;
+        double quantidade, valor;
+        bool pago;
+        double creditado;
+        QList<Peca> pecas;
+    } casos[] = {
+        // 2 % of 1,000.50 = 20.01; a unit on 20 February takes back 10.00
+        // (half of 20.01, halves to even), the last in March what is left,
+        // 10.01 (not 10.00 again, leaving 0.01).
+        {"2 unidades, 20,01, pago", 2, 1000.50, true, 20.01, {{2, 20, 1, 500.25, -10}, {3, 5, 1, 500.25, -10.01}}},
+        {"2 unidades, 20,01, não pago", 2, 1000.50, false, 20.01, {{2, 20, 1, 500.25, -10}, {3, 5, 1, 500.25, -10.01}}},
+        // 20.00 over 3 units, one a month: a third is 6.67, two thirds
+        // 13.33 (6.66 more), the whole 20.00 (6.67 more), not 6.67 three
+        // times (20.01).
+        {"3 unidades, uma por mês, pago", 3, 1000, true, 20,
+         {{2, 20, 1, 333.33, -6.67}, {3, 5, 1, 333.33, -6.66}, {4, 5, 1, 333.34, -6.67}}},
+        // 3,785 litres, 20.00, paid (the units stored as they are) and
+        // returned whole in March: all of it, not a part (19.97).
+        {"3,785 litros devolvidos inteiros", 3.785, 1000, true, 20, {{3, 5, 3.785, 1000, -20}}},
+        // The same line returned 1,5 and then 2,285 litres: 1,5 / 3,785 of
+        // 20.00 is 7.926... -> 7.93, the rest 12.07.
+        {"3,785 litros em duas peças", 3.785, 1000, true, 20, {{2, 20, 1.5, 396.30, -7.93}, {3, 5, 2.285, 603.70, -12.07}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")});
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, c.quantidade, c.valor, 0, 0, 400, 0, 0, 0, 0}});
+        int numero = 60;
+        for (const Peca& p : c.pecas) {
+            ++numero;
+            nota(7, numero, "P73", int(EncodeDate(2026, p.mes, p.dia)), 5000 + numero, 0,
+                 {{1001, p.quantidade, p.valor, 0, 0, 100, 0, 0, 0, 0}}, 5001);
+        }
+        double soma = c.creditado;
+        for (int mes = 2; mes <= c.pecas.last().mes; ++mes) {
+            roda(mes);
+            double esperado = mes == 2 ? c.creditado : 0;
+            for (const Peca& p : c.pecas)
+                if (p.mes == mes) {
+                    EXPECT_NEAR(devolvido(), p.devolvido, 1e-9) << "mês " << mes;
+                    esperado = commissions::addCents(esperado, p.devolvido);
+                    soma = commissions::addCents(soma, p.devolvido);
+                }
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), esperado, 1e-9) << "mês " << mes;
+            if (c.pago)
+                paga();
+        }
+        EXPECT_NEAR(soma, 0, 1e-9);
+        if (c.pago) {
+            server::SqlConnection pagas;
+            pagas.open(banco);
+            const auto linhas = pagas.query(QStringLiteral("SELECT QUANTIDADE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = "
+                                                           "935 AND TIPO_VENDA = 'VP'"))
+                                    .rows;
+            ASSERT_EQ(linhas.size(), 1);
+            EXPECT_DOUBLE_EQ(linhas[0][0].toDouble(), c.quantidade);
+        }
     }
 }

@@ -313,7 +313,7 @@ TEST_F(CalculoPecasRun, QuantityBandPaidPerUnitOrOnce)
         {"N", 1, 30, 30, 30},  // 3 x 10 over the totals
         {"S", 1, 10, 10, 0},   // the band's value once; sales documents carry 0
         {"N", 0, 30, 10, 30},  // no band over the totals: the documents' sum
-        {"S", 0, 0, -10, 0},   // ... and the returns still find their band
+        {"S", 0, 0, 0, 0},     // ... and a return takes back its sale's 0
     };
     for (const Caso& c : casos) {
         regra({col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", QStringLiteral("'%1'").arg(QString::fromLatin1(c.tratar))),

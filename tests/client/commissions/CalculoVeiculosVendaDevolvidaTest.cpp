@@ -13,6 +13,9 @@
 // 71 ("ANA"), 900002 as 72 ("BRUNO").
 #include "tests/client/commissions/CalculoVeiculosFixture.h"
 
+#include "db/Schema.h"
+#include "server/sql/SqlConnection.h"
+
 using commissions::RunResult;
 using namespace calculo;
 
@@ -91,6 +94,61 @@ protected:
         for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
                               "MCC_VEICULOS_PERIODO"})
             executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 901").arg(QString::fromLatin1(t)));
+    }
+
+    // On the paid value, vehicle by vehicle by sale value: -1,000,000.00 to
+    // 1,000,000.00 at 1 %. February: ANA sells W1 for 40,000.00 on the
+    // 12th, its receivable paid that day in two parts, 10,000.00 (payment
+    // 1) and 30,000.00 (payment 2): 100.00 + 300.00 = 400.00. February is
+    // paid (with `antesDoNumero` by a version that stored no payment number:
+    // the column dropped and brought back empty by the upgrade at start); on
+    // 1 March the tier goes to 2 %; W1 is returned on the 5th.
+    void doisPagamentosNoDia(bool antesDoNumero)
+    {
+        periodoDeFevereiro();
+        vendido(141, "W1", 71, fevereiro(12), 40000, dia(5));
+        titulo(2141, 1141, {{fevereiro(12), 10000, 0}, {fevereiro(12), 30000, 0}});
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1"),
+              QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 1"));
+
+        motor->inputs.periodo = QStringLiteral("990201");
+        roda(2);
+        EXPECT_DOUBLE_EQ(comissao(900001), 400);
+        paga();
+        // Each payment is stored with its number.
+        for (const auto& [numero, valor] : {std::pair{1, 100}, std::pair{2, 300}})
+            EXPECT_EQ(conexao.ExecutaSQLInteger(
+                          QStringLiteral("select count(*) from MCC_VEICULOS_PERIODO where COD_PERIODO = 990201 and "
+                                         "COD_COMISSAO = 901 and VEICULO = 'W1' and NRO_PAGAMENTO = %1 and "
+                                         "VAL_COMISSAO = %2")
+                              .arg(numero)
+                              .arg(valor)),
+                      1)
+                << "pagamento " << numero;
+        if (antesDoNumero) {
+            {
+                server::SqlConnection antigo;
+                antigo.open(banco);
+                antigo.executeScript(QStringLiteral("alter table MCC_VEICULOS_PERIODO drop column NRO_PAGAMENTO;"));
+            }
+            EXPECT_FALSE(
+                zeltdb::upgradeDatabase(banco, testsupport::SourceDir() + QStringLiteral("/db/schema")).current);
+            EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral(
+                          "select count(*) from MCC_VEICULOS_PERIODO where VEICULO = 'W1' and NRO_PAGAMENTO is null")),
+                      2);
+        }
+        executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
+
+        // March: one return row per payment, each taking back what February
+        // stored for its own payment (by its number, or, stored before it,
+        // by its amount): -100.00 and -300.00, -400.00, W1 nets to nothing
+        // (matched by receivable and day only, both would take back the
+        // first part's 100.00: -200.00; at today's 2 %, -800.00).
+        motor->inputs.periodo = QStringLiteral("990301");
+        roda(3);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
+        EXPECT_DOUBLE_EQ(comissao(900001), -400);
     }
 
     // The February period, 990201.
@@ -477,39 +535,35 @@ TEST_F(CalculoVeiculosVendaDevolvida, ReturnTakesBackTheCostFormulaCommissionIts
 
 TEST_F(CalculoVeiculosVendaDevolvida, PaidValueTakesBackEachPaymentOfADayByItsNumber)
 {
-    // On the paid value, vehicle by vehicle by sale value: -1,000,000.00 to
-    // 1,000,000.00 at 1 %. February: ANA sells W1 for 40,000.00 on the
-    // 12th, its receivable paid that day in two parts, 10,000.00 (payment
-    // 1) and 30,000.00 (payment 2): 100.00 + 300.00 = 400.00. February is
-    // paid; on 1 March the tier goes to 2 %; W1 is returned on the 5th.
+    doisPagamentosNoDia(false);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, PaidValueRowsStoredBeforeTheNumberAreToldApartByTheirAmount)
+{
+    doisPagamentosNoDia(true);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, PaidValueACancelledPaymentTakesBackWhatItWasCredited)
+{
+    // On the paid value, vehicle by vehicle by sale value at 1 %: ANA sells
+    // W3 for 40,000.00 on 12 February, paid that day (400.00); February is
+    // paid and the tier goes to 2 %. On 10 March the payment is cancelled,
+    // -40,000.00 on the same receivable: it takes back the 400.00 February
+    // stored for it, not 2 % of 40,000.00 (-800.00). W3 nets to nothing.
     periodoDeFevereiro();
-    vendido(141, "W1", 71, fevereiro(12), 40000, dia(5));
-    titulo(2141, 1141, {{fevereiro(12), 10000, 0}, {fevereiro(12), 30000, 0}});
+    vendido(143, "W3", 71, fevereiro(12), 40000);
+    titulo(2143, 1143, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
     regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
                          "PER_FAIXA1"),
           QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 1"));
-
     motor->inputs.periodo = QStringLiteral("990201");
     roda(2);
     EXPECT_DOUBLE_EQ(comissao(900001), 400);
     paga();
-    // Each payment is stored with its number.
-    for (const auto& [numero, valor] : {std::pair{1, 100}, std::pair{2, 300}})
-        EXPECT_EQ(conexao.ExecutaSQLInteger(
-                      QStringLiteral("select count(*) from MCC_VEICULOS_PERIODO where COD_PERIODO = 990201 and "
-                                     "COD_COMISSAO = 901 and VEICULO = 'W1' and NRO_PAGAMENTO = %1 and VAL_COMISSAO = %2")
-                          .arg(numero)
-                          .arg(valor)),
-                  1)
-            << "pagamento " << numero;
     executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
-
-    // March: one return row per payment, each taking back what February
-    // stored for its own payment: -100.00 and -300.00, -400.00, W1 nets to
-    // nothing (matched by receivable and day only, both would take back
-    // the first part's 100.00: -200.00; at today's 2 %, -800.00).
     motor->inputs.periodo = QStringLiteral("990301");
     roda(3);
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
+    EXPECT_DOUBLE_EQ(documento("W3", "VV", "VAL_COMISSAO"), -400);
     EXPECT_DOUBLE_EQ(comissao(900001), -400);
 }
