@@ -217,4 +217,142 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnNetsItsSaleOrTakesBackItsShareWhatev
     EXPECT_GT(emParte, 0);
 }
 
+
+
+namespace {
+
+// A one-item counter sale of February returned in pieces over February,
+// March and April: its units (thousandths of a litre as often as whole
+// units) and, per piece, the month and units.
+struct VendaEmPecas {
+    int operacao;
+    double quantidade, total;
+    QList<std::pair<int, double>> pecas;
+    bool inteira = false;
+};
+
+}  // namespace
+
+TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnceByInvoiceOrItem)
+{
+    // Each rule kind is edited after February, each month paid through the
+    // real payment before the next, or none paid (then the three months are
+    // computed under the last rule). Over the three months
+    // the pieces of a line returned whole take back its credit to the cent;
+    // those of a line kept in part, their share of it by units.
+    const Tipo tipos[] = {
+        {"percentual fixo por item", porItem({col("PER_COMISSAO", "2")}), porItem({col("PER_COMISSAO", "3")})},
+        {"faixas por nota desde 0,00",
+         {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "300"), col("PER_FAIXA1", "1"),
+          col("FAIXA2_INI", "300.01"), col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "2")},
+         {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "300"), col("PER_FAIXA1", "3"),
+          col("FAIXA2_INI", "300.01"), col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "5")}},
+        {"valor por unidade por nota",
+         {col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "2"), col("PER_FAIXA1", "0"),
+          col("VAL_FAIXA1", "5"), col("FAIXA2_INI", "3"), col("FAIXA2_FIM", "100"), col("PER_FAIXA2", "0"),
+          col("VAL_FAIXA2", "3")},
+         {col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "2"), col("PER_FAIXA1", "0"),
+          col("VAL_FAIXA1", "8"), col("FAIXA2_INI", "3"), col("FAIXA2_FIM", "100"), col("PER_FAIXA2", "0"),
+          col("VAL_FAIXA2", "6")}},
+    };
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                  "VALUES (990401, %1, %2)")
+                                       .arg(EncodeDate(2026, 4, 1))
+                                       .arg(EncodeDate(2026, 4, 30))));
+    int inteiras = 0, emParte = 0, fracionadas = 0;
+    for (const Tipo& t : tipos) {
+        // The sales of this kind: fractional units only where a commission
+        // is a percentage (a value per unit of a fraction is no whole cent).
+        const bool porUnidadeValor = std::string(t.nome).find("unidade") != std::string::npos;
+        for (const char* s : {"DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7",
+                              "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7",
+                              "DELETE FROM FAT_NOTAS_VENDEDOR WHERE EMPRESA = 7"})
+            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+        gerador::Sorteio s(GetParam() * 31 + 7);
+        std::vector<VendaEmPecas> vendas;
+        for (int i = 0; i < kVendas; ++i) {
+            VendaEmPecas v;
+            v.operacao = 8000 + i;
+            const bool fracao = !porUnidadeValor && s.chance(40);
+            const int milesimos = fracao ? s.entre(1500, 6000) : 1000 * s.entre(2, 5);
+            v.quantidade = milesimos / 1000.0;
+            v.total = 0.01 * s.entre(5000, 90000);
+            nota(7, 500 + i, "P71", int(s.instante(2)), v.operacao, s.chance(50) ? 71 : 72,
+                 {{1001, v.quantidade, v.total, 0, 0, 0, 0, 0, 0, 0}});
+            // One to three pieces, a month each from February on; returned
+            // whole two times in three.
+            v.inteira = s.chance(67);
+            const int n = s.entre(1, 3);
+            int resto = v.inteira ? milesimos : milesimos - (fracao ? 7 : 1000);
+            for (int k = 0; k < n && resto > 0; ++k) {
+                const int passo = fracao ? 1 : 1000;
+                const int parte = k == n - 1 ? resto : passo * s.entre(1, std::max(1, resto / passo - (n - 1 - k)));
+                resto -= parte;
+                v.pecas.append({2 + k, parte / 1000.0});
+            }
+            int numero = 600 + 10 * i;
+            for (const auto& [mes, unidades] : v.pecas) {
+                ++numero;
+                nota(7, numero, "P73", int(EncodeDate(2026, mes, 28)), 9000 + numero, 0,
+                     {{1001, unidades, std::round(v.total * unidades / v.quantidade * 100) / 100, 0, 0, 0, 0, 0, 0, 0}},
+                     v.operacao);
+            }
+            vendas.push_back(v);
+        }
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string(t.nome) + (pago ? ", cada mês pago" : ", nenhum pago"));
+            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
+                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            // The rule of each month: February's, then the edited one.
+            auto regraDoMes = [&](int mes) { regra(mes == 2 ? t.antes : t.depois); };
+            if (!pago)
+                regraDoMes(4);
+            std::map<std::tuple<int, int, QString>, Linha> creditos, devolvidos;
+            for (int mes = 2; mes <= 4; ++mes) {
+                if (pago)
+                    regraDoMes(mes);
+                motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
+                gerador::datas(*motor, mes - 2);
+                calcula();
+                if (mes == 2)
+                    creditos = linhas("VP");
+                for (const auto& [chave, l] : linhas("DP"))
+                    devolvidos[chave].comissao = commissions::addCents(devolvidos[chave].comissao, l.comissao);
+                if (pago)
+                    paga();
+            }
+            for (const VendaEmPecas& v : vendas) {
+                for (const int usuario : {900001, 900002}) {
+                    auto c = creditos.find({usuario, v.operacao, QStringLiteral("A-1001")});
+                    if (c == creditos.end())
+                        c = creditos.find({usuario, v.operacao, QString()});
+                    if (c == creditos.end())
+                        continue;
+                    double devolvido = 0, unidades = 0;
+                    int numero = 600 + 10 * (v.operacao - 8000);
+                    for (const auto& [mes, u] : v.pecas) {
+                        ++numero;
+                        unidades += u;
+                        const auto d = devolvidos.find({usuario, 9000 + numero, QString()});
+                        if (d != devolvidos.end())
+                            devolvido = commissions::addCents(devolvido, d->second.comissao);
+                    }
+                    ++(v.inteira ? inteiras : emParte);
+                    if (v.quantidade != std::floor(v.quantidade))
+                        ++fracionadas;
+                    const double devido = v.inteira ? -c->second.comissao : -c->second.comissao * unidades / v.quantidade;
+                    EXPECT_NEAR(devolvido, devido, (v.inteira ? 0 : 0.005) + 1e-9)
+                        << "operação " << v.operacao << " de " << usuario << ", " << v.pecas.size() << " peças"
+                        << (v.inteira ? ", inteira" : ", em parte");
+                }
+            }
+        }
+    }
+    EXPECT_GT(inteiras, 0);
+    EXPECT_GT(emParte, 0);
+    EXPECT_GT(fracionadas, 0);
+}
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoPecasPagoMesesGerados, ::testing::Values(1u, 2u, 3u));

@@ -72,6 +72,7 @@ struct NotaVenda {
     std::vector<Carro> carros;
     std::vector<Pagamento> pagamentos;
     bool reemitida = false;  // a car already written, invoiced again
+    bool cancelada = false;  // every payment of its receivable cancelled later
 };
 
 // `QuantidadePago`: on the paid value, tiers by the salesperson's quantity
@@ -225,6 +226,20 @@ protected:
             n.pagamentos.push_back(p);
             decimos += k;
             dia += s.chance(50) ? s.entre(1, 12) : s.entre(20, 40);
+        }
+        // A single car kept whose payments are all cancelled later, each by
+        // a negative payment of its amount on the receivable, the latest
+        // first, from 5 to 40 days after the last: nothing paid, nothing
+        // earned, whatever the tiers became meanwhile.
+        if (devolvido < 0 && quantos == 1 && !n.pagamentos.empty() && s.chance(25)) {
+            n.cancelada = true;
+            int cancela = n.pagamentos.back().dia + s.entre(5, 40);
+            for (size_t k = n.pagamentos.size(); k-- > 0;) {
+                const Pagamento p = n.pagamentos[k];
+                n.pagamentos.push_back({cancela, -p.valor, {-p.partes[0]}});
+                cancela += s.entre(0, 10);
+            }
+            return;
         }
         if (devolvido < 0 || quantos == 1 || decimos >= alvo)
             return;
@@ -514,8 +529,11 @@ protected:
                     conta = -1;  // given back before it was delivered
                 const int volta = c.devolvido == 0 ? -1 : periodoDe(c.devolvido);
                 Devido d;
+                // A car whose payments were all cancelled within the months
+                // earns nothing on the paid value, however the tiers moved.
+                const bool nadaPago = pelaBasePaga(b) && n.cancelada && std::abs(base) < 0.005;
                 if (conta >= 0 && volta < 0) {
-                    d = {1, base, soDevolvidos ? NAN : comissaoDevida(b, n, c, base, conta, q), conta};
+                    d = {1, base, soDevolvidos && !nadaPago ? NAN : comissaoDevida(b, n, c, base, conta, q), conta};
                 } else if (conta >= 0 && volta > conta) {
                     d.periodo = conta;  // counted, and taken back whole later
                 }
@@ -581,6 +599,7 @@ constexpr Edicao kEdicoes[] = {
     {"faixas por % de desconto", Base::Desconto, "PER_FAIXA1 = PER_FAIXA1 + 1"},
     {"faixa por valor de venda", Base::Valor, "VAL_FAIXA1 = VAL_FAIXA1 + 30"},
     {"faixas por lucro", Base::Lucro, "VAL_FAIXA1 = VAL_FAIXA1 - 10, VAL_FAIXA2 = VAL_FAIXA2 + 20"},
+    {"1 % do valor pago", Base::Pago, "PER_FAIXA1 = PER_FAIXA1 + 1"},
     {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago,
      "PER_FAIXA1 = PER_FAIXA1 + 1, PER_FAIXA2 = PER_FAIXA2 + 1"},
     {"sobre os totais, faixa por valor de venda", Base::Totais, "PER_FAIXA1 = PER_FAIXA1 + 1"},
@@ -624,9 +643,16 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
                                                  QStringLiteral("990401")};
     // Each car's own value under its rule, car and sale invoice.
     QHash<QString, double> valores;
+    // The cars whose payments were all cancelled: their percentage nets to
+    // nothing; the cost-formula commission of the car, still sold, stays.
+    QSet<QString> canceladas;
     for (const NotaVenda& n : notas)
-        for (const Carro& c : n.carros)
-            valores.insert(QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota), c.valor);
+        for (const Carro& c : n.carros) {
+            const QString k = QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota);
+            valores.insert(k, c.valor);
+            if (n.cancelada)
+                canceladas.insert(k);
+        }
     struct Linha {
         QString chave;
         double unidades, base, comissao;
@@ -658,7 +684,8 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
                             << ": não leva o valor da sua proposta";
                     linhas[p].push_back({k, venda > 0 ? 1.0 : venda < 0 ? -1.0 : 0.0,
                                          pelaBasePaga(e.base) ? campo("VAL_PAGAMENTO") : venda,
-                                         campo("VAL_COMISSAO") + campo("VAL_COMISSAO_CUSTEIO")});
+                                         campo("VAL_COMISSAO") +
+                                             (canceladas.contains(k) ? 0.0 : campo("VAL_COMISSAO_CUSTEIO"))});
                 }
                 if (pago) {
                     const RunResult r = motor->Paga();
