@@ -411,6 +411,25 @@ QString CalculationEngine::PeriodoSql(const QString& campo) const
     return DiasSql(campo, ctx.tPvDataIni, ctx.tPvDataFim);
 }
 
+QList<CalculationEngine::PeriodoPago> CalculationEngine::PeriodosPagosFormula()
+{
+    const auto cds = consulta(QStringLiteral("select P.COD_PERIODO, P.DTA_INICIO, P.DTA_FIM   from MCC_COMISSAO_PERIODO "
+                                             "C,        MCC_PERIODO P  where C.EMPRESA = %1   and C.REVENDA = %2   and "
+                                             "C.COD_COMISSAO = %3   and P.COD_PERIODO = C.COD_PERIODO   and "
+                                             "P.DTA_INICIO is not null")
+                                  .arg(ctx.iPvEmpresaFormula)
+                                  .arg(ctx.iPvRevendaFormula)
+                                  .arg(ctx.iPvCodFormula));
+    QList<PeriodoPago> periodos;
+    for (cds->First(); !cds->Eof(); cds->Next()) {
+        const TField& fim = cds->FieldByName(QStringLiteral("DTA_FIM"));
+        periodos.append({cds->FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(),
+                         std::floor(cds->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
+                         fim.IsNull() ? 0.0 : std::floor(fim.AsDateTime())});
+    }
+    return periodos;
+}
+
 TClientDataSet* CalculationEngine::detailDataset(const QString& letter)
 {
     if (letter == QLatin1String("V")) return &cdsAnaliticoVeiculo;

@@ -379,6 +379,16 @@ public:
     // DiasSql over the run's period (tPvDataIni to tPvDataFim).
     QString PeriodoSql(const QString& campo) const;
 
+    // A period the current scheme has paid (its marker stored): its code,
+    // first day and last day (0 when the period has none).
+    struct PeriodoPago {
+        int codigo = 0;
+        double inicio = 0, fim = 0;
+    };
+    // The current scheme's paid periods that have a first day; a return or a
+    // reversal takes back what they stored for its sale.
+    QList<PeriodoPago> PeriodosPagosFormula();
+
     // The one road of every query: runs `sql` (recorded when recording is on)
     // and answers its rows; a refused query raises Exception with the server's
     // text (the run shows "Erro ao executar fórmula: " + it).

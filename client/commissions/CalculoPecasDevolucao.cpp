@@ -157,17 +157,12 @@ void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes)
                                 .arg(c.iPvEmpresaFormula)
                                 .arg(c.iPvRevendaFormula)
                                 .arg(c.iPvCodFormula);
-    const auto periodos = e_.consulta(
-        QStringLiteral("select P.COD_PERIODO, P.DTA_INICIO, P.DTA_FIM   from MCC_COMISSAO_PERIODO C,        "
-                       "MCC_PERIODO P  where C.") +
-        QString(formula).replace(QStringLiteral("and "), QStringLiteral("and C.")) +
-        QStringLiteral("   and P.COD_PERIODO = C.COD_PERIODO   and P.DTA_INICIO is not null   and P.DTA_FIM is not null"));
     QStringList codigos;
-    for (periodos->First(); !periodos->Eof(); periodos->Next()) {
-        periodosPagos_.append({std::floor(periodos->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
-                               std::floor(periodos->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime())});
-        codigos << QString::number(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")));
-    }
+    for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula())
+        if (p.fim != 0) {
+            periodosPagos_.append({p.inicio, p.fim});
+            codigos << QString::number(p.codigo);
+        }
     if (codigos.isEmpty())
         return;
     // The sale rows stored for those documents: by their operation, or,

@@ -65,18 +65,12 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
             .arg(c.iPvRevendaFormula)
             .arg(c.iPvCodFormula);
     };
-    const auto periodos = e_.consulta(
-        QStringLiteral("select P.COD_PERIODO, P.DTA_INICIO   from MCC_COMISSAO_PERIODO C,        MCC_PERIODO P  "
-                       "where ") +
-        formula(QStringLiteral("C.")) +
-        QStringLiteral("   and P.COD_PERIODO = C.COD_PERIODO   and P.DTA_INICIO is not null"));
     QStringList codigos;
     QHash<int, qint64> inicios;
-    for (periodos->First(); !periodos->Eof(); periodos->Next()) {
-        const qint64 inicio = qint64(std::floor(periodos->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()));
-        periodosPagos_.insert(inicio);
-        inicios.insert(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")), inicio);
-        codigos << QString::number(inteiroCampo(*periodos, QStringLiteral("COD_PERIODO")));
+    for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula()) {
+        periodosPagos_.insert(qint64(p.inicio));
+        inicios.insert(p.codigo, qint64(p.inicio));
+        codigos << QString::number(p.codigo);
     }
     if (codigos.isEmpty())
         return;

@@ -59,6 +59,16 @@ Colunas porUnidade(const char* ate2, const char* acima)
                     col("VAL_FAIXA2", acima)});
 }
 
+// A one-item counter sale of February returned in pieces over February,
+// March and April: its units (thousandths of a litre as often as whole
+// units) and, per piece, the month and units.
+struct VendaEmPecas {
+    int operacao;
+    double quantidade, total;
+    QList<std::pair<int, double>> pecas;
+    bool inteira = false;
+};
+
 class CalculoPecasPagoMesesGerados : public CalculoPecasBase, public ::testing::WithParamInterface<unsigned> {
 protected:
     std::vector<Venda> vendas;
@@ -112,6 +122,48 @@ protected:
             }
             vendas.push_back(v);
         }
+    }
+
+    // The one-item February sales returned in pieces of a seed (fractional
+    // units only with `fracoes`), written in place of the generated ones.
+    std::vector<VendaEmPecas> vendasEmPecas(bool fracoes)
+    {
+        for (const char* q : {"DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7",
+                              "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7",
+                              "DELETE FROM FAT_NOTAS_VENDEDOR WHERE EMPRESA = 7"})
+            EXPECT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+        gerador::Sorteio s(GetParam() * 31 + 7);
+        std::vector<VendaEmPecas> vendas;
+        for (int i = 0; i < kVendas; ++i) {
+            VendaEmPecas v;
+            v.operacao = 8000 + i;
+            const bool fracao = fracoes && s.chance(40);
+            const int milesimos = fracao ? s.entre(1500, 6000) : 1000 * s.entre(2, 5);
+            v.quantidade = milesimos / 1000.0;
+            v.total = 0.01 * s.entre(5000, 90000);
+            nota(7, 500 + i, "P71", int(s.instante(2)), v.operacao, s.chance(50) ? 71 : 72,
+                 {{1001, v.quantidade, v.total, 0, 0, 0, 0, 0, 0, 0}});
+            // One to three pieces, a month each from February on; returned
+            // whole two times in three.
+            v.inteira = s.chance(67);
+            const int n = s.entre(1, 3);
+            int resto = v.inteira ? milesimos : milesimos - (fracao ? 7 : 1000);
+            for (int k = 0; k < n && resto > 0; ++k) {
+                const int passo = fracao ? 1 : 1000;
+                const int parte = k == n - 1 ? resto : passo * s.entre(1, std::max(1, resto / passo - (n - 1 - k)));
+                resto -= parte;
+                v.pecas.append({2 + k, parte / 1000.0});
+            }
+            int numero = 600 + 10 * i;
+            for (const auto& [mes, unidades] : v.pecas) {
+                ++numero;
+                nota(7, numero, "P73", int(EncodeDate(2026, mes, 28)), 9000 + numero, 0,
+                     {{1001, unidades, std::round(v.total * unidades / v.quantidade * 100) / 100, 0, 0, 0, 0, 0, 0, 0}},
+                     v.operacao);
+            }
+            vendas.push_back(v);
+        }
+        return vendas;
     }
 
     void roda(int mes)
@@ -219,19 +271,6 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnNetsItsSaleOrTakesBackItsShareWhatev
 
 
 
-namespace {
-
-// A one-item counter sale of February returned in pieces over February,
-// March and April: its units (thousandths of a litre as often as whole
-// units) and, per piece, the month and units.
-struct VendaEmPecas {
-    int operacao;
-    double quantidade, total;
-    QList<std::pair<int, double>> pecas;
-    bool inteira = false;
-};
-
-}  // namespace
 
 TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnceByInvoiceOrItem)
 {
@@ -264,41 +303,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
         // The sales of this kind: fractional units only where a commission
         // is a percentage (a value per unit of a fraction is no whole cent).
         const bool porUnidadeValor = std::string(t.nome).find("unidade") != std::string::npos;
-        for (const char* s : {"DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7",
-                              "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7",
-                              "DELETE FROM FAT_NOTAS_VENDEDOR WHERE EMPRESA = 7"})
-            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
-        gerador::Sorteio s(GetParam() * 31 + 7);
-        std::vector<VendaEmPecas> vendas;
-        for (int i = 0; i < kVendas; ++i) {
-            VendaEmPecas v;
-            v.operacao = 8000 + i;
-            const bool fracao = !porUnidadeValor && s.chance(40);
-            const int milesimos = fracao ? s.entre(1500, 6000) : 1000 * s.entre(2, 5);
-            v.quantidade = milesimos / 1000.0;
-            v.total = 0.01 * s.entre(5000, 90000);
-            nota(7, 500 + i, "P71", int(s.instante(2)), v.operacao, s.chance(50) ? 71 : 72,
-                 {{1001, v.quantidade, v.total, 0, 0, 0, 0, 0, 0, 0}});
-            // One to three pieces, a month each from February on; returned
-            // whole two times in three.
-            v.inteira = s.chance(67);
-            const int n = s.entre(1, 3);
-            int resto = v.inteira ? milesimos : milesimos - (fracao ? 7 : 1000);
-            for (int k = 0; k < n && resto > 0; ++k) {
-                const int passo = fracao ? 1 : 1000;
-                const int parte = k == n - 1 ? resto : passo * s.entre(1, std::max(1, resto / passo - (n - 1 - k)));
-                resto -= parte;
-                v.pecas.append({2 + k, parte / 1000.0});
-            }
-            int numero = 600 + 10 * i;
-            for (const auto& [mes, unidades] : v.pecas) {
-                ++numero;
-                nota(7, numero, "P73", int(EncodeDate(2026, mes, 28)), 9000 + numero, 0,
-                     {{1001, unidades, std::round(v.total * unidades / v.quantidade * 100) / 100, 0, 0, 0, 0, 0, 0, 0}},
-                     v.operacao);
-            }
-            vendas.push_back(v);
-        }
+        const std::vector<VendaEmPecas> vendas = vendasEmPecas(!porUnidadeValor);
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string(t.nome) + (pago ? ", cada mês pago" : ", nenhum pago"));
             for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",

@@ -96,6 +96,23 @@ protected:
             executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 901").arg(QString::fromLatin1(t)));
     }
 
+    // On the paid value, vehicle by vehicle by sale value (-1,000,000.00 to
+    // 1,000,000.00 at 1 %), the car sold in February for 40,000.00 whose
+    // receivable `titulo` of operation `operacao` has the payments given:
+    // February run (400.00) and paid.
+    void fevereiroPagoAUmPorCento(int titulo, int operacao, const QList<std::tuple<int, double, double>>& pagamentos)
+    {
+        periodoDeFevereiro();
+        this->titulo(titulo, operacao, pagamentos);
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1"),
+              QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 1"));
+        motor->inputs.periodo = QStringLiteral("990201");
+        roda(2);
+        EXPECT_DOUBLE_EQ(comissao(900001), 400);
+        paga();
+    }
+
     // On the paid value, vehicle by vehicle by sale value: -1,000,000.00 to
     // 1,000,000.00 at 1 %. February: ANA sells W1 for 40,000.00 on the
     // 12th, its receivable paid that day in two parts, 10,000.00 (payment
@@ -105,17 +122,8 @@ protected:
     // 1 March the tier goes to 2 %; W1 is returned on the 5th.
     void doisPagamentosNoDia(bool antesDoNumero)
     {
-        periodoDeFevereiro();
         vendido(141, "W1", 71, fevereiro(12), 40000, dia(5));
-        titulo(2141, 1141, {{fevereiro(12), 10000, 0}, {fevereiro(12), 30000, 0}});
-        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
-                             "PER_FAIXA1"),
-              QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 1"));
-
-        motor->inputs.periodo = QStringLiteral("990201");
-        roda(2);
-        EXPECT_DOUBLE_EQ(comissao(900001), 400);
-        paga();
+        fevereiroPagoAUmPorCento(2141, 1141, {{fevereiro(12), 10000, 0}, {fevereiro(12), 30000, 0}});
         // Each payment is stored with its number.
         for (const auto& [numero, valor] : {std::pair{1, 100}, std::pair{2, 300}})
             EXPECT_EQ(conexao.ExecutaSQLInteger(
@@ -550,16 +558,8 @@ TEST_F(CalculoVeiculosVendaDevolvida, PaidValueACancelledPaymentTakesBackWhatItW
     // paid and the tier goes to 2 %. On 10 March the payment is cancelled,
     // -40,000.00 on the same receivable: it takes back the 400.00 February
     // stored for it, not 2 % of 40,000.00 (-800.00). W3 nets to nothing.
-    periodoDeFevereiro();
     vendido(143, "W3", 71, fevereiro(12), 40000);
-    titulo(2143, 1143, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
-    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
-                         "PER_FAIXA1"),
-          QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 1"));
-    motor->inputs.periodo = QStringLiteral("990201");
-    roda(2);
-    EXPECT_DOUBLE_EQ(comissao(900001), 400);
-    paga();
+    fevereiroPagoAUmPorCento(2143, 1143, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
     executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
     motor->inputs.periodo = QStringLiteral("990301");
     roda(3);
