@@ -163,7 +163,7 @@ void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes)
             periodosPagos_.append({p.inicio, p.fim});
             codigos << QString::number(p.codigo);
         }
-    if (codigos.isEmpty())
+    if (codigos.isEmpty() || vendidas_.isEmpty())
         return;
     // The sale rows stored for those documents: by their operation, or,
     // stored before the rows carried it, by the sale's invoice.
