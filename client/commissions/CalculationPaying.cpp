@@ -87,6 +87,16 @@ const QString kChavePaga = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR
 const QString kFormulaJaPaga =
     QStringLiteral("A fórmula %1 - %2 já está paga no período %3.\rNenhuma comissão foi gravada.");
 
+// Marked schemes the list shows paid in the period: a payment never stores
+// them again (the figures on screen are their payment, or another period's).
+const QString kJaPagas = QStringLiteral(
+    "Estas fórmulas marcadas já estão pagas no período %1:\r%2\rNenhuma comissão foi gravada. Para pagá-las de "
+    "novo, reabra-as, execute o cálculo das comissões e pague.");
+const QString kJaPagasPuladas =
+    QStringLiteral("Estas fórmulas marcadas já estavam pagas no período %1 e não foram gravadas de novo:\r%2");
+
+const QString kFormulaExcluida = QStringLiteral(
+    "A fórmula %1 - %2 foi excluída por outro usuário depois do cálculo.\rNenhuma comissão foi gravada.");
 const QString kPeriodoExcluido =
     QStringLiteral("O período %1 não existe mais: foi excluído depois do cálculo.\rNenhuma comissão foi gravada.");
 const QString kReaberturaDefasada =
@@ -496,6 +506,11 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
             periodoConferido = true;
         }
 
+        // Inside the write turn too: a scheme a colleague deleted after the
+        // run would be paid under no scheme, never listed nor reopened.
+        if (!m.formulaCadastrada(e, r, f))
+            throw Exception(kFormulaExcluida.arg(f).arg(formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString()));
+
         g.percorre(m.cdsResumo, {e, r, f}, [&](TClientDataSet& linha) {
             g.executa(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
                                      "DES_COMISSAO, VENDEDOR,  EMPRESA_USUARIO, REVENDA_USUARIO, CPF, COD_FUNCIONAL,  "
@@ -573,6 +588,26 @@ QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, 
     return erro.isEmpty() ? QStringLiteral("Falha na transação.") : erro;
 }
 
+// The marked rows of the scheme list shown paid ("Comissão Paga"), one
+// "F - description" each; the list keeps its current row.
+QStringList marcadasPagas(TClientDataSet& formulas)
+{
+    QStringList pagas;
+    if (!formulas.Active())
+        return pagas;
+    formulas.CheckBrowseMode();
+    const TBookmark atual = formulas.GetBookmark();
+    for (formulas.First(); !formulas.Eof(); formulas.Next())
+        if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S") &&
+            formulas.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("R") &&
+            !formulas.FieldByName(QStringLiteral("GRAVAR")).AsBoolean())
+            pagas << QStringLiteral("%1 - %2").arg(formulas.FieldByName(QStringLiteral("FORMULA")).AsString(),
+                                                  formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    if (atual.IsValid() && formulas.BookmarkValid(atual))
+        formulas.GotoBookmark(atual);
+    return pagas;
+}
+
 // Marks the engine busy for the scope of an action.
 class AcaoEmCurso {
 public:
@@ -595,6 +630,7 @@ RunResult CalculationEngine::VerificaPagamento()
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
     bool marcada = false, calculada = false;
     QStringList naoCalculadas;
+    const QStringList pagas = marcadasPagas(cdsFormula);
     if (cdsFormula.Active()) {
         cdsFormula.CheckBrowseMode();
         const TBookmark atual = cdsFormula.GetBookmark();
@@ -615,6 +651,10 @@ RunResult CalculationEngine::VerificaPagamento()
     }
     if (!marcada)
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
+    // Only paid schemes marked: they are said paid, not "not computed" (a
+    // run reloads them as paid, so computing again would not help).
+    if (!calculada && naoCalculadas.isEmpty() && !pagas.isEmpty())
+        return {RunResult::Warning, kJaPagas.arg(inputs.periodo.trimmed(), pagas.join(u'\r'))};
     // Results of another period are never stored under this one.
     if (!calculada || periodoResultado_ != inputs.periodo.trimmed())
         return {RunResult::Warning, kCalculoNaoExecutado};
@@ -627,9 +667,19 @@ RunResult CalculationEngine::VerificaPagamento()
 
 QStringList CalculationEngine::vendedoresSemCpfAPagar()
 {
+    return conferePagamento().linhas();
+}
+
+QStringList CalculationEngine::regrasSemVerbaAPagar()
+{
+    return conferePagamento().linhasVerba();
+}
+
+CpfsDaFolha CalculationEngine::conferePagamento()
+{
     CpfsDaFolha cpfs;
     if (!cdsFormula.Active() || !cdsRegraComissao.Active())
-        return {};
+        return cpfs;
     cdsFormula.CheckBrowseMode();
     // Every rule row the payment stores, whatever the display filter hides.
     TClientDataSet regras(QStringLiteral("cdsRegraComissaoCpf"));
@@ -644,12 +694,14 @@ QStringList CalculationEngine::vendedoresSemCpfAPagar()
                              .arg(cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger())
                              .arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()));
         regras.SetFiltered(true);
-        for (regras.First(); !regras.Eof(); regras.Next())
+        for (regras.First(); !regras.Eof(); regras.Next()) {
             cpfs.confere(regras);
+            cpfs.confereVerba(regras);
+        }
     }
     if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
         cdsFormula.GotoBookmark(atual);
-    return cpfs.linhas();
+    return cpfs;
 }
 
 RunResult CalculationEngine::Paga()
@@ -658,6 +710,8 @@ RunResult CalculationEngine::Paga()
         return {RunResult::Busy, QString()};
     if (const RunResult v = VerificaPagamento(); !v.ok())
         return v;
+    // Paid ones marked beside the computed ones are passed over, and named.
+    const QStringList jaPagas = marcadasPagas(cdsFormula);
     QList<TBookmark> pagas;
     QString erro;
     bool jaPaga = false;
@@ -722,6 +776,9 @@ RunResult CalculationEngine::Paga()
     dm().cdsTempRes.Close();
     if (!semLista.isEmpty())
         return {RunResult::Warning, kPagoSemLista + semLista};
+    if (!jaPagas.isEmpty())
+        return {RunResult::Warning,
+                kSucessoPagamento + u'\r' + kJaPagasPuladas.arg(inputs.periodo.trimmed(), jaPagas.join(u'\r'))};
     return {RunResult::Ok, kSucessoPagamento};
 }
 
@@ -761,6 +818,7 @@ RunResult CalculationEngine::Reabre()
         if (!pagasMarcadas)
             return {RunResult::Warning, kNenhumaPaga.arg(inputs.periodo.trimmed(), naoPagas.join(u'\r'))};
         QStringList pagasDeNovo;
+        std::set<std::tuple<int, int, int>> reabertas;
         const QString erro = emTransacaoPaga(conexao(), [&] {
             const QString periodo = periodoSql(inputs.periodo);
             for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
@@ -799,6 +857,7 @@ RunResult CalculationEngine::Reabre()
                     cdsFormula.FieldByName(QStringLiteral("TIPO")).AsString());
                 if (!falha.isEmpty())
                     throw Exception(falha);
+                reabertas.insert({e, r, f});
                 const QString descricao = cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString();
                 if (const QString exportada = exportacaoDaFormula(periodo, e, r, f); !exportada.isEmpty())
                     exportadas << QStringLiteral("%1 - %2: %3").arg(f).arg(descricao, exportada);
@@ -817,6 +876,9 @@ RunResult CalculationEngine::Reabre()
         }
         if (!erro.isEmpty())
             return {RunResult::Error, erro};
+        for (const auto& chave : reabertas)
+            if (formulasDoResultado_.count(chave))
+                reabertasNoResultado_.insert(chave);
     }
     CarregaFormulas(QStringLiteral("C"));
     QString resposta = kSucessoPagamento;
