@@ -518,8 +518,8 @@ public:
     // The salespeople of the schemes a payment would store (marked, computed,
     // not stored yet) whose CPF is not 11 digits, one line each.
     QStringList vendedoresSemCpfAPagar();
-    // The rules of the rows a payment would store whose VERBA is not a whole
-    // number, one line each.
+    // The rules of the rows a payment would store without a VERBA (no
+    // target of the payroll takes their entries), one line each.
     QStringList regrasSemVerbaAPagar();
 
     // --- Statement recording (benchmark floor) ------------------------------

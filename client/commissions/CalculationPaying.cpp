@@ -92,8 +92,6 @@ const QString kFormulaJaPaga =
 const QString kJaPagas = QStringLiteral(
     "Estas fórmulas marcadas já estão pagas no período %1:\r%2\rNenhuma comissão foi gravada. Para pagá-las de "
     "novo, reabra-as, execute o cálculo das comissões e pague.");
-const QString kJaPagasPuladas =
-    QStringLiteral("Estas fórmulas marcadas já estavam pagas no período %1 e não foram gravadas de novo:\r%2");
 
 const QString kFormulaExcluida = QStringLiteral(
     "A fórmula %1 - %2 foi excluída por outro usuário depois do cálculo.\rNenhuma comissão foi gravada.");
@@ -588,10 +586,13 @@ QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, 
     return erro.isEmpty() ? QStringLiteral("Falha na transação.") : erro;
 }
 
-// The marked rows of the scheme list shown paid ("Comissão Paga"), one
-// "F - description" each; the list keeps its current row.
-QStringList marcadasPagas(TClientDataSet& formulas)
+// The marked rows of the scheme list shown paid ("Comissão Paga") that are
+// still paid in the period, one "F - description" each; the list keeps its
+// current row. A row a colleague reopened since the list was loaded is not
+// among them: the figures on screen are then no payment at all.
+QStringList marcadasPagas(CalculationEngine& m)
 {
+    TClientDataSet& formulas = m.cdsFormula;
     QStringList pagas;
     if (!formulas.Active())
         return pagas;
@@ -600,7 +601,10 @@ QStringList marcadasPagas(TClientDataSet& formulas)
     for (formulas.First(); !formulas.Eof(); formulas.Next())
         if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S") &&
             formulas.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("R") &&
-            !formulas.FieldByName(QStringLiteral("GRAVAR")).AsBoolean())
+            !formulas.FieldByName(QStringLiteral("GRAVAR")).AsBoolean() &&
+            m.VerificaComissaoPaga(formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                                   formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                                   formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger()) == QLatin1String("R"))
             pagas << QStringLiteral("%1 - %2").arg(formulas.FieldByName(QStringLiteral("FORMULA")).AsString(),
                                                   formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString());
     if (atual.IsValid() && formulas.BookmarkValid(atual))
@@ -630,7 +634,6 @@ RunResult CalculationEngine::VerificaPagamento()
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
     bool marcada = false, calculada = false;
     QStringList naoCalculadas;
-    const QStringList pagas = marcadasPagas(cdsFormula);
     if (cdsFormula.Active()) {
         cdsFormula.CheckBrowseMode();
         const TBookmark atual = cdsFormula.GetBookmark();
@@ -653,8 +656,10 @@ RunResult CalculationEngine::VerificaPagamento()
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
     // Only paid schemes marked: they are said paid, not "not computed" (a
     // run reloads them as paid, so computing again would not help).
-    if (!calculada && naoCalculadas.isEmpty() && !pagas.isEmpty())
-        return {RunResult::Warning, kJaPagas.arg(inputs.periodo.trimmed(), pagas.join(u'\r'))};
+    if (!calculada && naoCalculadas.isEmpty()) {
+        if (const QStringList pagas = marcadasPagas(*this); !pagas.isEmpty())
+            return {RunResult::Warning, kJaPagas.arg(inputs.periodo.trimmed(), pagas.join(u'\r'))};
+    }
     // Results of another period are never stored under this one.
     if (!calculada || periodoResultado_ != inputs.periodo.trimmed())
         return {RunResult::Warning, kCalculoNaoExecutado};
@@ -710,8 +715,6 @@ RunResult CalculationEngine::Paga()
         return {RunResult::Busy, QString()};
     if (const RunResult v = VerificaPagamento(); !v.ok())
         return v;
-    // Paid ones marked beside the computed ones are passed over, and named.
-    const QStringList jaPagas = marcadasPagas(cdsFormula);
     QList<TBookmark> pagas;
     QString erro;
     bool jaPaga = false;
@@ -776,9 +779,6 @@ RunResult CalculationEngine::Paga()
     dm().cdsTempRes.Close();
     if (!semLista.isEmpty())
         return {RunResult::Warning, kPagoSemLista + semLista};
-    if (!jaPagas.isEmpty())
-        return {RunResult::Warning,
-                kSucessoPagamento + u'\r' + kJaPagasPuladas.arg(inputs.periodo.trimmed(), jaPagas.join(u'\r'))};
     return {RunResult::Ok, kSucessoPagamento};
 }
 

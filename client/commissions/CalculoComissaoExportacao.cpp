@@ -634,7 +634,7 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
                     // is found before the export is refused, so the refusal
                     // names them all.
                     const bool cpf = cpfsDaFolha_.confere(regras, pagamento, substitui);
-                    if (!cpfsDaFolha_.confereVerba(regras, pagamento) || !cpf || !cpfsDaFolha_.vazio())
+                    if (!cpfsDaFolha_.confereVerba(regras, pagamento, online) || !cpf || !cpfsDaFolha_.vazio())
                         continue;
                     if (online)
                         AtualizaMetadadosOnline(vencimento, lancamento);

@@ -25,7 +25,7 @@ const QString kPagarSemCpf = QStringLiteral(
 // Rules a payment would store without a payroll item: no export takes their
 // entries until the scheme is reopened and paid again.
 const QString kPagarSemVerba = QStringLiteral(
-    "Estas regras das fórmulas a pagar estão sem Verba válida (o número da verba da folha) no cadastro de regras:\r"
+    "Estas regras das fórmulas a pagar estão sem Verba válida (o código da verba da folha) no cadastro de regras:\r"
     "%1\rO pagamento guarda cada regra como ela está: nenhuma exportação para a folha (Metadados On Line, arquivo "
     "texto, arquivo CSV ou Integração Humanus) aceitará seus lançamentos até que a fórmula seja reaberta e paga "
     "novamente.\rPara corrigir antes, responda Não, corrija a Verba no cadastro de regras e execute o cálculo "

@@ -194,10 +194,10 @@ const QString kCpfsDoPagamento = QStringLiteral(
     "guarda: corrija o CPF no cadastro de usuários, se preciso, reabra a fórmula e pague-a novamente.");
 
 const QString kVerbasDoCadastro = QStringLiteral(
-    "Estas regras estão sem Verba válida (o número da verba da folha) no cadastro de regras:\r%1\rCorrija a Verba "
+    "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\r%1\rCorrija a Verba "
     "no cadastro de regras e execute o cálculo novamente.");
 const QString kVerbasDoPagamento = QStringLiteral(
-    "O pagamento do %1 guarda estas regras sem Verba válida (o número da verba da folha):\r%2\rO pagamento envia a "
+    "O pagamento do %1 guarda estas regras sem Verba válida (o código da verba da folha):\r%2\rO pagamento envia a "
     "Verba que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de regras, se "
     "preciso, reabra a fórmula e pague-a novamente.");
 const QString kZeradosDeFora = QStringLiteral(
@@ -242,15 +242,15 @@ bool CpfsDaFolha::confere(const TClientDataSet& regra, const QString& pagamento,
     return false;
 }
 
-bool CpfsDaFolha::confereVerba(const TClientDataSet& regra, const QString& pagamento)
+bool CpfsDaFolha::confereVerba(const TClientDataSet& regra, const QString& pagamento, bool numero)
 {
     const QString verba = regra.FieldByName(QStringLiteral("VERBA")).AsString().trimmed();
     int codigo = 0;
-    if (TryStrToInt(verba, codigo))
+    if (!verba.isEmpty() && (!numero || TryStrToInt(verba, codigo)))
         return true;
-    const QString linha = QStringLiteral("regra %1 - %2: ")
-                              .arg(regra.FieldByName(QStringLiteral("COD_REGRA")).AsString(),
-                                   regra.FieldByName(QStringLiteral("DES_REGRA")).AsString().trimmed()) +
+    const QString descricao = regra.FieldByName(QStringLiteral("DES_REGRA")).AsString().trimmed();
+    const QString linha = QStringLiteral("regra ") + regra.FieldByName(QStringLiteral("COD_REGRA")).AsString() +
+                          (descricao.isEmpty() ? QString() : QStringLiteral(" - ") + descricao) + QStringLiteral(": ") +
                           (verba.isEmpty() ? QStringLiteral("sem Verba")
                                            : QStringLiteral("Verba \"%1\" não é um número").arg(verba));
     if (pagamento.isEmpty()) {

@@ -61,8 +61,9 @@ QString cpfDoCadastro(const QString& cpf);
 QString cpfDoResumo(const QString& cpf);
 
 // What of one export's entries the payroll cannot take, gathered before
-// anything goes out: salespeople whose CPF is not 11 digits and rules whose
-// payroll item (VERBA) is not a whole number. Every target refuses the whole
+// anything goes out: salespeople whose CPF is not 11 digits and rules
+// without a payroll item (VERBA; the payroll table, whose item column is a
+// number, takes only a whole number). Every target refuses the whole
 // export naming each one (code and name), and says what to do. A salesperson
 // or rule of a computed scheme is corrected in its record and computed
 // again; one of a paid scheme is as the payment keeps it, so the scheme is
@@ -77,9 +78,9 @@ public:
     // one; `substitui` when the export replaces an earlier one of the scheme.
     // True when the CPF is good (the row may go).
     bool confere(const TClientDataSet& regra, const QString& pagamento = QString(), bool substitui = false);
-    // Notes the rule of the row when its VERBA is not a whole number; true
-    // when it is.
-    bool confereVerba(const TClientDataSet& regra, const QString& pagamento = QString());
+    // Notes the rule of the row when its VERBA is empty, or, with `numero`
+    // (the payroll table), no whole number; true when the row may go.
+    bool confereVerba(const TClientDataSet& regra, const QString& pagamento = QString(), bool numero = false);
     bool vazio() const { return calculados_.isEmpty() && pagos_.isEmpty() && verbas_.isEmpty() && verbasPagas_.isEmpty(); }
     // The lines of the salespeople noted, one each ("11 - BRUNO LIMA: sem CPF").
     QStringList linhas() const;

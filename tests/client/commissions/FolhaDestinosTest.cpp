@@ -312,7 +312,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
     const QString jaPaga = QStringLiteral(
         "Estas fórmulas marcadas já estão pagas no período 990301:\r931 - FOLHA UM\rNenhuma comissão foi gravada.");
     const QString semVerba = QStringLiteral(
-        "Estas regras estão sem Verba válida (o número da verba da folha) no cadastro de regras:\rregra 9031 - "
+        "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\rregra 9031 - "
         "VEICULOS FOLHA: sem Verba\rCorrija a Verba no cadastro de regras e execute o cálculo novamente.");
     const Caso casos[] = {
         {"CPF empty", cpf("''"), {931}, recusa + semCpfBruno + corrija, {}, false, kNadaPago},
@@ -497,7 +497,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          },
          {931},
          QStringLiteral("O pagamento do período 990301, fórmula 931 - FOLHA UM guarda estas regras sem Verba válida (o "
-                        "número da verba da folha):\rregra 9031 - VEICULOS FOLHA: sem Verba\rO pagamento envia a Verba "
+                        "código da verba da folha):\rregra 9031 - VEICULOS FOLHA: sem Verba\rO pagamento envia a Verba "
                         "que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de "
                         "regras, se preciso, reabra a fórmula e pague-a novamente."),
          {}, false, kReaberta, {{jaPaga, mrOk}}},
