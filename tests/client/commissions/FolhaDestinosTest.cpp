@@ -600,6 +600,30 @@ TEST_F(FolhaDestinos, PayingAsksAboutEverySalespersonWithoutACpf)
         }
 }
 
+// A salesperson of 0,00 without a CPF is left out only where nothing of his
+// is replaced: the payroll table's earlier export of the scheme may hold his
+// entry, so exporting the scheme again to the table refuses naming him, and
+// the rows it wrote stay as they were.
+TEST_F(FolhaDestinos, ASalespersonOfZeroWithoutACpfIsRefusedWhereAnEarlierExportIsReplaced)
+{
+    reinicia();
+    calcula('A', {931});
+    tenta(Destino::Tabela, {931}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
+    const QStringList antes = Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF"));
+    ASSERT_EQ(antes.size(), 2);
+    brunoZerado_ = true;
+    Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
+    calcula('A', {931});
+    tenta(Destino::Tabela, {931},
+          QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r900002 - BRUNO "
+                         "TESTE: sem CPF\rCorrija o CPF no cadastro de usuários e execute o cálculo novamente.\rNada foi "
+                         "exportado."),
+          false);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF")), antes);
+}
+
 // The file targets where no temporary name fits beside the file (a name of
 // 251 characters): the file, there and writable, is rewritten in place as in
 // a folder that takes no new name; a rewrite the disk cuts short (a name
