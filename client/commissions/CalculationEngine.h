@@ -46,6 +46,7 @@ class TdmVazozidizIzovezodazor;
 namespace commissions {
 
 class CalculationEngine;
+class CpfsDaFolha;
 
 // ---------------------------------------------------------------------------
 // Interfaces the calculation screen fills.
@@ -488,6 +489,8 @@ public:
     // an earlier export found out of date (each a Warning to compute again,
     // until the next run).
     RunResult VerificaExportacao();
+    // What "Reabrir Comissão" can tell before asking: no scheme marked.
+    RunResult VerificaReabertura();
     // Inside the export's transaction, before anything else is read for it:
     // takes the write turn (the no-op update of each marked scheme's marker,
     // as the reopening does), so no colleague pays, reopens or exports in
@@ -499,6 +502,9 @@ public:
     // is over: the list is reloaded with its marks and every export after it
     // asks for a new calculation until the next run.
     RunResult RecusaExportacao(const QStringList& mudadas);
+    // Whether the scheme is still registered (MCC_COMISSAO): one a colleague
+    // deleted after the run is neither paid nor sent.
+    bool formulaCadastrada(int empresa, int revenda, int formula);
     // Whether the last run computed or reloaded the scheme: a scheme of the
     // result with no row to send has its earlier export withdrawn, a scheme
     // outside it is never touched.
@@ -512,9 +518,19 @@ public:
     {
         return recarregadas_.contains({empresa, revenda, formula});
     }
+    // Whether the figures the result shows of the scheme are a payment's:
+    // reloaded as paid, or paid from this result in this screen.
+    bool formulaPagaNoResultado(int empresa, int revenda, int formula) const
+    {
+        const auto p = pagamentosDoResultado_.find({empresa, revenda, formula});
+        return p != pagamentosDoResultado_.end() && !p->second.isEmpty();
+    }
     // The salespeople of the schemes a payment would store (marked, computed,
     // not stored yet) whose CPF is not 11 digits, one line each.
     QStringList vendedoresSemCpfAPagar();
+    // The rules of the rows a payment would store without a VERBA (no
+    // target of the payroll takes their entries), one line each.
+    QStringList regrasSemVerbaAPagar();
 
     // --- Statement recording (benchmark floor) ------------------------------
     // Each statement sent while recording is on, with the seconds it took from
@@ -559,6 +575,8 @@ private:
     // when the scheme is not paid. Two payments differ here even when made on
     // one day with the same figures: each draws its own identity.
     QString pagamentoGravado(int empresa, int revenda, int comissao);
+    // What the payroll would refuse of the rows a payment would store.
+    CpfsDaFolha conferePagamento();
 
     TdmConexao* conexao_;
     TAplicacao* apl_;
@@ -589,6 +607,12 @@ private:
     // paid tables or paid from this result (pagamentoGravado); a computed,
     // unpaid scheme has none. An export sends only figures still paid so.
     std::map<std::tuple<int, int, int>, QString> pagamentosDoResultado_;
+    // Schemes of the result this screen reopened since the run: what the
+    // result shows of them is the payment just deleted.
+    std::set<std::tuple<int, int, int>> reabertasNoResultado_;
+    // The marked schemes of the result the last ConfereExportacao found
+    // deleted, one "F - description" each.
+    QStringList excluidasNaExportacao_;
     bool resultsDetached_ = false;
     // Look-ups read once per run (the period and the users do not change
     // during a run).

@@ -24,6 +24,14 @@ const QString kProcessadoNaFolha =
 const QString kExportarAposFalha = QStringLiteral(
     "O último cálculo terminou com erro e seu resultado não pode ser exportado.\rPara continuar execute o cálculo "
     "das comissões.");
+// Marked schemes this screen reopened after the run: the figures shown are
+// those of the payment the reopening deleted.
+const QString kExportarReabertas = QStringLiteral(
+    "Estas fórmulas marcadas foram reabertas nesta tela depois do último cálculo, e o resultado mostrado é o do "
+    "pagamento reaberto:\r%1\rNada foi exportado. Para continuar execute o cálculo das comissões.");
+const QString kExportarExcluidas = QStringLiteral(
+    "Estas fórmulas marcadas foram excluídas por outro usuário depois do cálculo:\r%1\rA lista foi recarregada e "
+    "nada foi exportado.");
 const QString kExportacaoDefasada =
     QStringLiteral("A lista foi recarregada e nada foi exportado: execute o cálculo das comissões novamente para "
                    "exportar.");
@@ -38,12 +46,29 @@ RunResult CalculationEngine::VerificaExportacao()
         return {RunResult::Warning, kExportarAposFalha};
     if (resultadoDefasado_)
         return {RunResult::Warning, kExportarSemCalculo};
+    if (!cdsFormula.Active() || reabertasNoResultado_.empty())
+        return {RunResult::Ok, QString()};
+    QStringList reabertas;
+    cdsFormula.CheckBrowseMode();
+    const TBookmark atual = cdsFormula.GetBookmark();
+    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next())
+        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S") &&
+            reabertasNoResultado_.count({cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                                         cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                                         cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()}))
+            reabertas << QStringLiteral("%1 - %2").arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsString(),
+                                                      cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
+        cdsFormula.GotoBookmark(atual);
+    if (!reabertas.isEmpty())
+        return {RunResult::Warning, kExportarReabertas.arg(reabertas.join(u'\r'))};
     return {RunResult::Ok, QString()};
 }
 
 QStringList CalculationEngine::ConfereExportacao()
 {
     QStringList mudadas;
+    excluidasNaExportacao_.clear();
     if (!cdsFormula.Active() || inputs.periodo.trimmed().isEmpty())
         return mudadas;
     cdsFormula.CheckBrowseMode();
@@ -85,6 +110,11 @@ QStringList CalculationEngine::ConfereExportacao()
         // the one whose figures the result shows.
         if (!formulaNoResultado(e, r, f))
             continue;
+        if (!formulaCadastrada(e, r, f)) {
+            excluidasNaExportacao_ << QStringLiteral("%1 - %2").arg(f).arg(descricao);
+            mudadas << excluidasNaExportacao_.last();
+            continue;
+        }
         const auto noResultado = pagamentosDoResultado_.find({e, r, f});
         const QString mostrado = noResultado == pagamentosDoResultado_.end() ? QString() : noResultado->second;
         const QString agora = pagamentoGravado(e, r, f);
@@ -108,10 +138,41 @@ RunResult CalculationEngine::RecusaExportacao(const QStringList& mudadas)
 {
     resultadoDefasado_ = true;
     recarregaMantendoMarcas();
-    return {RunResult::Warning, avisoSituacoesMudadas(mudadas, kExportacaoDefasada)};
+    QStringList situacoes = mudadas;
+    for (const QString& excluida : std::as_const(excluidasNaExportacao_))
+        situacoes.removeOne(excluida);
+    if (situacoes.isEmpty())
+        return {RunResult::Warning, kExportarExcluidas.arg(excluidasNaExportacao_.join(u'\r'))};
+    QString aviso = avisoSituacoesMudadas(situacoes, kExportacaoDefasada);
+    if (!excluidasNaExportacao_.isEmpty())
+        aviso += u'\r' + kExportarExcluidas.arg(excluidasNaExportacao_.join(u'\r'));
+    return {RunResult::Warning, aviso};
+}
+
+bool CalculationEngine::formulaCadastrada(int empresa, int revenda, int formula)
+{
+    return conexao().ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_COMISSAO where EMPRESA = ") +
+                                       QString::number(empresa) + QStringLiteral(" and REVENDA = ") +
+                                       QString::number(revenda) + QStringLiteral(" and COD_COMISSAO = ") +
+                                       QString::number(formula)) != 0;
 }
 
 // --- What a reopening finds in the payroll table ------------------------------
+
+RunResult CalculationEngine::VerificaReabertura()
+{
+    if (running_)
+        return {RunResult::Busy, QString()};
+    if (cdsFormula.Active()) {
+        cdsFormula.CheckBrowseMode();
+        // Located on a clone, so the list keeps its current row.
+        TClientDataSet marcadas(QStringLiteral("cdsFormulaMarcadas"));
+        marcadas.CloneCursor(cdsFormula, true);
+        if (marcadas.Locate(QStringLiteral("EXECUTA"), QVariantList{QStringLiteral("S")}))
+            return {RunResult::Ok, QString()};
+    }
+    return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
+}
 
 QString CalculationEngine::exportacaoDaFormula(const QString& periodo, int empresa, int revenda, int comissao)
 {

@@ -70,9 +70,6 @@ QString sqlTextoOpcional(const TField& f)
 namespace {
 
 const QString kSucessoPagamento = QStringLiteral("Execução encerrada com sucesso!");
-const QString kFormulasNaoCalculadas =
-    QStringLiteral("Cálculo não executado para estas fórmulas marcadas:\r%1\rPara continuar execute o cálculo das "
-                   "comissões com elas ou desmarque-as. Nenhuma comissão foi gravada.");
 // What the bookkeeper is told when the connection fails around a payment: the
 // commissions stored or not, or that it cannot be known and how to find out.
 const QString kPagoSemLista = QStringLiteral(
@@ -87,6 +84,8 @@ const QString kChavePaga = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR
 const QString kFormulaJaPaga =
     QStringLiteral("A fórmula %1 - %2 já está paga no período %3.\rNenhuma comissão foi gravada.");
 
+const QString kFormulaExcluida = QStringLiteral(
+    "A fórmula %1 - %2 foi excluída por outro usuário depois do cálculo.\rNenhuma comissão foi gravada.");
 const QString kPeriodoExcluido =
     QStringLiteral("O período %1 não existe mais: foi excluído depois do cálculo.\rNenhuma comissão foi gravada.");
 const QString kReaberturaDefasada =
@@ -500,6 +499,11 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
             periodoConferido = true;
         }
 
+        // Inside the write turn too: a scheme a colleague deleted after the
+        // run would be paid under no scheme, never listed nor reopened.
+        if (!m.formulaCadastrada(e, r, f))
+            throw Exception(kFormulaExcluida.arg(f).arg(formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString()));
+
         g.percorre(m.cdsResumo, {e, r, f}, [&](TClientDataSet& linha) {
             g.executa(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
                                      "DES_COMISSAO, VENDEDOR,  EMPRESA_USUARIO, REVENDA_USUARIO, CPF, COD_FUNCIONAL,  "
@@ -592,69 +596,6 @@ private:
 }  // namespace
 
 // --- Paying ----------------------------------------------------------------------
-
-RunResult CalculationEngine::VerificaPagamento()
-{
-    if (inputs.periodo.trimmed().isEmpty())
-        return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
-    bool marcada = false, calculada = false;
-    QStringList naoCalculadas;
-    if (cdsFormula.Active()) {
-        cdsFormula.CheckBrowseMode();
-        const TBookmark atual = cdsFormula.GetBookmark();
-        for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
-            if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
-                continue;
-            marcada = true;
-            const bool gravar = cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean();
-            calculada = calculada || gravar;
-            // A marked scheme to compute that the last run did not compute
-            // would be left out of a payment that ends "with success".
-            if (cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") && !gravar)
-                naoCalculadas << QStringLiteral("%1 - %2").arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsString(),
-                                                              cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString());
-        }
-        if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
-            cdsFormula.GotoBookmark(atual);
-    }
-    if (!marcada)
-        return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
-    // Results of another period are never stored under this one.
-    if (!calculada || periodoResultado_ != inputs.periodo.trimmed())
-        return {RunResult::Warning, kCalculoNaoExecutado};
-    // Some marked schemes are on screen computed: the others are named, so the
-    // user computes or unmarks them.
-    if (!naoCalculadas.isEmpty())
-        return {RunResult::Warning, kFormulasNaoCalculadas.arg(naoCalculadas.join(u'\r'))};
-    return {RunResult::Ok, QString()};
-}
-
-QStringList CalculationEngine::vendedoresSemCpfAPagar()
-{
-    CpfsDaFolha cpfs;
-    if (!cdsFormula.Active() || !cdsRegraComissao.Active())
-        return {};
-    cdsFormula.CheckBrowseMode();
-    // Every rule row the payment stores, whatever the display filter hides.
-    TClientDataSet regras(QStringLiteral("cdsRegraComissaoCpf"));
-    regras.CloneCursor(cdsRegraComissao, true);
-    const TBookmark atual = cdsFormula.GetBookmark();
-    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
-        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S") ||
-            !cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean())
-            continue;
-        regras.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
-                             .arg(cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger())
-                             .arg(cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger())
-                             .arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()));
-        regras.SetFiltered(true);
-        for (regras.First(); !regras.Eof(); regras.Next())
-            cpfs.confere(regras);
-    }
-    if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
-        cdsFormula.GotoBookmark(atual);
-    return cpfs.linhas();
-}
 
 RunResult CalculationEngine::Paga()
 {
@@ -765,6 +706,7 @@ RunResult CalculationEngine::Reabre()
         if (!pagasMarcadas)
             return {RunResult::Warning, kNenhumaPaga.arg(inputs.periodo.trimmed(), naoPagas.join(u'\r'))};
         QStringList pagasDeNovo;
+        std::set<std::tuple<int, int, int>> reabertas;
         const QString erro = emTransacaoPaga(conexao(), [&] {
             const QString periodo = periodoSql(inputs.periodo);
             for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
@@ -803,6 +745,7 @@ RunResult CalculationEngine::Reabre()
                     cdsFormula.FieldByName(QStringLiteral("TIPO")).AsString());
                 if (!falha.isEmpty())
                     throw Exception(falha);
+                reabertas.insert({e, r, f});
                 const QString descricao = cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString();
                 if (const QString exportada = exportacaoDaFormula(periodo, e, r, f); !exportada.isEmpty())
                     exportadas << QStringLiteral("%1 - %2: %3").arg(f).arg(descricao, exportada);
@@ -821,6 +764,9 @@ RunResult CalculationEngine::Reabre()
         }
         if (!erro.isEmpty())
             return {RunResult::Error, erro};
+        for (const auto& chave : reabertas)
+            if (formulasDoResultado_.count(chave))
+                reabertasNoResultado_.insert(chave);
     }
     CarregaFormulas(QStringLiteral("C"));
     QString resposta = kSucessoPagamento;

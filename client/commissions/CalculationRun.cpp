@@ -167,6 +167,7 @@ void CalculationEngine::LimpaResultado()
     recarregadas_.clear();
     formulasDoResultado_.clear();
     pagamentosDoResultado_.clear();
+    reabertasNoResultado_.clear();
     periodoResultado_.clear();
     resultadoDefasado_ = false;
     execucaoConcluida_ = false;

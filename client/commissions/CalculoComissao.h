@@ -254,6 +254,10 @@ private:
     enum class DecisaoFolha { Nada, Envia, Retira };
     DecisaoFolha decisaoFolha(int empresa, int revenda, int formula, bool online);
     static QString filtroFormula(int empresa, int revenda, int formula);
+    // The schemes paid in the period of the screen's company and dealership
+    // that an integration would not carry (not marked, or outside the
+    // result), one "F - description" a line; empty when none.
+    QString pagasForaDaIntegracao(int empresa, int revenda);
     // Whether a marked scheme has an entry to send to the target.
     bool haEntradasFolha(bool online);
     // A marked scheme the export passes over (DecisaoFolha::Nada), as the

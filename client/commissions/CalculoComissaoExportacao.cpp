@@ -27,6 +27,8 @@
 // it passed over.
 #include "client/commissions/CalculoComissao.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QKeyEvent>
@@ -77,6 +79,14 @@ const QString kArquivoIncerto = QStringLiteral(
     "gerado e um arquivo anterior com este nome continua como estava.\nFeche o programa e abra-o novamente e exporte "
     "de novo.\n");
 
+// The temporary name QSaveFile makes beside a file adds ".XXXXXX" to its
+// name; a folder entry takes at most 255 bytes of name.
+constexpr int kSufixoTemporario = 7;
+constexpr int kMaximoNomeArquivo = 255;
+// An in-place rewrite that failed partway: the earlier file is gone.
+const QString kArquivoCortado = QStringLiteral(
+    "O arquivo anterior com este nome foi sobrescrito e está incompleto: exporte de novo para gerá-lo inteiro.");
+
 // Room around a lent panel in its dialog.
 constexpr int kMargemPainel = 1;
 
@@ -109,7 +119,11 @@ QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes)
 {
     const QString caminho = os::mapPath(nome);
     QSaveFile arquivo(caminho);
-    if (arquivo.open(QIODevice::WriteOnly)) {
+    // A name so long that the temporary one (the name and ".XXXXXX") passes
+    // what a folder entry takes has no temporary name beside it either.
+    const bool cabeTemporario =
+        QFile::encodeName(QFileInfo(caminho).fileName()).size() + kSufixoTemporario <= kMaximoNomeArquivo;
+    if (cabeTemporario && arquivo.open(QIODevice::WriteOnly)) {
         if (arquivo.write(bytes) != bytes.size() || !arquivo.commit())
             return data::fileNotWrittenMessage(nome, arquivo.errorString());
         return {};
@@ -118,9 +132,10 @@ QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes)
     QFile existente(caminho);
     if (!existente.exists() || !existente.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
-            .arg(nome, data::fileFailureReason(existente.exists() ? existente.errorString() : arquivo.errorString()));
+            .arg(nome, data::fileFailureReason(existente.exists() || !cabeTemporario ? existente.errorString()
+                                                                                     : arquivo.errorString()));
     if (existente.write(bytes) != bytes.size() || !existente.flush())
-        return data::fileNotWrittenMessage(nome, existente.errorString());
+        return data::fileNotWrittenMessage(nome, existente.errorString()) + u'\r' + kArquivoCortado;
     existente.close();
     return {};
 }
@@ -132,14 +147,30 @@ QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes)
 // typed is taken; one refused keeps the dialog open). Held down, the key
 // repeats nothing: the message that ends the export is never answered by
 // the key that closed the dialog.
+//
+// A dialog without a default button has Return press its focused one: that
+// button (`focado`) takes the focus as by Tab whenever the dialog becomes
+// active, so its focus mark shows before any key is pressed.
 class ReturnConfirma : public QObject {
 public:
-    explicit ReturnConfirma(QDialog* dialogo) : QObject(dialogo), dialogo_(dialogo) { qApp->installEventFilter(this); }
+    ReturnConfirma(QDialog* dialogo, QPushButton* focado)
+        : QObject(dialogo), dialogo_(dialogo), focado_(focado)
+    {
+        qApp->installEventFilter(this);
+    }
     ~ReturnConfirma() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override
     {
+        if (alvo == dialogo_ && e->type() == QEvent::WindowActivate && focado_) {
+            // Only a Tab key sets the window's keyboard-focus mark itself.
+            dialogo_->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (!dialogo_->focusWidget())
+                focado_->setFocus(Qt::TabFocusReason);
+            focado_->update();
+            return false;
+        }
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
@@ -174,6 +205,7 @@ protected:
 
 private:
     QDialog* dialogo_;
+    QPushButton* focado_;
     bool armado_ = false;
 };
 
@@ -314,7 +346,16 @@ TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& t
                 layout->addWidget(painel);
         }
     } devolve{painel, anterior, layoutAnterior};
-    new ReturnConfirma(&dialogo);
+    // A panel without a default button (the target's) has Return press the
+    // focused one, its first button to begin with.
+    const QList<QPushButton*> botoes = painel->findChildren<QPushButton*>();
+    QPushButton* focado = nullptr;
+    if (!botoes.isEmpty() && std::none_of(botoes.cbegin(), botoes.cend(), [](QPushButton* b) { return b->isDefault(); })) {
+        focado = botoes.first();
+        focado->setFocus(Qt::TabFocusReason);
+        dialogo.setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    new ReturnConfirma(&dialogo, focado);
     return ui::dialogs().showModal(&dialogo);
 }
 
@@ -527,12 +568,13 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
     } else if (online) {
         ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !") +
                               (retiradas_.isEmpty() ? QString() : u'\r' + kRetiradas.arg(retiradas_.join(u'\r'))) +
-                              textoNaoEnviadas(naoEnviadas_),
+                              textoNaoEnviadas(naoEnviadas_) + cpfsDaFolha_.deFora(),
                           mtInformation, {mbOK});
     } else {
         // The file is named by the kind the user chose.
         const QString nome = iLcTipo == kArquivoCsv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto");
-        ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(nome, edtArqFolha->text()) + textoNaoEnviadas(naoEnviadas_),
+        ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(nome, edtArqFolha->text()) +
+                              textoNaoEnviadas(naoEnviadas_) + cpfsDaFolha_.deFora(),
                           mtInformation, {mbOK});
     }
 }
@@ -581,12 +623,18 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
                 if (decisao != DecisaoFolha::Envia)
                     continue;
                 const QString pagamento = pagamentoDaFormula(empresa, revenda, formula, descricao);
+                // Rows the table's earlier export of the scheme may hold are
+                // replaced: none of its salespeople is left out unnamed.
+                const bool substitui = online && commissions::MetadadosOnline::temExportacao(
+                                                     *dmConexao, motor_->periodoResultado().toInt(), empresa, revenda, formula);
                 regras.SetFilter(filtroFormula(empresa, revenda, formula));
                 regras.SetFiltered(true);
                 for (regras.First(); !regras.Eof(); regras.Next()) {
-                    // Every salesperson without a CPF is found before the
-                    // export is refused, so the refusal names them all.
-                    if (!cpfsDaFolha_.confere(regras, pagamento) || !cpfsDaFolha_.vazio())
+                    // Every salesperson without a CPF and rule without a Verba
+                    // is found before the export is refused, so the refusal
+                    // names them all.
+                    const bool cpf = cpfsDaFolha_.confere(regras, pagamento, substitui);
+                    if (!cpfsDaFolha_.confereVerba(regras, pagamento, online) || !cpf || !cpfsDaFolha_.vazio())
                         continue;
                     if (online)
                         AtualizaMetadadosOnline(vencimento, lancamento);
@@ -731,7 +779,9 @@ QString TfrmCalculoComissao::textoNaoEnviadas(const QStringList& naoEnviadas)
 
 QString TfrmCalculoComissao::pagamentoDaFormula(int empresa, int revenda, int formula, const QString& descricao) const
 {
-    if (!motor_->formulaRecarregada(empresa, revenda, formula))
+    // A scheme paid from this result sends its payment as much as one reloaded
+    // paid: a salesperson it holds without a CPF is mended only by reopening.
+    if (!motor_->formulaPagaNoResultado(empresa, revenda, formula))
         return {};
     return QStringLiteral("período %1, fórmula %2 - %3").arg(motor_->periodoResultado()).arg(formula).arg(descricao);
 }

@@ -83,7 +83,35 @@ void gravaArquivoErros(const QString& dirExportacao, const QString& nome, const 
         arquivo.write(textoArquivoErros(linhas));
 }
 
+// Paid schemes of the period an import would not carry, and so would take
+// out of the payroll's import of the period.
+const QString kPagasForaDaIntegracao = QStringLiteral(
+    "A Integração Humanus do período %1 (identificação %2) substitui na folha tudo o que uma integração anterior "
+    "do período enviou, e estas fórmulas pagas no período não iriam nela:\r%3\rMarque-as junto com as demais e "
+    "execute o cálculo das comissões (as pagas são recarregadas como foram pagas) antes de integrar. Nada foi "
+    "integrado.");
+
 }  // namespace
+
+QString TfrmCalculoComissao::pagasForaDaIntegracao(int empresa, int revenda)
+{
+    const auto pagas = motor_->consulta(
+        QStringLiteral("select COD_COMISSAO, DES_COMISSAO  from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") +
+        commissions::periodoSql(edtPeriodo->text()) + QStringLiteral("   and EMPRESA = ") + QString::number(empresa) +
+        QStringLiteral("   and REVENDA = ") + QString::number(revenda) + QStringLiteral("  order by COD_COMISSAO"));
+    // A paid scheme goes with the import when it is marked and the result
+    // holds it (its payment reloaded, or paid from this result).
+    TClientDataSet& formulas = motor_->cdsFormula;
+    QStringList fora;
+    for (pagas->First(); !pagas->Eof(); pagas->Next()) {
+        const int formula = pagas->FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
+        const bool marcada = formulas.Locate(QStringLiteral("EMPRESA;REVENDA;FORMULA;EXECUTA"),
+                                             QVariantList{empresa, revenda, formula, QStringLiteral("S")});
+        if (!marcada || !motor_->formulaNoResultado(empresa, revenda, formula))
+            fora << QStringLiteral("%1 - %2").arg(formula).arg(pagas->FieldByName(QStringLiteral("DES_COMISSAO")).AsString());
+    }
+    return fora.join(u'\r');
+}
 
 void TfrmCalculoComissao::btnHumanusWebServClick()
 {
@@ -137,7 +165,7 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     // and every salesperson must have a CPF, before anything is sent.
     QStringList defasadas, naoEnviadas;
     commissions::CpfsDaFolha cpfs;
-    QString semVerba;
+    QString fora;  // the refusal naming paid schemes the import would drop
     bool enviado = false, importado = false;
     formulas.DisableControls();
     // The list's controls come back however the transaction ends.
@@ -160,25 +188,29 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
             if (!marcada)
                 continue;
             const auto& [empresa, revenda, formula, descricao] = *marcada;
-            QString filtro = QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3").arg(empresa).arg(revenda).arg(formula);
-            if (!chkMostrarZerados->isChecked())
-                filtro += QStringLiteral(" and (TOTAL_SALARIO <> 0)");
-            regras.SetFilter(filtro);
+            const QString daFormula = filtroFormula(empresa, revenda, formula);
+            const bool mostrarZerados = chkMostrarZerados->isChecked();
+            // A scheme none of whose rows shows (all 0,00, zero rows hidden)
+            // is not sent, as on the other targets.
+            regras.SetFilter(mostrarZerados ? daFormula : daFormula + QStringLiteral(" and (TOTAL_SALARIO <> 0)"));
             regras.SetFiltered(true);
-            if (regras.IsEmpty())
+            if (regras.IsEmpty()) {
                 naoEnviadas << formulaNaoEnviada(empresa, revenda, formula, descricao);
+                continue;
+            }
+            // Every row of the scheme is checked as the other targets check
+            // it (a salesperson of 0,00 without a CPF is left out and named);
+            // hidden zero rows are then not sent.
+            regras.SetFilter(daFormula);
             const QString pagamento = pagamentoDaFormula(empresa, revenda, formula, descricao);
             for (regras.First(); !regras.Eof(); regras.Next()) {
-                try {
-                    commissions::exigeVerbaFolha(regras);
-                } catch (const commissions::EVerbaFolha& e) {
-                    // Nothing is sent: the whole import or none of it.
-                    semVerba = e.Message;
-                    return false;
-                }
-                // A movement never goes out for nobody: every salesperson
-                // without a CPF is named and nothing is sent.
-                if (!cpfs.confere(regras, pagamento) || !cpfs.vazio())
+                // A movement never goes out for nobody nor under no item:
+                // every salesperson without a CPF and rule without a Verba
+                // is named and nothing is sent.
+                const bool cpf = cpfs.confere(regras, pagamento);
+                if (!cpfs.confereVerba(regras, pagamento) || !cpf || !cpfs.vazio())
+                    continue;
+                if (!mostrarZerados && regras.FieldByName(QStringLiteral("TOTAL_SALARIO")).AsFloat() == 0)
                     continue;
                 rel.Append();
                 rel.FieldByName(QStringLiteral("EMPRESA")).SetAsVariant(regras.FieldByName(QStringLiteral("EMPRESA")).AsVariant());
@@ -202,6 +234,14 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         const TAplicacao& apl = *Aplicacao;
         const QString identificacao =
             QString::number(apl.Empresa()) + QString::number(apl.Revenda()) + edtPeriodo->text().trimmed();
+        // The payroll keeps one import per identification: this one replaces
+        // what an earlier import of the period sent, so it must carry every
+        // scheme paid in the period.
+        fora = pagasForaDaIntegracao(apl.Empresa(), apl.Revenda());
+        if (!fora.isEmpty()) {
+            fora = kPagasForaDaIntegracao.arg(edtPeriodo->text().trimmed(), identificacao, fora);
+            return false;
+        }
         enviado = true;
         importado = api->ImportarMovimento(identificacao, &rel);
         return true;
@@ -212,12 +252,12 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
         return;
     }
-    if (!semVerba.isEmpty()) {
-        ui::messageDialog(semVerba, mtError, {mbOK});
-        return;
-    }
     if (!cpfs.vazio()) {
         ui::messageDialog(cpfs.recusa(QStringLiteral("Nada foi integrado.")), mtWarning, {mbOK});
+        return;
+    }
+    if (!fora.isEmpty()) {
+        ui::messageDialog(fora, mtWarning, {mbOK});
         return;
     }
     // The import went out once sent, whatever the transaction's end: it only
@@ -234,7 +274,8 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     }
     TAplicacao& apl = *Aplicacao;
     if (importado) {
-        ui::messageDialog(QStringLiteral("Integração concluída.") + textoNaoEnviadas(naoEnviadas), mtInformation, {mbOK});
+        ui::messageDialog(QStringLiteral("Integração concluída.") + textoNaoEnviadas(naoEnviadas) + cpfs.deFora(),
+                          mtInformation, {mbOK});
         return;
     }
     gravaArquivoErros(apl.DirArquivosExportacao(), api->NomeArq(), api->Erros());

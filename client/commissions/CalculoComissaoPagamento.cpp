@@ -22,6 +22,15 @@ const QString kPagarSemCpf = QStringLiteral(
     "Para corrigir antes, responda Não, corrija o CPF no cadastro de usuários e execute o cálculo novamente.\r"
     "Pagar assim mesmo?");
 
+// Rules a payment would store without a payroll item: no export takes their
+// entries until the scheme is reopened and paid again.
+const QString kPagarSemVerba = QStringLiteral(
+    "Estas regras das fórmulas a pagar estão sem Verba válida (o código da verba da folha) no cadastro de regras:\r"
+    "%1\rO pagamento guarda cada regra como ela está: nenhuma exportação para a folha (Metadados On Line, arquivo "
+    "texto, arquivo CSV ou Integração Humanus) aceitará seus lançamentos até que a fórmula seja reaberta e paga "
+    "novamente.\rPara corrigir antes, responda Não, corrija a Verba no cadastro de regras e execute o cálculo "
+    "novamente.\rPagar assim mesmo?");
+
 const QString kConfirmaReabertura = QStringLiteral(
     "Ao executar este processo, todas as fórmulas marcadas serão reabertas.\r"
     "Serão processadas apenas as fórmulas marcadas e com o Tipo de Cálculo igual a \"Comissão Paga\". \r"
@@ -42,11 +51,22 @@ void TfrmCalculoComissao::btnGravarClick()
     if (const QStringList semCpf = motor_->vendedoresSemCpfAPagar(); !semCpf.isEmpty() &&
         ui::messageDialog(kPagarSemCpf.arg(semCpf.join(u'\r')), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
         return;
+    if (const QStringList semVerba = motor_->regrasSemVerbaAPagar(); !semVerba.isEmpty() &&
+        ui::messageDialog(kPagarSemVerba.arg(semVerba.join(u'\r')), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+        return;
     pagaOuReabre(kConfirmaPagamento, [this] { return motor_->Paga(); });
 }
 
 void TfrmCalculoComissao::btnReabrirClick()
 {
+    if (recusaDuranteCalculo())
+        return;
+    // Nothing marked is said before anything is asked, as "Pagar Comissão" does.
+    sincronizaEntradas();
+    if (const commissions::RunResult v = motor_->VerificaReabertura(); !v.ok()) {
+        ui::messageDialog(v.message, mtWarning, {mbOK});
+        return;
+    }
     pagaOuReabre(kConfirmaReabertura, [this] { return motor_->Reabre(); });
 }
 

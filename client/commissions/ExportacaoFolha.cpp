@@ -193,9 +193,19 @@ const QString kCpfsDoPagamento = QStringLiteral(
     "O pagamento do %1 não guarda um CPF válido (11 dígitos) destes vendedores:\r%2\rO pagamento envia o que "
     "guarda: corrija o CPF no cadastro de usuários, se preciso, reabra a fórmula e pague-a novamente.");
 
+const QString kVerbasDoCadastro = QStringLiteral(
+    "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\r%1\rCorrija a Verba "
+    "no cadastro de regras e execute o cálculo novamente.");
+const QString kVerbasDoPagamento = QStringLiteral(
+    "O pagamento do %1 guarda estas regras sem Verba válida (o código da verba da folha):\r%2\rO pagamento envia a "
+    "Verba que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de regras, se "
+    "preciso, reabra a fórmula e pague-a novamente.");
+const QString kZeradosDeFora = QStringLiteral(
+    "\rEstes vendedores sem CPF válido (11 dígitos) só têm comissão 0,00 e ficaram de fora:\r%1");
+
 }  // namespace
 
-bool CpfsDaFolha::confere(const TClientDataSet& regra, const QString& pagamento)
+bool CpfsDaFolha::confere(const TClientDataSet& regra, const QString& pagamento, bool substitui)
 {
     const QString cpf = regra.FieldByName(QStringLiteral("CPF")).AsString().trimmed();
     if (!digitosCpf(cpf).isEmpty())
@@ -203,17 +213,68 @@ bool CpfsDaFolha::confere(const TClientDataSet& regra, const QString& pagamento)
     const QString nome = regra.FieldByName(QStringLiteral("NOME")).AsString().trimmed();
     const QString vendedor = regra.FieldByName(QStringLiteral("VENDEDOR")).AsString() + QStringLiteral(" - ") +
                              (nome.isEmpty() ? kSemNome : nome);
+    const auto zero = [&](const char* campo) {
+        return data::roundDecimal(regra.FieldByName(QString::fromLatin1(campo)).AsFloat(), 2) == 0;
+    };
+    if (!substitui && zero("TOTAL_COMISSAO") && zero("TOTAL_SALARIO")) {
+        if (!zerados_.contains(vendedor))
+            zerados_ << vendedor;
+        return false;
+    }
     if (!pagamento.isEmpty()) {
         if (!pagos_.contains({pagamento, vendedor}))
             pagos_.append({pagamento, vendedor});
         return false;
     }
-    // A CPF of zeros or marks only is none (a user without one reads as 0).
-    const QString linha = vendedor + (semCpf(cpf) ? QStringLiteral(": sem CPF")
-                                                : QStringLiteral(": CPF \"%1\" não tem 11 dígitos").arg(cpf));
+    // A CPF of zeros or marks only is none (a user without one reads as 0);
+    // a character that is neither a digit nor a mark is named, since
+    // counting digits would not find it.
+    const auto estranho = std::find_if(cpf.cbegin(), cpf.cend(), [](QChar c) {
+        return !(c.isDigit() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u'/' && c != u' ';
+    });
+    const QString linha =
+        vendedor + (semCpf(cpf) && estranho == cpf.cend() ? QStringLiteral(": sem CPF")
+                    : estranho != cpf.cend()
+                        ? QStringLiteral(": CPF \"%1\" tem \"%2\", que não é dígito").arg(cpf, QString(*estranho))
+                        : QStringLiteral(": CPF \"%1\" não tem 11 dígitos").arg(cpf));
     if (!calculados_.contains(linha))
         calculados_ << linha;
     return false;
+}
+
+bool CpfsDaFolha::confereVerba(const TClientDataSet& regra, const QString& pagamento, bool numero)
+{
+    const QString verba = regra.FieldByName(QStringLiteral("VERBA")).AsString().trimmed();
+    int codigo = 0;
+    if (!verba.isEmpty() && (!numero || TryStrToInt(verba, codigo)))
+        return true;
+    const QString descricao = regra.FieldByName(QStringLiteral("DES_REGRA")).AsString().trimmed();
+    const QString linha = QStringLiteral("regra ") + regra.FieldByName(QStringLiteral("COD_REGRA")).AsString() +
+                          (descricao.isEmpty() ? QString() : QStringLiteral(" - ") + descricao) + QStringLiteral(": ") +
+                          (verba.isEmpty() ? QStringLiteral("sem Verba")
+                                           : QStringLiteral("Verba \"%1\" não é um número").arg(verba));
+    if (pagamento.isEmpty()) {
+        if (!verbas_.contains(linha))
+            verbas_ << linha;
+    } else if (!verbasPagas_.contains({pagamento, linha})) {
+        verbasPagas_.append({pagamento, linha});
+    }
+    return false;
+}
+
+QStringList CpfsDaFolha::linhasVerba() const
+{
+    QStringList l = verbas_;
+    for (const auto& [pagamento, linha] : verbasPagas_)
+        l << linha + QStringLiteral(" no pagamento do ") + pagamento;
+    return l;
+}
+
+QString CpfsDaFolha::deFora() const
+{
+    if (zerados_.isEmpty())
+        return {};
+    return kZeradosDeFora.arg(zerados_.join(u'\r'));
 }
 
 QStringList CpfsDaFolha::linhas() const
@@ -229,17 +290,24 @@ QString CpfsDaFolha::recusa(const QString& conclusao) const
     QStringList partes;
     if (!calculados_.isEmpty())
         partes << kCpfsDoCadastro.arg(calculados_.join(u'\r'));
-    QStringList pagamentos;
-    for (const auto& p : pagos_)
-        if (!pagamentos.contains(p.first))
-            pagamentos << p.first;
-    for (const QString& pagamento : pagamentos) {
-        QStringList vendedores;
-        for (const auto& [de, vendedor] : pagos_)
-            if (de == pagamento)
-                vendedores << vendedor;
-        partes << kCpfsDoPagamento.arg(pagamento, vendedores.join(u'\r'));
-    }
+    // Each payment's lines under its own sentence.
+    const auto porPagamento = [&](const QList<QPair<QString, QString>>& pagos, const QString& frase) {
+        QStringList pagamentos;
+        for (const auto& p : pagos)
+            if (!pagamentos.contains(p.first))
+                pagamentos << p.first;
+        for (const QString& pagamento : pagamentos) {
+            QStringList linhas;
+            for (const auto& [de, linha] : pagos)
+                if (de == pagamento)
+                    linhas << linha;
+            partes << frase.arg(pagamento, linhas.join(u'\r'));
+        }
+    };
+    porPagamento(pagos_, kCpfsDoPagamento);
+    if (!verbas_.isEmpty())
+        partes << kVerbasDoCadastro.arg(verbas_.join(u'\r'));
+    porPagamento(verbasPagas_, kVerbasDoPagamento);
     partes << conclusao;
     return partes.join(u'\r');
 }

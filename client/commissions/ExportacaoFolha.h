@@ -60,28 +60,44 @@ QString cpfDoCadastro(const QString& cpf);
 // the record keeps it (never padded into someone else's CPF).
 QString cpfDoResumo(const QString& cpf);
 
-// The salespeople of the entries of one export whose CPF is not 11 digits,
-// gathered before anything goes out: every target refuses the whole export
-// naming each one (code and name), and says what to do. A salesperson of a
-// computed scheme is corrected in the user record and computed again; one of
-// a paid scheme is as the payment keeps them, so the scheme is reopened and
-// paid again.
+// What of one export's entries the payroll cannot take, gathered before
+// anything goes out: salespeople whose CPF is not 11 digits and rules
+// without a payroll item (VERBA; the payroll table, whose item column is a
+// number, takes only a whole number). Every target refuses the whole
+// export naming each one (code and name), and says what to do. A salesperson
+// or rule of a computed scheme is corrected in its record and computed
+// again; one of a paid scheme is as the payment keeps it, so the scheme is
+// reopened and paid again. An entry of 0,00 carries nothing to payroll: its
+// salesperson without a CPF is left out and named, not refused, unless the
+// export replaces an earlier one of the scheme (which may hold him).
 class CpfsDaFolha {
 public:
     // Notes the salesperson of the rule row `regra` (its current row) when
     // their CPF is not 11 digits; `pagamento` names the payment of a scheme
-    // reloaded as paid ("período P, fórmula F - D"), empty for a computed one.
-    // True when the CPF is good.
-    bool confere(const TClientDataSet& regra, const QString& pagamento = QString());
-    bool vazio() const { return calculados_.isEmpty() && pagos_.isEmpty(); }
+    // paid in the result ("período P, fórmula F - D"), empty for a computed
+    // one; `substitui` when the export replaces an earlier one of the scheme.
+    // True when the CPF is good (the row may go).
+    bool confere(const TClientDataSet& regra, const QString& pagamento = QString(), bool substitui = false);
+    // Notes the rule of the row when its VERBA is empty, or, with `numero`
+    // (the payroll table), no whole number; true when the row may go.
+    bool confereVerba(const TClientDataSet& regra, const QString& pagamento = QString(), bool numero = false);
+    bool vazio() const { return calculados_.isEmpty() && pagos_.isEmpty() && verbas_.isEmpty() && verbasPagas_.isEmpty(); }
     // The lines of the salespeople noted, one each ("11 - BRUNO LIMA: sem CPF").
     QStringList linhas() const;
+    // The lines of the rules noted, one each ("regra 12 - BONUS: sem Verba").
+    QStringList linhasVerba() const;
     // The refusal of the export, ending with `conclusao` ("Nada foi exportado.").
     QString recusa(const QString& conclusao) const;
+    // The salespeople without a CPF left out for having only entries of 0,00,
+    // as the success message names them; empty when none.
+    QString deFora() const;
 
 private:
     QStringList calculados_;               // "código - nome: motivo"
     QList<QPair<QString, QString>> pagos_;  // payment, "código - nome"
+    QStringList verbas_;                    // "regra código - descrição: motivo"
+    QList<QPair<QString, QString>> verbasPagas_;  // payment, "regra código - descrição: motivo"
+    QStringList zerados_;                   // "código - nome", left out
 };
 
 // An export refused by CpfsDaFolha: the message says it whole.

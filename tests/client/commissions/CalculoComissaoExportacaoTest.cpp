@@ -490,7 +490,12 @@ TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTabl
                                                    "CREATE TRIGGER folha_ocupada BEFORE INSERT ON MET_COMISSAO "
                                                    "WHEN NEW.CPF = '66666666666' BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
     const QList<Caso> casos = {
-        {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1}, "Erro na Atualização Online !\r\nVerba [7)or(] da regra 1 não é um número."},
+        // The table's item column is a number: a refusal naming the rule, as
+        // every target refuses a rule without an item.
+        {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1},
+         "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\rregra 1: Verba "
+         "\"7)or(\" não é um número\rCorrija a Verba no cadastro de regras e execute o cálculo novamente.\rNada foi "
+         "exportado."},
         // A salesperson without a CPF is a refusal, not a failure: said as every
         // target says it.
         {"no CPF", {901, 2, 1, "12", "000", "BRUNO", 1, 1},
@@ -578,18 +583,22 @@ TEST_F(Exportacao, ARuleWithoutItsPayrollItemIsRefusedByEveryTargetNamingIt)
 {
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
     layout({{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 8, 2}});
-    const QString motivo = QStringLiteral("\r\nVerba [] da regra 3 não é um número.");
+    // The same words on every target.
+    const QString motivo = QStringLiteral(
+        "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\rregra 3: sem Verba\r"
+        "Corrija a Verba no cadastro de regras e execute o cálculo novamente.\rNada foi exportado.");
     for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV"}) {
         resultado({{901, true}}, {{901, 1, 3, "", "12345678901", "A", 10, 10}});
         const QString arquivo = dir.file(QStringLiteral("%1.txt").arg(QLatin1String(botao)));
-        exportaArquivo(botao, arquivo, QStringLiteral("Erro na Geração do Arquivo") + motivo);
-        EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Erro na Geração do Arquivo") + motivo) << botao;
-        EXPECT_EQ(dialogos.asked().last().type, mtError) << botao;
+        exportaArquivo(botao, arquivo, motivo);
+        EXPECT_EQ(dialogos.asked().last().text, motivo) << botao;
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning) << botao;
         EXPECT_FALSE(QFile::exists(arquivo)) << botao;
     }
     resultado({{901, true}}, {{901, 1, 3, " ", "12345678901", "A", 10, 10}});
-    exportaOnline(QStringLiteral("Erro na Atualização Online !") + motivo);
-    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Erro na Atualização Online !") + motivo);
+    exportaOnline(motivo);
+    EXPECT_EQ(dialogos.asked().last().text, motivo);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
 }
 
@@ -928,7 +937,9 @@ TEST_F(Exportacao, AFileExportIsWholeOrAbsent)
         Falha falha;
         const char* mensagem;
     } casos[] = {
-        {"the second row refused", Falha::Linha, "Erro na Geração do Arquivo\r\nVerba [] da regra 3 não é um número."},
+        {"the second row refused", Falha::Linha,
+         "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\rregra 3: sem Verba\r"
+         "Corrija a Verba no cadastro de regras e execute o cálculo novamente.\rNada foi exportado."},
         {"the commit refused", Falha::Recusa,
          "Erro na Geração do Arquivo\r\nO banco de dados está ocupado com outro processo. Tente novamente."},
         {"the commit's answer lost", Falha::Perdida,
@@ -972,7 +983,9 @@ TEST_F(Exportacao, AFileExportIsWholeOrAbsent)
                 const auto devolve = qScopeGuard([this] { dmConexao = &conexao; });
                 exportaArquivo(botao, arquivo, QString::fromUtf8(c.mensagem).arg(arquivo));
                 dmConexao = &conexao;
-                EXPECT_EQ(dialogos.asked().last().type, mtError) << onde.toStdString();
+                // A row refused is a refusal; the others are failures.
+                EXPECT_EQ(dialogos.asked().last().type, c.falha == Falha::Linha ? mtWarning : mtError)
+                    << onde.toStdString();
                 if (existente) {
                     EXPECT_EQ(testsupport::readFile(arquivo), daManha.value(QLatin1String(botao))) << onde.toStdString();
                 }

@@ -245,9 +245,12 @@ TEST_F(CalculoComissaoHumanus, ARuleWithoutItsPayrollItemSendsNothing)
     regras.FieldByName(QStringLiteral("VERBA")).SetAsString(QString());
     regras.Post();
     dialogos.expectInput(kPrompt, QStringLiteral("1"))
-        .expectMessage(QStringLiteral("Verba [] da regra 2 não é um número."), mrOk);
+        .expectMessage(QStringLiteral("Estas regras estão sem Verba válida (o código da verba da folha) no cadastro "
+                                      "de regras:\rregra 2: sem Verba\rCorrija a Verba no cadastro de regras e execute "
+                                      "o cálculo novamente.\rNada foi integrado."),
+                       mrOk);
     form->btnHumanusWebServClick();
-    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_TRUE(web.requisicoes().isEmpty());
     EXPECT_FALSE(form->motor().cdsRel.Active());
 }

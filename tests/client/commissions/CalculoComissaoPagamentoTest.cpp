@@ -174,7 +174,10 @@ TEST_F(Pagamento, NothingToPayIsSaidAndNothingIsStored)
          QStringLiteral("O campo período  deve ser preenchido.")},
         {"no scheme marked", [this] { MarcaSo({}); }, QStringLiteral("O campo código da fórmula  deve ser preenchido.")},
         {"marked but not computed", [this] { MarcaSo({912}); }, naoExecutado},
-        {"paid already by the first press", [this] { MarcaSo({911}); }, naoExecutado},
+        // Reloaded paid, it is said paid: computing again would not help.
+        {"paid already by the first press", [this] { MarcaSo({911}); },
+         QStringLiteral("Estas fórmulas marcadas já estão pagas no período 990301:\r911 - FORMULA D'OURO\rNenhuma "
+                        "comissão foi gravada. Para pagá-las de novo, reabra-as, execute o cálculo das comissões e pague.")},
         {"computed for another period", [this] {
              MarcaSo({901});
              motor->inputs.periodo = QStringLiteral("990302");

@@ -3,22 +3,32 @@
 // and "Reabrir Comissão"), each tried from a fresh state in every case of
 // the table below: the salesperson's CPF missing, short, masked or marks
 // only; a name and functional code left empty; a user record gone before the
-// run or after the payment; a payment made without a CPF; schemes ticked that
-// the last run did not compute; a run that failed; a scheme paid again or
-// reopened by a colleague while this screen held the old result.
+// run or after the payment; a payment made without a CPF, here or before;
+// schemes ticked that the last run did not compute; a run that failed; a
+// scheme paid again or reopened by a colleague while this screen held the
+// old result, or reopened by this screen; a scheme paid and ticked again; a
+// second integration of a period with fewer schemes; a salesperson of 0,00
+// without a CPF; a scheme deleted by a colleague; a rule without a Verba,
+// computed, or paid and mended since. "Pagar Comissão" is tried too where
+// the case says what it answers.
 //
 // Every target decides alike: it sends the same salespeople under the same
-// 11 digits, or refuses, naming each salesperson, sending nothing.
+// 11 digits, or refuses, naming each salesperson, rule or scheme, sending
+// nothing; a message names the step that works from where the user stands.
 //
 // Scheme 931 "FOLHA UM" pays ANA (900001, CPF 12345678901) 100,25 and BRUNO
 // (900002) 40,00 on item 12; 932 "FOLHA DOIS" and 933 "FOLHA TRES" pay ANA.
 #include <QDialog>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <map>
 
 #include "client/components/TDatePicker.h"
@@ -33,7 +43,7 @@ namespace {
 
 using namespace pagamento;
 
-enum class Destino { Tabela, Texto, Csv, Humanus, Reabre };
+enum class Destino { Tabela, Texto, Csv, Humanus, Reabre, Paga };
 
 const char* nome(Destino d)
 {
@@ -43,6 +53,7 @@ const char* nome(Destino d)
     case Destino::Csv: return "csv";
     case Destino::Humanus: return "humanus";
     case Destino::Reabre: return "reabre";
+    case Destino::Paga: return "paga";
     }
     return "";
 }
@@ -69,7 +80,7 @@ protected:
         Documentos(QStringLiteral("V"), [this](const commissions::CalculationEngine& m) {
             if (m.ctx.iPvCodFormula == falha_)
                 throw Exception(QStringLiteral("Divisão por zero no percentual de lucro."));
-            return QList<Documento>{{900001, 1000, 100.25, {}}, {900002, 500, 40, {}}};
+            return QList<Documento>{{900001, 1000, 100.25, {}}, {900002, 500, brunoZerado_ ? 0.0 : 40.0, {}}};
         });
         form->motor().calculators() = motor->calculators();
         formB->motor().calculators() = motor->calculators();
@@ -89,6 +100,9 @@ protected:
             a->SetDirArquivosExportacao(pasta.path());
         }
         funcoes = std::make_unique<TdmFuncoesGerais>(&conexaoF, &aplF);
+        // The payment the common fixture keeps in the period (scheme 905) is
+        // no part of these cases: an integration would have to carry it.
+        Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_PERIODO = 990301 AND COD_COMISSAO = 905"));
         dmFuncoesGerais = funcoes.get();
     }
     void TearDown() override
@@ -109,8 +123,13 @@ protected:
         Sql(sql + QStringLiteral(
                       "DELETE FROM MET_COMISSAO; DELETE FROM MCC_EXPORTACAO_FOLHA; DELETE FROM GER_USUARIO WHERE "
                       "USUARIO = 900002; INSERT INTO GER_USUARIO (USUARIO, NOME, CPF, CODIGO_FUNCIONAL) VALUES "
-                      "(900002, 'BRUNO TESTE', '22222222222', '0002000020');"));
+                      "(900002, 'BRUNO TESTE', '22222222222', '0002000020');"
+                      "UPDATE MCC_REGRA SET VERBA = '12' WHERE COD_REGRA = 9031;"
+                      "INSERT OR IGNORE INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, "
+                      "PERMISSAO, CALC_DSR, DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 931, 'FOLHA UM', "
+                      "'900001,900002', 'N', 'N', 'N', 1);"));
         falha_ = 0;
+        brunoZerado_ = false;
         QFile::remove(arquivo());
         humanusEnviado();
     }
@@ -179,6 +198,7 @@ protected:
             testsupport::clicaMouse(f->btnReabrir);
             return;
         }
+
         if (!antes) {
             const char* botao = d == Destino::Tabela    ? "btnFolhaOnline"
                                 : d == Destino::Texto   ? "btnFolhaTexto"
@@ -201,6 +221,16 @@ protected:
         }
         dialogos.expectMessage(mensagem, mrOk);
         testsupport::clicaMouse(f->btnExportarTodos);
+    }
+
+    // "Pagar Comissão" on screen A with the schemes ticked, answering the
+    // messages `ditas` (each a part) in order.
+    void tentaPagar(const QList<int>& marcadas, const QList<QPair<QString, TModalResult>>& ditas)
+    {
+        MarcaSo(form.data(), marcadas);
+        for (const auto& [texto, resposta] : ditas)
+            dialogos.expectMessage(texto, resposta);
+        testsupport::clicaMouse(form->btnGravar);
     }
 
     // The CPFs the target sent, sorted (one per entry).
@@ -239,6 +269,7 @@ protected:
     TdmConexao conexaoF{&aplF};
     std::unique_ptr<TdmFuncoesGerais> funcoes;
     int falha_ = 0;
+    bool brunoZerado_ = false;  // BRUNO's document pays 0,00
 };
 
 const QString kNadaPago = QStringLiteral("Nenhuma das fórmulas marcadas está paga no período 990301: nada foi reaberto.");
@@ -255,6 +286,12 @@ struct Caso {
     QStringList cpfs;
     bool antes = false;  // refused before the target dialog
     QString reabre;      // what "Reabrir Comissão" says (a part)
+    // What "Pagar Comissão" says, message after message, and the answers
+    // (see tentaPagar); not tried when empty. It stores nothing in these cases.
+    QList<QPair<QString, TModalResult>> paga = {};
+    // What the Humanus integration says instead of `mensagem` when it alone
+    // refuses (its identification covers the whole period).
+    QString humanus = {};
 };
 
 TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
@@ -268,6 +305,15 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
     const QString semCpfBruno = QStringLiteral("900002 - BRUNO TESTE: sem CPF");
     const QString recusa = QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r");
     const QString corrija = QStringLiteral("\rCorrija o CPF no cadastro de usuários e execute o cálculo novamente.");
+    const QString pagamentoSemCpf = QStringLiteral(
+        "O pagamento do período 990301, fórmula 931 - FOLHA UM não guarda um CPF válido (11 dígitos) destes "
+        "vendedores:\r900002 - BRUNO TESTE\rO pagamento envia o que guarda: corrija o CPF no cadastro de usuários, se "
+        "preciso, reabra a fórmula e pague-a novamente.");
+    const QString jaPaga = QStringLiteral(
+        "Estas fórmulas marcadas já estão pagas no período 990301:\r931 - FOLHA UM\rNenhuma comissão foi gravada.");
+    const QString semVerba = QStringLiteral(
+        "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\rregra 9031 - "
+        "VEICULOS FOLHA: sem Verba\rCorrija a Verba no cadastro de regras e execute o cálculo novamente.");
     const Caso casos[] = {
         {"CPF empty", cpf("''"), {931}, recusa + semCpfBruno + corrija, {}, false, kNadaPago},
         {"CPF null", cpf("NULL"), {931}, recusa + semCpfBruno + corrija, {}, false, kNadaPago},
@@ -324,10 +370,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
              calcula('A', {931});
          },
          {931},
-         QStringLiteral("O pagamento do período 990301, fórmula 931 - FOLHA UM não guarda um CPF válido (11 dígitos) "
-                        "destes vendedores:\r900002 - BRUNO TESTE\rO pagamento envia o que guarda: corrija o CPF no "
-                        "cadastro de usuários, se preciso, reabra a fórmula e pague-a novamente."),
-         {}, false, kReaberta},
+         pagamentoSemCpf, {}, false, kReaberta, {{jaPaga, mrOk}}},
         {"ticked, not computed",
          [this] {
              calcula('A', {931});
@@ -364,14 +407,122 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          },
          {931}, QStringLiteral("931 - FOLHA UM: agora \"Calcular Período\" (na lista, \"Comissão Paga\")."), {}, false,
          QStringLiteral("nenhuma fórmula foi reaberta")},
+        {"paid in this screen without a CPF",
+         [this] {
+             Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
+             calcula('A', {931});
+             paga('A', QStringLiteral("900002 - BRUNO TESTE: sem CPF\r"));
+         },
+         {931}, pagamentoSemCpf, {}, false, kReaberta, {{jaPaga, mrOk}}},
+        {"paid and ticked again",
+         [this] {
+             calcula('A', {931});
+             paga('A');
+         },
+         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}}},
+        {"paid, computed again",
+         [this] {
+             calcula('A', {931});
+             paga('A');
+             calcula('A', {931});
+         },
+         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}}},
+        {"reopened in this screen",
+         [this] {
+             calcula('A', {931});
+             paga('A');
+             reabre('A', {931}, kReaberta);
+         },
+         {931},
+         QStringLiteral("Estas fórmulas marcadas foram reabertas nesta tela depois do último cálculo, e o resultado "
+                        "mostrado é o do pagamento reaberto:\r931 - FOLHA UM\rNada foi exportado. Para continuar "
+                        "execute o cálculo das comissões."),
+         {}, true, kNadaPago + QStringLiteral("\r931 - FOLHA UM"),
+         {{QStringLiteral("Cálculo não executado"), mrOk}}},
+        {"a second integration of the period with fewer schemes",
+         [this] {
+             calcula('A', {931, 932});
+             paga('A');
+             calcula('A', {931, 932});
+             tenta(Destino::Humanus, {931, 932}, QStringLiteral("Integração concluída."), false);
+             EXPECT_TRUE(humanusEnviado());
+             reabre('A', {931}, kReaberta);
+             calcula('A', {931});
+             paga('A');
+             calcula('A', {931});
+         },
+         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}},
+         QStringLiteral("A Integração Humanus do período 990301 (identificação 77990301) substitui na folha tudo o "
+                        "que uma integração anterior do período enviou, e estas fórmulas pagas no período não iriam "
+                        "nela:\r932 - FOLHA DOIS\rMarque-as junto com as demais")},
+        {"a salesperson of 0,00 without a CPF",
+         [this] {
+             brunoZerado_ = true;
+             Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
+             calcula('A', {931});
+         },
+         {931},
+         QStringLiteral("\rEstes vendedores sem CPF válido (11 dígitos) só têm comissão 0,00 e ficaram de fora:\r900002 "
+                        "- BRUNO TESTE"),
+         {kAna}, false, kNadaPago},
+        {"a scheme deleted by a colleague",
+         [this] {
+             calcula('A', {931});
+             Sql(QStringLiteral("DELETE FROM MCC_COMISSAO WHERE EMPRESA = 7 AND REVENDA = 7 AND COD_COMISSAO = 931"));
+         },
+         {931},
+         QStringLiteral("Estas fórmulas marcadas foram excluídas por outro usuário depois do cálculo:\r931 - FOLHA "
+                        "UM\rA lista foi recarregada e nada foi exportado."),
+         {}, false, kNadaPago,
+         {{QStringLiteral("Confirma a execução ?"), mrYes},
+          {QStringLiteral("A fórmula 931 - FOLHA UM foi excluída por outro usuário depois do cálculo.\rNenhuma comissão "
+                          "foi gravada."),
+           mrOk}}},
+        {"a rule without a Verba",
+         [this] {
+             Sql(QStringLiteral("UPDATE MCC_REGRA SET VERBA = '' WHERE COD_REGRA = 9031"));
+             calcula('A', {931});
+         },
+         {931}, semVerba, {}, false, kNadaPago,
+         {{QStringLiteral("no cadastro de regras:\rregra 9031 - VEICULOS FOLHA: sem Verba\rO pagamento guarda cada "
+                          "regra como ela está"),
+           mrNo}}},
+        {"a rule without a Verba, paid and mended since",
+         [this] {
+             Sql(QStringLiteral("UPDATE MCC_REGRA SET VERBA = '' WHERE COD_REGRA = 9031"));
+             calcula('A', {931});
+             paga('A', QStringLiteral("regra 9031 - VEICULOS FOLHA: sem Verba\r"));
+             Sql(QStringLiteral("UPDATE MCC_REGRA SET VERBA = '12' WHERE COD_REGRA = 9031"));
+             calcula('A', {931});
+         },
+         {931},
+         QStringLiteral("O pagamento do período 990301, fórmula 931 - FOLHA UM guarda estas regras sem Verba válida (o "
+                        "código da verba da folha):\rregra 9031 - VEICULOS FOLHA: sem Verba\rO pagamento envia a Verba "
+                        "que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de "
+                        "regras, se preciso, reabra a fórmula e pague-a novamente."),
+         {}, false, kReaberta, {{jaPaga, mrOk}}},
     };
     for (const Caso& c : casos)
-        for (const Destino d : {Destino::Tabela, Destino::Texto, Destino::Csv, Destino::Humanus, Destino::Reabre}) {
+        for (const Destino d :
+             {Destino::Tabela, Destino::Texto, Destino::Csv, Destino::Humanus, Destino::Reabre, Destino::Paga}) {
             const std::string onde = std::string(c.nome) + " / " + nome(d);
+            if (d == Destino::Paga && c.paga.isEmpty())
+                continue;
             reinicia();
             formB->CarregaFormulas(QStringLiteral("C"));
             c.prepara();
             ASSERT_EQ(dialogos.pending(), 0) << onde;
+            if (d == Destino::Paga) {
+                const QList<int> antes = {Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931),
+                                          Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 932)};
+                tentaPagar(c.marcadas, c.paga);
+                EXPECT_EQ(dialogos.pending(), 0) << onde;
+                EXPECT_EQ((QList<int>{Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931),
+                                      Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 932)}),
+                          antes)
+                    << onde;
+                continue;
+            }
             if (d == Destino::Reabre) {
                 tenta(d, c.marcadas, c.reabre, false);
                 EXPECT_EQ(dialogos.pending(), 0) << onde;
@@ -382,16 +533,19 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
             const QString sucesso = d == Destino::Tabela    ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
                                     : d == Destino::Humanus ? QStringLiteral("Integração concluída.")
                                                             : QStringLiteral("gerado.");
-            tenta(d, c.marcadas, c.cpfs.isEmpty() ? c.mensagem : c.mensagem.isEmpty() ? sucesso : c.mensagem, c.antes);
+            const bool recusa = c.cpfs.isEmpty() || (d == Destino::Humanus && !c.humanus.isEmpty());
+            const QString mensagem = d == Destino::Humanus && !c.humanus.isEmpty() ? c.humanus : c.mensagem;
+            tenta(d, c.marcadas, recusa ? mensagem : mensagem.isEmpty() ? sucesso : mensagem, c.antes);
             EXPECT_EQ(dialogos.pending(), 0) << onde;
             const QString dito = dialogos.asked().isEmpty() ? QString() : dialogos.asked().last().text;
-            if (c.cpfs.isEmpty()) {
+            if (recusa) {
                 EXPECT_EQ(dialogos.asked().last().type, mtWarning) << onde << "\n" << dito.toStdString();
                 EXPECT_TRUE(enviados(d).isEmpty()) << onde;
                 EXPECT_FALSE(humanusEnviado()) << onde;
                 EXPECT_FALSE(QFile::exists(arquivo())) << onde;
                 // The refusal says that nothing went.
-                if (!c.antes && c.mensagem.contains(QStringLiteral("CPF"))) {
+                if (!c.antes && (mensagem.contains(QStringLiteral("CPF")) || mensagem.contains(QStringLiteral("Verba")) ||
+                                 mensagem.contains(QStringLiteral("Integração Humanus")))) {
                     EXPECT_TRUE(dito.endsWith(d == Destino::Humanus ? QStringLiteral("Nada foi integrado.")
                                                                     : QStringLiteral("Nada foi exportado.")))
                         << onde << "\n" << dito.toStdString();
@@ -417,6 +571,8 @@ TEST_F(FolhaDestinos, PayingAsksAboutEverySalespersonWithoutACpf)
         {"'00000000000'", "900002 - BRUNO TESTE: sem CPF"},
         {"'987654321'", "900002 - BRUNO TESTE: CPF \"987654321\" não tem 11 dígitos"},
         {"'987.654.321-0'", "900002 - BRUNO TESTE: CPF \"987.654.321-0\" não tem 11 dígitos"},
+        // A letter is named: counting the digits would not find it.
+        {"'12345678901A'", "900002 - BRUNO TESTE: CPF \"12345678901A\" tem \"A\", que não é dígito"},
         {"'987.654.321-00'", nullptr},
     };
     for (const auto& c : casos)
@@ -442,6 +598,132 @@ TEST_F(FolhaDestinos, PayingAsksAboutEverySalespersonWithoutACpf)
             if (!c.linha)
                 break;
         }
+}
+
+// A salesperson of 0,00 without a CPF is left out only where nothing of his
+// is replaced: the payroll table's earlier export of the scheme may hold his
+// entry, so exporting the scheme again to the table refuses naming him, and
+// the rows it wrote stay as they were.
+TEST_F(FolhaDestinos, ASalespersonOfZeroWithoutACpfIsRefusedWhereAnEarlierExportIsReplaced)
+{
+    reinicia();
+    calcula('A', {931});
+    tenta(Destino::Tabela, {931}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
+    const QStringList antes = Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF"));
+    ASSERT_EQ(antes.size(), 2);
+    brunoZerado_ = true;
+    Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
+    calcula('A', {931});
+    tenta(Destino::Tabela, {931},
+          QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r900002 - BRUNO "
+                         "TESTE: sem CPF\rCorrija o CPF no cadastro de usuários e execute o cálculo novamente.\rNada foi "
+                         "exportado."),
+          false);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF")), antes);
+}
+
+// The file targets where no temporary name fits beside the file (a name of
+// 251 characters): the file, there and writable, is rewritten in place as in
+// a folder that takes no new name; a rewrite the disk cuts short (a name
+// leading to the device that is always full) says that the earlier file is
+// gone, not only that this one was not written.
+TEST_F(FolhaDestinos, AFileWithoutRoomForATemporaryNameIsRewrittenInPlace)
+{
+    const QString longo = pasta.file(QString(247, u'f') + QStringLiteral(".txt"));
+    for (const bool cheio : {false, true})
+        for (const Destino d : {Destino::Texto, Destino::Csv}) {
+            const std::string onde = std::string(cheio ? "cut rewrite / " : "long name / ") + nome(d);
+            reinicia();
+            QFile::remove(longo);
+            if (cheio) {
+                if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+                    GTEST_SKIP() << "no /dev/full on this machine";
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), longo));
+            } else {
+                QFile anterior(longo);
+                ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+                anterior.write("ANTERIOR\r\n");
+            }
+            calcula('A', {931});
+            MarcaSo(form.data(), {931});
+            dialogos.expectForm(QStringLiteral("frmFolha"),
+                                testsupport::clicaBotao(d == Destino::Texto ? "btnFolhaTexto" : "btnFolhaCSV"));
+            dialogos.expectForm(QStringLiteral("frmArquivo"), [&](QDialog* dlg) {
+                dlg->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(longo);
+                return testsupport::clicaBotao("btnOkArquivo")(dlg);
+            });
+            dialogos.expectMessage(cheio ? QStringLiteral("Não foi possível gravar o arquivo [%1]: ").arg(longo)
+                                         : QStringLiteral("[%1] gerado.").arg(longo),
+                                   mrOk);
+            testsupport::clicaMouse(form->btnExportarTodos);
+            EXPECT_EQ(dialogos.pending(), 0) << onde;
+            const QString dito = dialogos.asked().last().text;
+            if (cheio) {
+                EXPECT_EQ(dialogos.asked().last().type, mtError) << onde;
+                EXPECT_TRUE(dito.endsWith(QStringLiteral("\rO arquivo anterior com este nome foi sobrescrito e está "
+                                                         "incompleto: exporte de novo para gerá-lo inteiro.")))
+                    << onde << "\n" << dito.toStdString();
+                QFile::remove(longo);
+                continue;
+            }
+            const QString escrito = QString::fromLatin1(testsupport::readFile(longo));
+            EXPECT_FALSE(escrito.contains(QStringLiteral("ANTERIOR"))) << onde;
+            EXPECT_EQ(escrito.count(QStringLiteral("\r\n")), 2) << onde;
+            EXPECT_TRUE(escrito.contains(kAna)) << onde;
+        }
+}
+
+// "Tipo de Folha" has no default button: Return presses the focused one, so
+// the focus mark shows on it from the moment the dialog opens, not only
+// after Tab.
+TEST_F(FolhaDestinos, TheTargetDialogMarksTheButtonReturnPresses)
+{
+    reinicia();
+    calcula('A', {931});
+    MarcaSo(form.data(), {931});
+    QString focado;
+    bool marca = false;
+    dialogos.expectForm(QStringLiteral("frmFolha"), [&](QDialog* dlg) -> TModalResult {
+        dlg->show();
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        QTimer::singleShot(0, dlg, [&, dlg] {
+            if (QWidget* w = QApplication::focusWidget())
+                focado = w->objectName();
+            marca = dlg->testAttribute(Qt::WA_KeyboardFocusChange);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+            if (dlg->isVisible()) {
+                ADD_FAILURE() << "Return left the target dialog open";
+                dlg->reject();
+            }
+        });
+        return TModalResult(dlg->exec());
+    });
+    // Return pressed the marked button: the dates of the payroll table follow.
+    dialogos.expectForm(QStringLiteral("frmDatas"), testsupport::clicaBotao("btnCancelaDatas"));
+    testsupport::clicaMouse(form->btnExportarTodos);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(focado, QStringLiteral("btnFolhaOnline"));
+    EXPECT_TRUE(marca);
+}
+
+// "Reabrir Comissão" with nothing ticked says so before asking anything, as
+// "Pagar Comissão" does.
+TEST_F(FolhaDestinos, NothingTickedIsSaidBeforeAnyQuestion)
+{
+    reinicia();
+    calcula('A', {931});
+    paga('A');
+    for (QPushButton* botao : {form->btnReabrir, form->btnGravar}) {
+        MarcaSo(form.data(), {});
+        dialogos.expectMessage(QStringLiteral("código da fórmula"), mrOk);
+        testsupport::clicaMouse(botao);
+        EXPECT_EQ(dialogos.pending(), 0) << botao->objectName().toStdString();
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    }
+    EXPECT_EQ(Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931), 1);
 }
 
 }  // namespace
