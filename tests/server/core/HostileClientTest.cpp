@@ -383,6 +383,27 @@ TEST(HostileClient, RefusedLoginsAreLoggedWithoutThePasswordAndSlowThePeerDown)
     EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.1"), server::LoginThrottle::kForgetAfterMs), 0);
 }
 
+// A client whose filter key is not the server's (one left with the shipped
+// secrets after the server's were changed) is refused at its first message,
+// and the operator sees it with the client's address, never a key.
+TEST(HostileClient, AHandshakeWithAnotherFilterKeyIsLoggedWithItsAddress)
+{
+    Harness h;
+    net::TransportSettings outra = net::transport();
+    outra.filterKey = QStringLiteral("Outra#Chave1");
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^Filters=.*$")), QStringLiteral("Filters=") + net::filtersParam(outra));
+    EXPECT_THROW(c.Open(), Exception);
+    h.server->waitForSessionCount(0);
+    const QStringList lines = h.logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Conexão de 127.0.0.1 recusada antes do login: Não foi possível decifrar a mensagem: a chave "
+                                       "do filtro PC1 não confere."));
+    for (const QString& segredo : {outra.filterKey, net::transport().filterKey, net::transport().authenticationPassword})
+        EXPECT_FALSE(lines[0].contains(segredo));
+}
+
 TEST(HostileClient, ParallelLoginsFromOneAddressShareItsRate)
 {
     Harness h;
@@ -442,6 +463,59 @@ TEST(HostileClient, SessionsBeyondTheCapAreRefusedWithAClearError)
     auto third = open();
     TdmConexaoServerClient sc(third->DBXConnection());
     EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 7")), 7);
+}
+
+// Connections that have not logged in are counted apart from the sessions:
+// silent peers of other addresses take no session's place. When they hold
+// every place without login, the oldest silent one of the address holding the
+// most gives its place to a newcomer; the sessions' bound is kept at the login.
+TEST(HostileClient, ConnectionsWithoutLoginTakeNoSessionsPlace)
+{
+    server::ServerConfig config;
+    config.maxSessions = 2;
+    config.maxPendingPerAddress = 3;
+    config.maxPendingConnections = 6;
+    Harness h(config);
+    std::vector<std::unique_ptr<Raw>> silent;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+        for (int i = 0; i < 3; ++i)
+            silent.push_back(std::make_unique<Raw>(h.server->port(), from));
+    ASSERT_TRUE(h.server->waitForPendingCount(6, 10000));
+    h.now += server::AppServer::kSilentSlotMs;
+
+    // A user of another address logs in.
+    auto open = [&] {
+        auto c = std::make_unique<TSQLConnection>();
+        c->Params = testsupport::StandInParams(h.server->port());
+        c->Open();
+        return c;
+    };
+    auto first = open();
+    TdmConexaoServerClient sc(first->DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    // The oldest silent connection of the first address gave its place.
+    EXPECT_TRUE(silent.front()->closedByServer());
+    EXPECT_TRUE(h.logLines().contains(QStringLiteral("Conexão de 127.0.0.2 encerrada: nada enviou nos últimos 2 s e as 6 vagas "
+                                                      "sem login estão tomadas; a sua foi dada a uma conexão de 127.0.0.1.")))
+        << h.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(h.server->waitForPendingCount(5, 10000));
+
+    // A connection of the user's address starts its login; a second user
+    // finds a place too, given now by the address that holds the most.
+    Raw late(h.server->port());
+    late.send(Frame(ConnectMessage()).left(3));
+    ASSERT_TRUE(h.server->waitForPendingCount(6, 10000));
+    auto second = open();
+    EXPECT_TRUE(silent[3]->closedByServer());
+    EXPECT_LE(h.server->threadCount(), config.maxSessions + config.maxPendingConnections + 1);
+
+    // The sessions are at their bound: the connection taken before is
+    // refused for now at its login.
+    late.send(Frame(ConnectMessage()).mid(3));
+    const QCborMap answer = late.message();
+    EXPECT_EQ(answer.value(net::msg::kError).toString(),
+              QStringLiteral("O servidor de aplicação atingiu o limite de 2 sessões simultâneas; tente novamente mais tarde."));
+    EXPECT_TRUE(answer.value(net::msg::kBusy).toBool());
 }
 
 TEST(HostileClient, AnIdleSessionEndsAndItsTransactionIsRolledBack)
@@ -538,10 +612,11 @@ TEST(HostileClient, OneAddressHoldsNoMoreThanItsCapOfConnectionsWithoutLogin)
             Raw third(h.server->port(), "127.0.0.2");
             third.send(Frame(ConnectMessage()));
             const QCborMap answer = third.message();
-            if (redirect)
+            if (redirect) {
                 EXPECT_TRUE(answer.value(net::msg::kError).toString().contains(QStringLiteral("Conexões demais do endereço 127.0.0.2")));
-            else
+            } else {
                 EXPECT_EQ(answer.value(net::msg::kType).toString(), net::msg::kConnected);
+            }
         }
         if (!redirect) {
             Raw silent(h.server->port(), "127.0.0.2");
@@ -626,9 +701,10 @@ TEST(HostileClient, AConnectionSilentBeforeLoginIsDroppedAtTheDeadlineAndItsSlot
         EXPECT_TRUE(silent.closedByServer());
         EXPECT_EQ(next.message().value(net::msg::kType).toString(), net::msg::kConnected);
         EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("Conexão de 127.0.0.3 encerrada"))) << h.logLines().join('\n').toStdString();
-        if (!redirect)
+        if (!redirect) {
             EXPECT_TRUE(h.logLines().contains(QStringLiteral("Conexão de 127.0.0.3 encerrada: nada recebido em 10 s antes do login.")))
                 << h.logLines().join('\n').toStdString();
+        }
     }
 }
 
