@@ -580,7 +580,7 @@ void MessageBudget::take(qint64 bytes)
     for (qint64 waited = 0;; waited += 50) {
         {
             std::lock_guard lock(mutex_);
-            if (used_ + bytes <= capacity_) {
+            if (used_ + bytes <= limitFor(bytes)) {
                 used_ += bytes;
                 changed_.notify_all();
                 return;
@@ -594,7 +594,7 @@ void MessageBudget::take(qint64 bytes)
                 bytes);
         clock_.wait(50, [this, bytes] {
             std::lock_guard lock(mutex_);
-            return stopping_() || used_ + bytes <= capacity_;
+            return stopping_() || used_ + bytes <= limitFor(bytes);
         });
     }
 }

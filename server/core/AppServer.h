@@ -83,9 +83,14 @@ struct ServerConfig {
 // most kBudgetWaitMs, then is refused.
 // It is also the store the database's work for a call is counted in while the
 // answer is built (SqliteMemoryScope).
+// Shares under kSmallShareBytes (a login's, an answer of about a megabyte)
+// may use the whole capacity; larger ones leave an eighth of it free, so
+// large answers nobody reads never hold up the small calls of the other
+// users. A share larger than seven eighths of the capacity may use it all.
 class MessageBudget : public net::MessageBudget, public MemoryStore {
 public:
     static constexpr qint64 kBudgetWaitMs = 5000;
+    static constexpr qint64 kSmallShareBytes = qint64(4) << 20;
     MessageBudget(qint64 capacity, const ServerClock& clock, std::function<bool()> stopping)
         : capacity_(capacity), clock_(clock), stopping_(std::move(stopping))
     {
@@ -99,6 +104,13 @@ public:
     bool waitForInUse(qint64 bytes, int timeoutMs);
 
 private:
+    // What `bytes` may bring the bytes in use up to.
+    qint64 limitFor(qint64 bytes) const
+    {
+        const qint64 large = capacity_ - capacity_ / 8;
+        return bytes < kSmallShareBytes || bytes > large ? capacity_ : large;
+    }
+
     qint64 capacity_;
     const ServerClock& clock_;
     std::function<bool()> stopping_;

@@ -947,6 +947,33 @@ TEST(HostileClient, AnswersNobodyReadsSpendTheBudgetAndTheNextIsRefusedInWords)
     EXPECT_LT(ResidentKb() - antes, 64 * 1024) << "with the answers: " << (comRespostas - antes) / 1024 << " MB";
 }
 
+// Large answers nobody reads (here, shares of 16 MB taken as theirs would be)
+// hold all the budget they may: a new user still logs in and gets a small
+// answer at once (one of 300 KB, counted in the budget), without waiting for
+// them; another large share finds no room.
+TEST(HostileClient, ANewUserIsAnsweredWhileLargeAnswersTakeTheBudget)
+{
+    server::ServerConfig config;
+    config.messageBudgetBytes = 64 << 20;
+    Harness h(config);
+    server::MessageBudget& budget = h.server->messageBudget();
+    constexpr qint64 kGrande = 16 << 20;
+    qint64 tomado = 0;
+    while (budget.takeBytes(kGrande))
+        tomado += kGrande;
+    EXPECT_GE(tomado, 3 * kGrande);
+    h.takeWaits();
+
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLString(QStringLiteral("select hex(zeroblob(150000))")), QString(300000, u'0'));
+    EXPECT_EQ(h.takeWaits(), QList<qint64>{});
+    EXPECT_FALSE(budget.takeBytes(kGrande));
+    budget.giveBytes(tomado);
+}
+
 // An answer is counted in the budget while the database builds it, not once
 // it is built: a value the budget has no room for is refused before it is
 // made (a text of 60 MB would have cost about 300 MB, its copies and its
