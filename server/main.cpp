@@ -276,6 +276,24 @@ QString chaveDesconhecida(QSettings& ini, const QString& path)
     return {};
 }
 
+// Why the file named by --config cannot be read as a configuration file (no
+// name, a folder, missing, unreadable, a key given twice, a line that is no
+// setting); empty when it can.
+QString arquivoIlegivel(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return QStringLiteral("--config vazio (o caminho do arquivo de configuração).");
+    if (info.isDir())
+        return QStringLiteral("o arquivo de configuração %1 é uma pasta: informe o arquivo INI.").arg(path);
+    if (!info.exists())
+        return QStringLiteral("arquivo de configuração não encontrado: %1.").arg(path);
+    QFile arquivo(path);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return QStringLiteral("arquivo de configuração ilegível: %1.").arg(path);
+    return ArquivoIni::le(arquivo.readAll(), path).erro;
+}
+
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
 // MaxPendingPerAddress, MaxWaitingPerAddress, PendingWaitSeconds,
 // ConnectTimeoutSeconds, IdleTimeoutMinutes, StatementTimeoutSeconds,
@@ -284,22 +302,7 @@ QString chaveDesconhecida(QSettings& ini, const QString& path)
 // missing or one of its values is malformed.
 bool readConfigFile(const QString& path, Options& o, QString* error)
 {
-    error->clear();
-    const QFileInfo info(path);
-    if (path.isEmpty())
-        *error = QStringLiteral("--config vazio (o caminho do arquivo de configuração).");
-    else if (info.isDir())
-        *error = QStringLiteral("o arquivo de configuração %1 é uma pasta: informe o arquivo INI.").arg(path);
-    else if (!info.exists())
-        *error = QStringLiteral("arquivo de configuração não encontrado: %1.").arg(path);
-    if (!error->isEmpty())
-        return false;
-    QFile arquivo(path);
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("arquivo de configuração ilegível: %1.").arg(path);
-        return false;
-    }
-    *error = ArquivoIni::le(arquivo.readAll(), path).erro;
+    *error = arquivoIlegivel(path);
     if (!error->isEmpty())
         return false;
     ArquivoConfiguracao f(path);
