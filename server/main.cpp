@@ -30,6 +30,7 @@
 #include "platform/data/PasswordCipher.h"
 #include "platform/net/Memory.h"
 #include "server/core/AppServer.h"
+#include "server/core/ArquivoIni.h"
 #include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
@@ -151,7 +152,7 @@ struct CommandLine {
 // keeps its default.
 class ArquivoConfiguracao {
 public:
-    ArquivoConfiguracao(const QString& path) : path_(path), ini_(path, QSettings::IniFormat) {}
+    ArquivoConfiguracao(const QString& path) : path_(path), ini_(path, formatoIni()) {}
 
     QSettings& ini() { return ini_; }
     const QString& recusa() const { return recusa_; }
@@ -179,6 +180,14 @@ public:
         qint64 n = ms / unidadeMs;
         inteiro(key, 0, kSemLimite, n);
         ms = n * unidadeMs;
+    }
+
+    // A transport secret at `key`: when the file gives it, not empty (an
+    // empty password would let in whoever sends none).
+    void segredo(const QString& key)
+    {
+        if (ini_.contains(key) && recusa_.isEmpty() && ini_.value(key).toString().isEmpty())
+            recusaValor(key, QString(), QStringLiteral("um segredo do transporte não pode ser vazio"));
     }
 
     // "true" or "false" (also 1 or 0) at `key`.
@@ -267,6 +276,24 @@ QString chaveDesconhecida(QSettings& ini, const QString& path)
     return {};
 }
 
+// Why the file named by --config cannot be read as a configuration file (no
+// name, a folder, missing, unreadable, a key given twice, a line that is no
+// setting); empty when it can.
+QString arquivoIlegivel(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return QStringLiteral("--config vazio (o caminho do arquivo de configuração).");
+    if (info.isDir())
+        return QStringLiteral("o arquivo de configuração %1 é uma pasta: informe o arquivo INI.").arg(path);
+    if (!info.exists())
+        return QStringLiteral("arquivo de configuração não encontrado: %1.").arg(path);
+    QFile arquivo(path);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return QStringLiteral("arquivo de configuração ilegível: %1.").arg(path);
+    return ArquivoIni::le(arquivo.readAll(), path).erro;
+}
+
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
 // MaxPendingPerAddress, MaxWaitingPerAddress, PendingWaitSeconds,
 // ConnectTimeoutSeconds, IdleTimeoutMinutes, StatementTimeoutSeconds,
@@ -275,16 +302,11 @@ QString chaveDesconhecida(QSettings& ini, const QString& path)
 // missing or one of its values is malformed.
 bool readConfigFile(const QString& path, Options& o, QString* error)
 {
-    if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("arquivo de configuração não encontrado: %1.").arg(path);
+    *error = arquivoIlegivel(path);
+    if (!error->isEmpty())
         return false;
-    }
     ArquivoConfiguracao f(path);
     QSettings& ini = f.ini();
-    if (ini.status() != QSettings::NoError) {
-        *error = QStringLiteral("arquivo de configuração ilegível: %1.").arg(path);
-        return false;
-    }
     *error = chaveDesconhecida(ini, path);
     if (!error->isEmpty())
         return false;
@@ -305,7 +327,21 @@ bool readConfigFile(const QString& path, Options& o, QString* error)
             return false;
         }
     }
-    o.servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
+    // The servers of the redirect service, one PROGRAMA:HOST:PORTA entry
+    // after another, separated by commas; checked whether or not this start
+    // is the redirect service's, so a file that would not serve it is known
+    // before it is needed.
+    for (const QString& entrada : ini.value(QStringLiteral("Redirect/Servers")).toString().split(u','))
+        if (!entrada.trimmed().isEmpty())
+            o.servers << entrada.trimmed();
+    if (const QString mal = RedirectList::malInformado(o.servers); !mal.isEmpty()) {
+        *error = QStringLiteral("Redirect/Servers inválido no arquivo de configuração %1: %2 (esperado PROGRAMA:HOST:PORTA, "
+                                "a porta de 1 a 65535).")
+                     .arg(path, mal);
+        return false;
+    }
+    for (const char* segredo : {"FilterKey", "AuthenticationUser", "AuthenticationPassword"})
+        f.segredo(QStringLiteral("Transport/") + QLatin1String(segredo));
     // The numbers and switches, each read again checked (the transport's
     // reading takes any text as a number).
     const qint64 semLimite = ArquivoConfiguracao::kSemLimite;
@@ -369,6 +405,13 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
             *error = QStringLiteral("--database vazio (o caminho do arquivo do banco).") + ajuda;
             return std::nullopt;
         }
+    }
+    // Checked whether or not this start is the redirect service's.
+    try {
+        RedirectList::fromEntries(parser.values(cl.server));
+    } catch (const Exception& e) {
+        *error = e.Message;
+        return std::nullopt;
     }
     o.servers += parser.values(cl.server);
     o.demo = parser.isSet(cl.demo);
@@ -536,22 +579,27 @@ QString startLine(const Options& o, quint16 port)
 
 // Where the transport secrets in use come from, never the secrets themselves:
 // the shipped ones let anyone who has a client in, so the operator must see
-// when the file does not replace them.
+// when the file does not replace them. The clients carry theirs built in, so
+// the line says what changing them takes: clients built with the same values.
 QString segredosLine(const Options& o)
 {
+    const QString clientes = QStringLiteral("só se conectam clientes gerados com os mesmos valores (no cliente eles são fixos; "
+                                            "veja docs/APPSERVER.md, \"Segredos do transporte\")");
     QStringList deFabrica;
     for (const char* segredo : {"FilterKey", "AuthenticationUser", "AuthenticationPassword"})
         if (!o.segredosDoArquivo.contains(QLatin1String(segredo)))
             deFabrica << QLatin1String(segredo);
+    const QString arquivo = QFileInfo(o.configFile).absoluteFilePath();
     if (deFabrica.isEmpty())
-        return QStringLiteral("appserver: segredos do transporte lidos de %1\n").arg(QFileInfo(o.configFile).absoluteFilePath());
+        return QStringLiteral("appserver: segredos do transporte lidos de %1: %2\n").arg(arquivo, clientes);
     const QString quais = deFabrica.join(QStringLiteral(", "));
     if (o.segredosDoArquivo.isEmpty())
-        return QStringLiteral("appserver: segredos do transporte de fábrica (%1): defina-os no grupo Transport do arquivo de "
-                              "configuração\n")
+        return QStringLiteral("appserver: segredos do transporte de fábrica (%1): para trocá-los, defina-os no grupo Transport do "
+                              "arquivo de configuração e instale nas estações clientes gerados com os mesmos valores (no "
+                              "cliente eles são fixos; veja docs/APPSERVER.md, \"Segredos do transporte\")\n")
             .arg(quais);
-    return QStringLiteral("appserver: segredos do transporte: %1 lidos de %2; de fábrica: %3\n")
-        .arg(o.segredosDoArquivo.join(QStringLiteral(", ")), QFileInfo(o.configFile).absoluteFilePath(), quais);
+    return QStringLiteral("appserver: segredos do transporte: %1 lidos de %2; de fábrica: %3; %4\n")
+        .arg(o.segredosDoArquivo.join(QStringLiteral(", ")), arquivo, quais, clientes);
 }
 
 // Runs the event loop until SIGINT or SIGTERM.

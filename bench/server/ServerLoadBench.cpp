@@ -684,6 +684,7 @@ void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budg
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const qint64 idle = srv.statusValue("VmRSS:");
     const qint64 idleThreads = srv.statusValue("Threads:");
+    const double alone = FirstAnswerMs(srv.port);
     std::vector<int> peers;
     for (int i = 0; i < sessions; ++i) {
         const int fd = RawConnect(srv.port);
@@ -699,13 +700,29 @@ void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budg
         peers.push_back(fd);
     }
     // The calls are built, waited for in the budget, refused or sent while
-    // the peers read nothing; the peak is sampled meanwhile.
+    // the peers read nothing; the peak is sampled meanwhile, and a new user
+    // logs in and asks a small query every 2 s from the second on.
+    QList<double> newUser;
+    std::thread user([&] {
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            try {
+                newUser << FirstAnswerMs(srv.port);
+            } catch (const Exception&) {
+                newUser << -1;
+            }
+        }
+    });
     qint64 peak = 0;
     for (int i = 0; i < 150; ++i) {
         peak = std::max(peak, srv.statusValue("VmRSS:"));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    user.join();
     const qint64 hwm = srv.statusValue("VmHWM:");
+    QStringList newUserMs;
+    for (const double ms : newUser)
+        newUserMs << (ms < 0 ? QStringLiteral("refused") : QString::number(ms, 'f', 0));
     for (const int fd : peers)
         ::close(fd);
     for (int i = 0; i < 300 && srv.statusValue("Threads:") > idleThreads; ++i)
@@ -713,13 +730,16 @@ void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budg
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const qint64 after = srv.statusValue("VmRSS:");
     out << QStringLiteral("%1 sessions x 3 answers of 20 MB nobody reads, budget %2 MB: resident idle %3 MB, peak %4 MB "
-                          "(high-water %5 MB), after they closed %6 MB\n")
+                          "(high-water %5 MB), after they closed %6 MB; a new user's login and first query meanwhile: %7 ms "
+                          "(one alone: %8 ms)\n")
                .arg(sessions)
                .arg(budgetMB)
                .arg(idle / 1024)
                .arg(peak / 1024)
                .arg(hwm / 1024)
                .arg(after / 1024)
+               .arg(newUserMs.join(QStringLiteral(", ")))
+               .arg(alone, 0, 'f', 0)
            << Qt::flush;
 }
 

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTextStream>
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -170,23 +171,24 @@ void AppServer::accept(qintptr handle)
     // the backlog runs dry.
     joinFinished();
     const QString peer = peerAddress(int(handle));
-    QString text, logLine;
+    QString text, logLine, roomLog;
     {
         std::lock_guard lock(mutex_);
-        if (open_ >= config_.maxSessions) {
-            text = QStringLiteral("O servidor de aplicação atingiu o limite de %1 sessões simultâneas; tente novamente "
-                                  "mais tarde.")
-                       .arg(config_.maxSessions);
-            logLine = QStringLiteral("Conexão recusada: limite de %1 sessões simultâneas atingido.").arg(config_.maxSessions);
+        if (loggedIn_ >= config_.maxSessions) {
+            text = sessionsFullText();
+            logLine = sessionsFullLog();
         } else {
             Address& a = addresses_[peer];
-            if (a.pending < config_.maxPendingPerAddress && a.waiting.empty()) {
+            if (a.pending < config_.maxPendingPerAddress && a.waiting.empty() &&
+                (pendingAll_ < config_.maxPendingConnections || makeRoomFor(peer, roomLog))) {
                 ++a.pending;
+                ++pendingAll_;
                 ++open_;
             } else {
                 logLine = floodReason(peer);
                 if (logLine.isEmpty()) {
-                    // Its turn comes as a slot of the address frees.
+                    // Its turn comes as a slot of the address (or one of
+                    // all the connections without login) frees.
                     a.waiting.push_back({handle, config_.clock.now()});
                     ++waiting_;
                     changed_.notify_all();
@@ -198,11 +200,44 @@ void AppServer::accept(qintptr handle)
             }
         }
     }
+    if (!roomLog.isEmpty())
+        log(roomLog);
     if (!text.isEmpty()) {
         refuse(handle, text, logLine);
         return;
     }
     launch(handle, peer);
+}
+
+bool AppServer::makeRoomFor(const QString& peer, QString& logLine)
+{
+    // The address that gives the place keeps at least as many connections
+    // without login as the newcomer's gets, so addresses do not take places
+    // back and forth; of it, the oldest silent connection goes (sessions_ is
+    // in the order of arrival). One that sends, however slowly, keeps its place.
+    const auto mine = addresses_.constFind(peer);
+    int most = (mine == addresses_.cend() ? 0 : mine->pending) + 1;
+    if (std::none_of(addresses_.cbegin(), addresses_.cend(), [most](const Address& a) { return a.pending > most; }))
+        return false;  // no address to give a place: the sessions are not looked at
+    const qint64 now = config_.clock.now();
+    std::shared_ptr<Session> victim;
+    for (const auto& [id, r] : sessions_) {
+        const auto theirs = addresses_.constFind(r.session->peer());
+        if (theirs == addresses_.cend() || theirs->pending <= most || r.session->evicted() ||
+            !r.session->silentFor(now, kSilentSlotMs))
+            continue;
+        victim = r.session;
+        most = theirs->pending;
+    }
+    if (!victim || !victim->evict())
+        return false;
+    logLine = QStringLiteral("Conexão de %1 encerrada: nada enviou nos últimos %2 s e as %3 vagas sem login estão tomadas; a "
+                             "sua foi dada a uma conexão de %4.")
+                  .arg(victim->peer())
+                  .arg(kSilentSlotMs / 1000)
+                  .arg(config_.maxPendingConnections)
+                  .arg(peer);
+    return true;
 }
 
 QString AppServer::floodReason(const QString& peer) const
@@ -242,8 +277,10 @@ void AppServer::admitWaiting()
         qintptr handle;
         QString peer;
         bool admitted;
+        bool addressFull;  // refused for its address's cap, not for all the connections without login
     };
     std::vector<Turn> turns;
+    QStringList roomLogs;
     {
         std::lock_guard lock(mutex_);
         if (waiting_ == 0)
@@ -253,16 +290,22 @@ void AppServer::admitWaiting()
             Address& a = it.value();
             while (!a.waiting.empty()) {
                 const Waiting w = a.waiting.front();
-                const bool admitted = a.pending < config_.maxPendingPerAddress && open_ < config_.maxSessions;
+                const bool addressFull = a.pending >= config_.maxPendingPerAddress;
+                QString roomLog;
+                const bool admitted = !addressFull && loggedIn_ < config_.maxSessions &&
+                                      (pendingAll_ < config_.maxPendingConnections || makeRoomFor(it.key(), roomLog));
+                if (!roomLog.isEmpty())
+                    roomLogs << roomLog;
                 if (!admitted && now - w.sinceMs < config_.pendingWaitMs)
                     break;
                 a.waiting.pop_front();
                 --waiting_;
                 if (admitted) {
                     ++a.pending;
+                    ++pendingAll_;
                     ++open_;
                 }
-                turns.push_back({w.handle, it.key(), admitted});
+                turns.push_back({w.handle, it.key(), admitted, addressFull});
             }
             if (a.pending == 0 && a.waiting.empty())
                 it = addresses_.erase(it);
@@ -272,14 +315,19 @@ void AppServer::admitWaiting()
     }
     if (!turns.empty())
         changed_.notify_all();
+    for (const QString& line : roomLogs)
+        log(line);
     for (const Turn& t : turns) {
         if (t.admitted)
             launch(t.handle, t.peer);
         else
             refuse(t.handle,
-                   QStringLiteral("Conexões demais do endereço %1 sem login (limite de %2); tente novamente mais tarde.")
-                       .arg(t.peer)
-                       .arg(config_.maxPendingPerAddress),
+                   t.addressFull ? QStringLiteral("Conexões demais do endereço %1 sem login (limite de %2); tente novamente mais tarde.")
+                                       .arg(t.peer)
+                                       .arg(config_.maxPendingPerAddress)
+                                 : QStringLiteral("O servidor de aplicação tem conexões demais sem login (limite de %1); tente "
+                                                  "novamente mais tarde.")
+                                       .arg(config_.maxPendingConnections),
                    QStringLiteral("Conexão recusada: o endereço %1 esperou %2 s por uma vaga sem login.")
                        .arg(t.peer)
                        .arg(config_.pendingWaitMs / 1000));
@@ -296,8 +344,11 @@ void AppServer::launch(qintptr handle, const QString& peer)
     try {
         auto body = [session] { session->run(); };
         std::thread thread = config_.startThread ? config_.startThread(body) : std::thread(body);
-        std::lock_guard lock(mutex_);
-        sessions_.emplace(session->id(), Running{session, std::move(thread)});
+        {
+            std::lock_guard lock(mutex_);
+            sessions_.emplace(session->id(), Running{session, std::move(thread)});
+        }
+        changed_.notify_all();
     } catch (const std::exception& e) {
         // No thread (the process is at its thread or map limit): this one
         // connection is refused, the server and its sessions go on.
@@ -350,24 +401,45 @@ void AppServer::returnEndedSessionsMemory()
     net::returnFreedMemory();
 }
 
-void AppServer::loggedIn(const QString& peer)
+bool AppServer::loggedIn(const QString& peer)
 {
-    std::lock_guard lock(mutex_);
-    slotFreed(peer);
+    {
+        std::lock_guard lock(mutex_);
+        if (loggedIn_ < config_.maxSessions) {
+            ++loggedIn_;
+            slotFreed(peer);
+            changed_.notify_all();
+            return true;
+        }
+    }
+    log(sessionsFullLog());
+    return false;
+}
+
+QString AppServer::sessionsFullText() const
+{
+    return QStringLiteral("O servidor de aplicação atingiu o limite de %1 sessões simultâneas; tente novamente mais tarde.")
+        .arg(config_.maxSessions);
+}
+
+QString AppServer::sessionsFullLog() const
+{
+    return QStringLiteral("Conexão recusada: limite de %1 sessões simultâneas atingido.").arg(config_.maxSessions);
 }
 
 void AppServer::slotFreed(const QString& peer)
 {
+    --pendingAll_;
     const auto it = addresses_.find(peer);
-    if (it == addresses_.end())
-        return;
-    --it->pending;
-    if (!it->waiting.empty()) {
+    if (it != addresses_.end()) {
+        --it->pending;
+        if (it->pending <= 0 && it->waiting.empty())
+            addresses_.erase(it);
+    }
+    // A connection waits for this address's slot, or for one of all.
+    if (waiting_ > 0 && wakeFd_ >= 0) {
         const quint64 one = 1;
-        if (wakeFd_ >= 0)
-            [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
-    } else if (it->pending <= 0) {
-        addresses_.erase(it);
+        [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
     }
 }
 
@@ -424,6 +496,8 @@ void AppServer::sessionEnded(qint64 id, const QString& peer, bool pending)
         --open_;
         if (pending)
             slotFreed(peer);
+        else
+            --loggedIn_;
         finished_.push_back(id);
     }
     changed_.notify_all();
@@ -475,6 +549,12 @@ int AppServer::waitingCount() const
     return waiting_;
 }
 
+bool AppServer::waitForPendingCount(int count, int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pendingAll_ == count; });
+}
+
 bool AppServer::waitForWaitingCount(int count, int timeoutMs)
 {
     std::unique_lock lock(mutex_);
@@ -500,7 +580,7 @@ void MessageBudget::take(qint64 bytes)
     for (qint64 waited = 0;; waited += 50) {
         {
             std::lock_guard lock(mutex_);
-            if (used_ + bytes <= capacity_) {
+            if (used_ + bytes <= limitFor(bytes)) {
                 used_ += bytes;
                 changed_.notify_all();
                 return;
@@ -514,7 +594,7 @@ void MessageBudget::take(qint64 bytes)
                 bytes);
         clock_.wait(50, [this, bytes] {
             std::lock_guard lock(mutex_);
-            return stopping_() || used_ + bytes <= capacity_;
+            return stopping_() || used_ + bytes <= limitFor(bytes);
         });
     }
 }

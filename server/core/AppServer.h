@@ -53,6 +53,14 @@ struct ServerConfig {
     // slot of the address is held by a connection that has sent no byte for
     // kSilentSlotMs.
     int maxPendingPerAddress = 16;
+    // Connections without login from all addresses together, counted apart
+    // from the sessions (maxSessions counts logged-in ones only), so silent
+    // peers never take a user's session. When they are all held, a new
+    // connection takes the place of the oldest silent one (no byte for
+    // kSilentSlotMs) of the address holding the most, at least two more than
+    // the newcomer's; else it waits for a place as one beyond its address's
+    // cap does.
+    int maxPendingConnections = 1024;
     int maxWaitingPerAddress = 256;
     qint64 pendingWaitMs = 10000;
     // Bytes every session's messages may make the server hold at once (see
@@ -75,9 +83,14 @@ struct ServerConfig {
 // most kBudgetWaitMs, then is refused.
 // It is also the store the database's work for a call is counted in while the
 // answer is built (SqliteMemoryScope).
+// Shares under kSmallShareBytes (a login's, an answer of about a megabyte)
+// may use the whole capacity; larger ones leave an eighth of it free, so
+// large answers nobody reads never hold up the small calls of the other
+// users. A share larger than seven eighths of the capacity may use it all.
 class MessageBudget : public net::MessageBudget, public MemoryStore {
 public:
     static constexpr qint64 kBudgetWaitMs = 5000;
+    static constexpr qint64 kSmallShareBytes = qint64(4) << 20;
     MessageBudget(qint64 capacity, const ServerClock& clock, std::function<bool()> stopping)
         : capacity_(capacity), clock_(clock), stopping_(std::move(stopping))
     {
@@ -91,6 +104,13 @@ public:
     bool waitForInUse(qint64 bytes, int timeoutMs);
 
 private:
+    // What `bytes` may bring the bytes in use up to.
+    qint64 limitFor(qint64 bytes) const
+    {
+        const qint64 large = capacity_ - capacity_ / 8;
+        return bytes < kSmallShareBytes || bytes > large ? capacity_ : large;
+    }
+
     qint64 capacity_;
     const ServerClock& clock_;
     std::function<bool()> stopping_;
@@ -135,6 +155,9 @@ public:
     // at most that long until exactly `count` wait (tests).
     int waitingCount() const;
     bool waitForWaitingCount(int count, int timeoutMs);
+    // Waits at most `timeoutMs` until exactly `count` connections are without
+    // login (tests).
+    bool waitForPendingCount(int count, int timeoutMs);
     MessageBudget& messageBudget() { return budget_; }
     bool stopping() const { return stopping_; }
 
@@ -165,10 +188,20 @@ private:
     // (empty: it may wait). Called with mutex_ held.
     QString floodReason(const QString& peer) const;
     void sessionEnded(qint64 id, const QString& peer, bool pending);
-    // The session has logged in: it no longer counts against its address's cap.
-    void loggedIn(const QString& peer);
+    // The session has logged in: it no longer counts against its address's
+    // cap nor among the connections without login, and counts as a session.
+    // False (and logged) when the sessions are at their bound: the session
+    // stays without login and must end.
+    bool loggedIn(const QString& peer);
+    // The refusal of a client when the sessions are at their bound, and its log line.
+    QString sessionsFullText() const;
+    QString sessionsFullLog() const;
     // A slot of `peer` is free (mutex_ held): wakes the listener if someone waits for it.
     void slotFreed(const QString& peer);
+    // Every connection without login is held: makes room for one from `peer`
+    // by ending the oldest silent connection of the address holding the most
+    // (mutex_ held); false when there is none to end. `logLine` says which.
+    bool makeRoomFor(const QString& peer, QString& logLine);
     void joinFinished();
     // A session has freed memory (gone idle): the listener gives it back.
     void memoryFreed() { returnMemoryDue_ = true; }
@@ -195,7 +228,9 @@ private:
     // next connection is taken, so threads never pile up under a stream of
     // short connections.
     std::vector<qint64> finished_;
-    int open_ = 0;
+    int open_ = 0;      // connections served, with and without login
+    int loggedIn_ = 0;   // sessions logged in (bounded by maxSessions)
+    int pendingAll_ = 0;  // connections without login, all addresses together
     struct Waiting {
         qintptr handle;
         qint64 sinceMs;  // server clock

@@ -1,5 +1,7 @@
 #include "server/core/RedirecionaServer.h"
 
+#include <optional>
+
 #include <QFile>
 
 #include "platform/net/DBXConnection.h"
@@ -33,21 +35,42 @@ Load currentLoad()
     return {usage, int(procField(QStringLiteral("/proc/self/status"), "VmRSS:")), total};
 }
 
+namespace {
+
+// The entry's program, host and port; nothing when it is malformed.
+std::optional<RedirectEntry> leEntrada(const QString& e)
+{
+    const QStringList parts = e.split(QLatin1Char(':'));
+    bool numero = false;
+    const int porta = parts.value(2).trimmed().toInt(&numero);
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !numero || porta < 1 || porta > 65535)
+        return std::nullopt;
+    RedirectEntry r;
+    r.program = parts[0];
+    r.hostName = parts[1];
+    r.port = QString::number(porta);
+    return r;
+}
+
+}  // namespace
+
+QString RedirectList::malInformado(const QStringList& entries)
+{
+    for (const QString& e : entries)
+        if (!leEntrada(e))
+            return e;
+    return {};
+}
+
 std::shared_ptr<RedirectList> RedirectList::fromEntries(const QStringList& entries)
 {
     auto list = std::make_shared<RedirectList>();
     for (const QString& e : entries) {
-        const QStringList parts = e.split(QLatin1Char(':'));
-        bool numero = false;
-        const int porta = parts.value(2).trimmed().toInt(&numero);
-        if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !numero || porta < 1 || porta > 65535)
+        const std::optional<RedirectEntry> r = leEntrada(e);
+        if (!r)
             throw Exception(
                 QStringLiteral("Servidor mal informado: \"%1\" (esperado PROGRAMA:HOST:PORTA, a porta de 1 a 65535).").arg(e));
-        RedirectEntry r;
-        r.program = parts[0];
-        r.hostName = parts[1];
-        r.port = QString::number(porta);
-        list->entries.append(r);
+        list->entries.append(*r);
     }
     return list;
 }

@@ -47,6 +47,9 @@ struct RedirectEntry {
 struct RedirectList {
     // Entries as "PROGRAM:HOST:PORT"; a malformed one raises Exception.
     static std::shared_ptr<RedirectList> fromEntries(const QStringList& entries);
+    // The first entry that is not PROGRAM:HOST:PORT with a port from 1 to
+    // 65535; empty when every one is.
+    static QString malInformado(const QStringList& entries);
     ~RedirectList();
 
     net::TransportSettings transport;  // to reach the listed servers

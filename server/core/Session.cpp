@@ -166,6 +166,14 @@ void Session::interrupt()
         ::shutdown(fd_, SHUT_RDWR);
 }
 
+bool Session::evict()
+{
+    if (evicted_.exchange(true))
+        return false;
+    interrupt();
+    return true;
+}
+
 void Session::dropConnection()
 {
     dropped_ = true;
@@ -211,7 +219,11 @@ void Session::run()
                             .arg(server_.config().idleTimeoutMs / 60000));
     } catch (const Exception& e) {
         // A malformed frame or message: answer without filters (the client's
-        // filters may be what failed) and close the connection.
+        // filters may be what failed) and close the connection. Before login
+        // the operator sees it: a client whose filter key is not this
+        // server's fails here, at its first message.
+        if (pending_)
+            server_.log(QStringLiteral("Conexão de %1 recusada antes do login: %2").arg(peer_, e.Message));
         try {
             if (!dropped_)
                 channel_->sendPlain(msg::error(e.Message));
@@ -264,11 +276,15 @@ void Session::serve()
     if (server_.config().requireAuthentication) {
         if (!authenticate(user, password))
             return;
-        // Logged in: the full limits, and no longer counted against the address.
+        // Logged in: a session, no longer counted against the address, with
+        // the full limits; or refused for now when the sessions are at their bound.
+        if (!server_.loggedIn(peer_)) {
+            channel_->send(msg::busy(server_.sessionsFullText()));
+            return;
+        }
+        pending_ = false;
         const auto& t = server_.config().transport;
         channel_->setLimits({t.maxFrameBytes, t.maxMessageElements, t.maxMessageDepth});
-        server_.loggedIn(peer_);
-        pending_ = false;
     }
     // (The redirect service takes no login: its peers keep the limits of one
     // that has not logged in, and count against their address while connected.)

@@ -66,6 +66,11 @@ public:
     // Server-side values of the session, by name.
     QVariantMap values;
 
+    // Ends a connection without login whose place another needs (the
+    // listener, any thread); false when it was already ended so.
+    bool evict();
+    bool evicted() const { return evicted_; }
+
     // Closes the connection at once (the current call gets no answer): the
     // test classes use it to play a server that vanishes mid-call.
     void dropConnection();
@@ -110,6 +115,7 @@ private:
     bool memoryReleased_ = false;  // since the last call
     qint64 acceptedMs_ = 0;  // server clock
     std::atomic<bool> heard_{false};  // the first message has arrived
+    std::atomic<bool> evicted_{false};  // its place without login was given to another
     std::atomic<qint64> lastBytesMs_{0};  // server clock: the peer's last bytes before its first message
 };
 

@@ -3,277 +3,9 @@
 // too many connections (a burst from one address waits its turn, a flood is
 // refused) and sessions left idle. Everything on loopback; time
 // runs on an injected clock.
-#include <QCborArray>
-#include <QCborMap>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QtEndian>
-#include <condition_variable>
-#include <thread>
-#include <arpa/inet.h>
-#include <system_error>
-#include <gtest/gtest.h>
-#include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/server/core/HostileClientFixture.h"
 
-#include "platform/net/FrameChannel.h"
-#include "platform/net/Memory.h"
-#include "platform/net/SQLConnection.h"
-#include "platform/net/WireMessage.h"
-#include "proxy/TdmConexaoServerClient.h"
-#include "server/core/AppServer.h"
-#include "server/core/Session.h"
-#include "tests/support/StandInConnection.h"
-#include "tests/support/TestSupport.h"
-
-namespace {
-
-// The process's resident memory, in KB.
-qint64 ResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-// The most this process has held resident since the last ResetPeakKb().
-qint64 PeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-bool ResetPeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
-
-// A server whose clock, waits and log the test holds.
-struct Harness {
-    std::atomic<qint64> now{1000000};
-    std::mutex m;
-    std::condition_variable waiting;
-    QStringList logged;
-    QList<qint64> waits;
-    bool hold = false;  // waits block until released
-    int held = 0;
-    std::unique_ptr<server::AppServer> server;
-
-    explicit Harness(server::ServerConfig config = {})
-    {
-        config.address = QHostAddress::LocalHost;
-        config.port = 0;
-        config.clock.nowMs = [this] { return now.load(); };
-        // A wait takes no real time; the clock moves by it when it ends.
-        config.clock.waitMs = [this](qint64 ms, const std::function<bool()>&) {
-            std::unique_lock lock(m);
-            waits << ms;
-            ++held;
-            waiting.notify_all();
-            waiting.wait(lock, [this] { return !hold; });
-            --held;
-            now += ms;
-        };
-        config.log = [this](const QString& line) {
-            std::lock_guard lock(m);
-            logged << line;
-        };
-        server::ServerClassRegistry classes;
-        server::registerStandardClasses(classes);
-        server = std::make_unique<server::AppServer>(config, classes);
-        QString error;
-        if (!server->start(&error))
-            throw Exception(error);
-    }
-    QStringList logLines()
-    {
-        std::lock_guard lock(m);
-        return logged;
-    }
-    QList<qint64> takeWaits()
-    {
-        std::lock_guard lock(m);
-        return std::exchange(waits, {});
-    }
-    void holdWaits(bool on)
-    {
-        {
-            std::lock_guard lock(m);
-            hold = on;
-        }
-        waiting.notify_all();
-    }
-    void waitUntilHeld(int count)
-    {
-        std::unique_lock lock(m);
-        waiting.wait(lock, [&] { return held >= count; });
-    }
-};
-
-// A socket that speaks frames by hand; reads are bounded. `from` is the
-// loopback address it comes from (every 127.x.y.z is this machine).
-struct Raw {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    explicit Raw(quint16 port, const char* from = nullptr)
-    {
-        if (from) {
-            sockaddr_in b{};
-            b.sin_family = AF_INET;
-            ::inet_pton(AF_INET, from, &b.sin_addr);
-            EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&b), sizeof b), 0);
-        }
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        timeval tv{10, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~Raw() { ::close(fd); }
-    void send(const QByteArray& bytes)
-    {
-        for (qsizetype at = 0; at < bytes.size();) {
-            const ssize_t w = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
-            if (w <= 0)
-                return;  // the server may close before everything went
-            at += w;
-        }
-    }
-    // The next message, or an empty map when the connection closed first.
-    QCborMap message()
-    {
-        net::FrameReader reader(1 << 20);
-        QByteArray payload;
-        quint8 flags = 0;
-        while (!reader.next(payload, flags)) {
-            char buf[4096];
-            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-            if (r <= 0)
-                return {};
-            reader.append(QByteArray(buf, r));
-        }
-        rest_ = QByteArray();
-        return QCborValue::fromCbor(payload).toMap();
-    }
-    // True when the server closed the connection (within the read timeout).
-    bool closedByServer()
-    {
-        char buf[4096];
-        for (;;) {
-            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-            if (r == 0)
-                return true;
-            if (r < 0)
-                return errno == ECONNRESET;
-        }
-    }
-    QByteArray rest_;
-};
-
-// Waits (at most `timeoutMs`) until the server has read every byte `raw` sent:
-// its end of the connection has nothing left in the system's receive queue
-// (/proc/net/tcp, "rx_queue" of the socket from the server's port to raw's).
-bool ServerReadAll(const Raw& raw, quint16 serverPort, int timeoutMs)
-{
-    sockaddr_in local{};
-    socklen_t len = sizeof local;
-    ::getsockname(raw.fd, reinterpret_cast<sockaddr*>(&local), &len);
-    const QByteArray ports = QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
-    const QByteArray rawPort = QByteArray::number(ntohs(local.sin_port), 16).toUpper().rightJustified(4, '0');
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QFile f(QStringLiteral("/proc/net/tcp"));
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() > 4 && fields[1].endsWith(':' + ports) && fields[2].endsWith(':' + rawPort) &&
-                fields[4].endsWith(":00000000"))
-                return true;
-        }
-        std::this_thread::yield();
-    }
-    return false;
-}
-
-QByteArray Frame(const QByteArray& payload, quint8 flags = 0)
-{
-    return net::makeFrame(payload, flags);
-}
-
-// A compressed payload as the zlib filter sends it: the expanded size first.
-QByteArray Deflated(const QByteArray& plain)
-{
-    return qCompress(plain, 9);  // a 4-byte big-endian size, then the zlib stream
-}
-
-QByteArray ConnectMessage()
-{
-    QCborMap p;
-    for (const QString& line : testsupport::StandInParams(0))
-        if (!line.startsWith(QLatin1String("Filters=")))
-            p.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
-    return QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, p}}.toCborValue().toCbor();
-}
-
-QByteArray CallMessage(qint64 id, const QString& method, const QCborArray& args = {})
-{
-    return QCborMap{{net::msg::kType, net::msg::kCall}, {net::msg::kId, id}, {net::msg::kMethod, method}, {net::msg::kArgs, args}}
-        .toCborValue()
-        .toCbor();
-}
-
-// CBOR map {"t": "connect", "p": [null x n]} (or "a" of a call), written by hand.
-QByteArray NullsMessage(const char* kind, quint32 n)
-{
-    QByteArray b;
-    b += char(0xA2);
-    b += char(0x61) + QByteArray("t") + char(0x60 + qstrlen(kind)) + QByteArray(kind);
-    b += char(0x61) + QByteArray(qstrcmp(kind, "call") == 0 ? "a" : "p");
-    b += char(0x9A);
-    char len[4];
-    qToBigEndian<quint32>(n, len);
-    b += QByteArray(len, 4);
-    b += QByteArray(qsizetype(n), char(0xF6));
-    return b;
-}
-
-QString ErrorOf(Raw& raw)
-{
-    return raw.message().value(net::msg::kError).toString();
-}
-
-// A login with this connection password: true when it got in, else false
-// with the server's text in `error`.
-bool LogsIn(Harness& h, const QString& password, QString* error = nullptr)
-{
-    TSQLConnection c;
-    c.Params = testsupport::StandInParams(h.server->port());
-    c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^DSAuthenticationPassword=.*$")),
-                              QStringLiteral("DSAuthenticationPassword=") + password);
-    try {
-        c.Open();
-        return true;
-    } catch (const Exception& e) {
-        if (error)
-            *error = e.Message;
-        return false;
-    }
-}
-
-}  // namespace
+using namespace hostile;
 
 TEST(HostileClient, RefusedFramesLeaveTheServersMemoryWhereItWas)
 {
@@ -383,6 +115,27 @@ TEST(HostileClient, RefusedLoginsAreLoggedWithoutThePasswordAndSlowThePeerDown)
     EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.1"), server::LoginThrottle::kForgetAfterMs), 0);
 }
 
+// A client whose filter key is not the server's (one left with the shipped
+// secrets after the server's were changed) is refused at its first message,
+// and the operator sees it with the client's address, never a key.
+TEST(HostileClient, AHandshakeWithAnotherFilterKeyIsLoggedWithItsAddress)
+{
+    Harness h;
+    net::TransportSettings outra = net::transport();
+    outra.filterKey = QStringLiteral("Outra#Chave1");
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^Filters=.*$")), QStringLiteral("Filters=") + net::filtersParam(outra));
+    EXPECT_THROW(c.Open(), Exception);
+    h.server->waitForSessionCount(0);
+    const QStringList lines = h.logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Conexão de 127.0.0.1 recusada antes do login: Não foi possível decifrar a mensagem: a chave "
+                                       "do filtro PC1 não confere."));
+    for (const QString& segredo : {outra.filterKey, net::transport().filterKey, net::transport().authenticationPassword})
+        EXPECT_FALSE(lines[0].contains(segredo));
+}
+
 TEST(HostileClient, ParallelLoginsFromOneAddressShareItsRate)
 {
     Harness h;
@@ -442,6 +195,59 @@ TEST(HostileClient, SessionsBeyondTheCapAreRefusedWithAClearError)
     auto third = open();
     TdmConexaoServerClient sc(third->DBXConnection());
     EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 7")), 7);
+}
+
+// Connections that have not logged in are counted apart from the sessions:
+// silent peers of other addresses take no session's place. When they hold
+// every place without login, the oldest silent one of the address holding the
+// most gives its place to a newcomer; the sessions' bound is kept at the login.
+TEST(HostileClient, ConnectionsWithoutLoginTakeNoSessionsPlace)
+{
+    server::ServerConfig config;
+    config.maxSessions = 2;
+    config.maxPendingPerAddress = 3;
+    config.maxPendingConnections = 6;
+    Harness h(config);
+    std::vector<std::unique_ptr<Raw>> silent;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+        for (int i = 0; i < 3; ++i)
+            silent.push_back(std::make_unique<Raw>(h.server->port(), from));
+    ASSERT_TRUE(h.server->waitForPendingCount(6, 10000));
+    h.now += server::AppServer::kSilentSlotMs;
+
+    // A user of another address logs in.
+    auto open = [&] {
+        auto c = std::make_unique<TSQLConnection>();
+        c->Params = testsupport::StandInParams(h.server->port());
+        c->Open();
+        return c;
+    };
+    auto first = open();
+    TdmConexaoServerClient sc(first->DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    // The oldest silent connection of the first address gave its place.
+    EXPECT_TRUE(silent.front()->closedByServer());
+    EXPECT_TRUE(h.logLines().contains(QStringLiteral("Conexão de 127.0.0.2 encerrada: nada enviou nos últimos 2 s e as 6 vagas "
+                                                      "sem login estão tomadas; a sua foi dada a uma conexão de 127.0.0.1.")))
+        << h.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(h.server->waitForPendingCount(5, 10000));
+
+    // A connection of the user's address starts its login; a second user
+    // finds a place too, given now by the address that holds the most.
+    Raw late(h.server->port());
+    late.send(Frame(ConnectMessage()).left(3));
+    ASSERT_TRUE(h.server->waitForPendingCount(6, 10000));
+    auto second = open();
+    EXPECT_TRUE(silent[3]->closedByServer());
+    EXPECT_LE(h.server->threadCount(), config.maxSessions + config.maxPendingConnections + 1);
+
+    // The sessions are at their bound: the connection taken before is
+    // refused for now at its login.
+    late.send(Frame(ConnectMessage()).mid(3));
+    const QCborMap answer = late.message();
+    EXPECT_EQ(answer.value(net::msg::kError).toString(),
+              QStringLiteral("O servidor de aplicação atingiu o limite de 2 sessões simultâneas; tente novamente mais tarde."));
+    EXPECT_TRUE(answer.value(net::msg::kBusy).toBool());
 }
 
 TEST(HostileClient, AnIdleSessionEndsAndItsTransactionIsRolledBack)
@@ -538,10 +344,11 @@ TEST(HostileClient, OneAddressHoldsNoMoreThanItsCapOfConnectionsWithoutLogin)
             Raw third(h.server->port(), "127.0.0.2");
             third.send(Frame(ConnectMessage()));
             const QCborMap answer = third.message();
-            if (redirect)
+            if (redirect) {
                 EXPECT_TRUE(answer.value(net::msg::kError).toString().contains(QStringLiteral("Conexões demais do endereço 127.0.0.2")));
-            else
+            } else {
                 EXPECT_EQ(answer.value(net::msg::kType).toString(), net::msg::kConnected);
+            }
         }
         if (!redirect) {
             Raw silent(h.server->port(), "127.0.0.2");
@@ -626,9 +433,10 @@ TEST(HostileClient, AConnectionSilentBeforeLoginIsDroppedAtTheDeadlineAndItsSlot
         EXPECT_TRUE(silent.closedByServer());
         EXPECT_EQ(next.message().value(net::msg::kType).toString(), net::msg::kConnected);
         EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("Conexão de 127.0.0.3 encerrada"))) << h.logLines().join('\n').toStdString();
-        if (!redirect)
+        if (!redirect) {
             EXPECT_TRUE(h.logLines().contains(QStringLiteral("Conexão de 127.0.0.3 encerrada: nada recebido em 10 s antes do login.")))
                 << h.logLines().join('\n').toStdString();
+        }
     }
 }
 
@@ -742,242 +550,6 @@ TEST(HostileClient, AStatementStopsWhenItsClientHangsUpOrTheServerStops)
     raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {endless})));
     h.server->stop();  // returns once the statement is interrupted and the session ended
     EXPECT_EQ(h.server->sessionCount(), 0);
-}
-
-TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
-{
-    server::ServerConfig config;
-    config.messageBudgetBytes = 8 * 1024 * 1024;
-    Harness h(config);
-    const auto call = [](qsizetype textBytes) {
-        return Frame(Deflated(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
-                                          {QStringLiteral("select '") + QString(textBytes, u'x') + QStringLiteral("'")})),
-                     net::FrameFlag::ZLib);
-    };
-    {
-        // 300 KB of text takes about 2.4 MB while it is served, then gives them back.
-        Raw raw(h.server->port());
-        raw.send(Frame(ConnectMessage()));
-        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
-        raw.send(call(300 * 1024));
-        EXPECT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kAnswer);
-    }
-    {
-        // 4 MB of text (in a frame of a few KB) would take 32 MB: refused before it is expanded.
-        Raw raw(h.server->port());
-        raw.send(Frame(ConnectMessage()));
-        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
-        raw.send(call(4 << 20));
-        EXPECT_TRUE(ErrorOf(raw).contains(QStringLiteral("não tem memória livre para ela agora"))) << h.logLines().join('\n').toStdString();
-        EXPECT_TRUE(raw.closedByServer());
-    }
-    ASSERT_TRUE(h.server->waitForSessionCount(0, 10000));
-    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
-
-    // Messages that do not fit wait for others to give back, for a bounded time.
-    server::ServerClock clock;
-    qint64 waited = 0;
-    clock.waitMs = [&](qint64 ms, const std::function<bool()>&) { waited += ms; };
-    server::MessageBudget budget(10 << 20, clock, [] { return false; });
-    budget.take(6 << 20);
-    EXPECT_THROW(budget.take(6 << 20), net::ETransportError);
-    EXPECT_EQ(waited, server::MessageBudget::kBudgetWaitMs);
-    budget.give(6 << 20);
-    budget.take(6 << 20);
-    EXPECT_EQ(budget.inUse(), 6 << 20);
-}
-
-// Answers their clients do not read: each waits in the server's budget for
-// messages (the session reads no call of its client meanwhile), so sessions
-// that never read cannot make the server hold more than the budget; a client
-// that drops its connection frees what waited for it.
-TEST(HostileClient, AnAnswerNobodyReadsHoldsItsShareOfTheBudgetUntilItsClientDrops)
-{
-    Harness h;
-    constexpr qint64 kTexto = 20 << 20;  // hex of 10 MB
-    {
-        Raw raw(h.server->port());
-        const int pequeno = 4096;
-        ::setsockopt(raw.fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-        raw.send(Frame(ConnectMessage()));
-        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
-        raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
-                                   {QStringLiteral("select hex(randomblob(%1))").arg(kTexto / 2)})));
-        EXPECT_TRUE(h.server->messageBudget().waitForInUse(kTexto, 30000)) << h.server->messageBudget().inUse();
-    }
-    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
-    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
-}
-
-// Sessions that each ask for a large answer and read none of it: every answer
-// waiting holds its values, its encoding and what building it used (a text of
-// 20 MB about 50 MB measured), and those shares fill the budget; the call that
-// finds no room is refused in the session's words, and that session goes on
-// serving. Once the clients drop, the budget is whole again and the memory
-// the answers took is back with the system (the server keeps freed memory
-// for its next messages, as it does when it runs).
-TEST(HostileClient, AnswersNobodyReadsSpendTheBudgetAndTheNextIsRefusedInWords)
-{
-    net::keepFreedMemory();
-    server::ServerConfig config;
-    config.messageBudgetBytes = 160 << 20;
-    Harness h(config);
-    const qint64 antes = ResidentKb();
-    constexpr qint64 kTexto = 20 << 20;  // hex of 10 MB
-    // Counted at no more than its text (the encoding alone), eight would fit.
-    constexpr int kSessoes = 4;
-    std::vector<std::unique_ptr<Raw>> clientes;
-    QString recusa;
-    for (int i = 0; i < kSessoes && recusa.isEmpty(); ++i) {
-        SCOPED_TRACE(i);
-        auto& raw = clientes.emplace_back(std::make_unique<Raw>(h.server->port()));
-        const int pequeno = 4096;
-        ::setsockopt(raw->fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-        raw->send(Frame(ConnectMessage()));
-        ASSERT_EQ(raw->message().value(net::msg::kType).toString(), net::msg::kConnected);
-        const qsizetype linhas = h.logLines().size();
-        raw->send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
-                                    {QStringLiteral("select hex(randomblob(%1))").arg(kTexto / 2)})));
-        // Until its answer is being written (its first bytes reach the
-        // client), holding its share, or the call is refused.
-        const QDeadlineTimer limite(30000);
-        const auto escrevendo = [&] {
-            char c;
-            return ::recv(raw->fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-        };
-        while (!escrevendo() && h.logLines().size() == linhas && !limite.hasExpired())
-            std::this_thread::yield();
-        ASSERT_FALSE(limite.hasExpired());
-        EXPECT_LE(h.server->messageBudget().inUse(), config.messageBudgetBytes);
-        if (h.logLines().size() > linhas) {
-            recusa = ErrorOf(*raw);
-            // The refused session goes on serving its client.
-            raw->send(Frame(CallMessage(2, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
-            const QCborMap resposta = raw->message();
-            EXPECT_EQ(resposta.value(net::msg::kType).toString(), net::msg::kAnswer);
-            EXPECT_EQ(resposta.value(net::msg::kResult).toArray().last().toInteger(), 42);
-        }
-    }
-    EXPECT_TRUE(recusa.contains(QStringLiteral("não a tem livre agora; tente novamente mais tarde"))) << recusa.toStdString();
-    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (160 MB) está tomada")))
-        << h.logLines().join('\n').toStdString();
-    const qint64 comRespostas = ResidentKb();
-    clientes.clear();
-    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
-    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
-    // The answers held no more than the budget; of what they took, only the
-    // free top of the sessions' heaps stays (the 10 MB blobs the database made).
-    EXPECT_LE(comRespostas - antes, config.messageBudgetBytes / 1024);
-    EXPECT_LT(ResidentKb() - antes, 64 * 1024) << "with the answers: " << (comRespostas - antes) / 1024 << " MB";
-}
-
-// An answer is counted in the budget while the database builds it, not once
-// it is built: a value the budget has no room for is refused before it is
-// made (a text of 60 MB would have cost about 300 MB, its copies and its
-// encoding, before the refusal), in the session's words, and the session goes
-// on; one that fits is answered and gives its share back.
-TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
-{
-    net::keepFreedMemory();
-    server::ServerConfig config;
-    config.messageBudgetBytes = 48 << 20;
-    Harness h(config);
-    Raw raw(h.server->port());
-    raw.send(Frame(ConnectMessage()));
-    ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
-
-    ASSERT_TRUE(ResetPeakKb());
-    const qint64 antes = ResidentKb();
-    raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
-                               {QStringLiteral("select hex(randomblob(%1))").arg(30 << 20)})));
-    const QString recusa = ErrorOf(raw);
-    EXPECT_TRUE(recusa.startsWith(QStringLiteral("A resposta desta chamada ocuparia "))) << recusa.toStdString();
-    EXPECT_TRUE(recusa.endsWith(QStringLiteral("da memória do servidor de aplicação, que não a tem livre agora; tente novamente "
-                                               "mais tarde ou peça menos dados de uma vez.")))
-        << recusa.toStdString();
-    // The random half (30 MB) fitted; its text, its copies and encoding were never made.
-    EXPECT_LE(PeakKb() - antes, (config.messageBudgetBytes >> 10) + 16 * 1024) << "peak over the budget";
-    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (48 MB) está tomada")))
-        << h.logLines().join('\n').toStdString();
-
-    // The session goes on: an answer that fits is built and sent, its share given back.
-    raw.send(Frame(CallMessage(2, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
-                               {QStringLiteral("select hex(randomblob(%1))").arg(256 << 10)})));
-    const QCborMap resposta = raw.message();
-    ASSERT_EQ(resposta.value(net::msg::kType).toString(), net::msg::kAnswer);
-    EXPECT_EQ(resposta.value(net::msg::kResult).toArray().last().toString().size(), 512 << 10);
-    raw.send(Frame(CallMessage(3, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
-    EXPECT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), 42);
-    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
-}
-
-// A session's thread builds its values in a heap of its own, and the server
-// keeps freed memory (as appserver runs): a value of 8 MB freed there stays
-// as that heap's free top, which trimming from another thread cannot reach.
-// When the session ends its thread gives it back.
-TEST(HostileClient, AnEndedSessionGivesItsThreadsHeapBack)
-{
-    net::keepFreedMemory();
-    Harness h;
-    // What the process's heaps hold from the system, in KB.
-    const auto heapsKb = [] { return qint64(mallinfo2().arena >> 10); };
-    constexpr int kBlob = 8 << 20;
-    qint64 withSession = 0;
-    {
-        Raw raw(h.server->port());
-        raw.send(Frame(ConnectMessage()));
-        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
-        raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"),
-                                   {QStringLiteral("select length(randomblob(%1))").arg(kBlob)})));
-        ASSERT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), kBlob);
-        // The blob is freed; what any thread can give back goes now, so the
-        // figure below moves only by what the session's own heap returns.
-        net::returnFreedMemory();
-        withSession = heapsKb();
-        ASSERT_GE(withSession, kBlob >> 10);
-    }
-    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
-    EXPECT_LE(heapsKb(), withSession - (kBlob >> 10) + 1024) << "KB with the session: " << withSession;
-}
-
-// A session that gets no call for a while gives back the pages its database
-// connection caches, once; a call and another quiet spell, once more.
-TEST(HostileClient, AnIdleSessionGivesBackItsCachedPages)
-{
-    struct Released {
-        std::mutex m;
-        std::condition_variable changed;
-        int count = 0;
-        bool waitFor(int n)
-        {
-            std::unique_lock lock(m);
-            return changed.wait_for(lock, std::chrono::seconds(10), [&] { return count >= n; });
-        }
-    };
-    struct Counting : server::SqliteSqlSession {
-        explicit Counting(std::shared_ptr<Released> r) : SqliteSqlSession(QString()), released(std::move(r)) {}
-        void releaseMemory() override
-        {
-            std::lock_guard lock(released->m);
-            ++released->count;
-            released->changed.notify_all();
-        }
-        std::shared_ptr<Released> released;
-    };
-    auto released = std::make_shared<Released>();
-    server::ServerConfig config;
-    config.sql = [released] { return std::make_unique<Counting>(released); };
-    Harness h(config);
-    TSQLConnection c;
-    c.Params = testsupport::StandInParams(h.server->port());
-    c.Open();
-    TdmConexaoServerClient sc(c.DBXConnection());
-    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
-    h.now += server::Session::kIdleMemoryMs;
-    ASSERT_TRUE(released->waitFor(1));
-    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 8")), 48);
-    h.now += server::Session::kIdleMemoryMs;
-    EXPECT_TRUE(released->waitFor(2));
 }
 
 TEST(HostileClient, AnIdleTransactionHoldingTheWriteLockIsRolledBackSoWritersGoOn)

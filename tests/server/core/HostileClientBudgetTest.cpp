@@ -1,0 +1,270 @@
+// The application server's memory for messages under clients that send large
+// messages or read none of their answers: each takes its share of the budget
+// or is refused in words, the session goes on, a new user is answered, and
+// what the answers took goes back to the system. Everything on loopback.
+#include "tests/server/core/HostileClientFixture.h"
+
+using namespace hostile;
+
+TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
+{
+    server::ServerConfig config;
+    config.messageBudgetBytes = 8 * 1024 * 1024;
+    Harness h(config);
+    const auto call = [](qsizetype textBytes) {
+        return Frame(Deflated(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                                          {QStringLiteral("select '") + QString(textBytes, u'x') + QStringLiteral("'")})),
+                     net::FrameFlag::ZLib);
+    };
+    {
+        // 300 KB of text takes about 2.4 MB while it is served, then gives them back.
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(call(300 * 1024));
+        EXPECT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kAnswer);
+    }
+    {
+        // 4 MB of text (in a frame of a few KB) would take 32 MB: refused before it is expanded.
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(call(4 << 20));
+        EXPECT_TRUE(ErrorOf(raw).contains(QStringLiteral("não tem memória livre para ela agora"))) << h.logLines().join('\n').toStdString();
+        EXPECT_TRUE(raw.closedByServer());
+    }
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 10000));
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+
+    // Messages that do not fit wait for others to give back, for a bounded time.
+    server::ServerClock clock;
+    qint64 waited = 0;
+    clock.waitMs = [&](qint64 ms, const std::function<bool()>&) { waited += ms; };
+    server::MessageBudget budget(10 << 20, clock, [] { return false; });
+    budget.take(6 << 20);
+    EXPECT_THROW(budget.take(6 << 20), net::ETransportError);
+    EXPECT_EQ(waited, server::MessageBudget::kBudgetWaitMs);
+    budget.give(6 << 20);
+    budget.take(6 << 20);
+    EXPECT_EQ(budget.inUse(), 6 << 20);
+}
+
+// Answers their clients do not read: each waits in the server's budget for
+// messages (the session reads no call of its client meanwhile), so sessions
+// that never read cannot make the server hold more than the budget; a client
+// that drops its connection frees what waited for it.
+TEST(HostileClient, AnAnswerNobodyReadsHoldsItsShareOfTheBudgetUntilItsClientDrops)
+{
+    Harness h;
+    constexpr qint64 kTexto = 20 << 20;  // hex of 10 MB
+    {
+        Raw raw(h.server->port());
+        const int pequeno = 4096;
+        ::setsockopt(raw.fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                                   {QStringLiteral("select hex(randomblob(%1))").arg(kTexto / 2)})));
+        EXPECT_TRUE(h.server->messageBudget().waitForInUse(kTexto, 30000)) << h.server->messageBudget().inUse();
+    }
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+}
+
+// Sessions that each ask for a large answer and read none of it: every answer
+// waiting holds its values, its encoding and what building it used (a text of
+// 20 MB about 50 MB measured), and those shares fill the budget; the call that
+// finds no room is refused in the session's words, and that session goes on
+// serving. Once the clients drop, the budget is whole again and the memory
+// the answers took is back with the system (the server keeps freed memory
+// for its next messages, as it does when it runs).
+TEST(HostileClient, AnswersNobodyReadsSpendTheBudgetAndTheNextIsRefusedInWords)
+{
+    net::keepFreedMemory();
+    server::ServerConfig config;
+    config.messageBudgetBytes = 160 << 20;
+    Harness h(config);
+    const qint64 antes = ResidentKb();
+    constexpr qint64 kTexto = 20 << 20;  // hex of 10 MB
+    // Counted at no more than its text (the encoding alone), eight would fit.
+    constexpr int kSessoes = 4;
+    std::vector<std::unique_ptr<Raw>> clientes;
+    QString recusa;
+    for (int i = 0; i < kSessoes && recusa.isEmpty(); ++i) {
+        SCOPED_TRACE(i);
+        auto& raw = clientes.emplace_back(std::make_unique<Raw>(h.server->port()));
+        const int pequeno = 4096;
+        ::setsockopt(raw->fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+        raw->send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw->message().value(net::msg::kType).toString(), net::msg::kConnected);
+        const qsizetype linhas = h.logLines().size();
+        raw->send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                                    {QStringLiteral("select hex(randomblob(%1))").arg(kTexto / 2)})));
+        // Until its answer is being written (its first bytes reach the
+        // client), holding its share, or the call is refused.
+        const QDeadlineTimer limite(30000);
+        const auto escrevendo = [&] {
+            char c;
+            return ::recv(raw->fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+        };
+        while (!escrevendo() && h.logLines().size() == linhas && !limite.hasExpired())
+            std::this_thread::yield();
+        ASSERT_FALSE(limite.hasExpired());
+        EXPECT_LE(h.server->messageBudget().inUse(), config.messageBudgetBytes);
+        if (h.logLines().size() > linhas) {
+            recusa = ErrorOf(*raw);
+            // The refused session goes on serving its client.
+            raw->send(Frame(CallMessage(2, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
+            const QCborMap resposta = raw->message();
+            EXPECT_EQ(resposta.value(net::msg::kType).toString(), net::msg::kAnswer);
+            EXPECT_EQ(resposta.value(net::msg::kResult).toArray().last().toInteger(), 42);
+        }
+    }
+    EXPECT_TRUE(recusa.contains(QStringLiteral("não a tem livre agora; tente novamente mais tarde"))) << recusa.toStdString();
+    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (160 MB) está tomada")))
+        << h.logLines().join('\n').toStdString();
+    const qint64 comRespostas = ResidentKb();
+    clientes.clear();
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+    // The answers held no more than the budget; of what they took, only the
+    // free top of the sessions' heaps stays (the 10 MB blobs the database made).
+    EXPECT_LE(comRespostas - antes, config.messageBudgetBytes / 1024);
+    EXPECT_LT(ResidentKb() - antes, 64 * 1024) << "with the answers: " << (comRespostas - antes) / 1024 << " MB";
+}
+
+// Large answers nobody reads (here, shares of 16 MB taken as theirs would be)
+// hold all the budget they may: a new user still logs in and gets a small
+// answer at once (one of 300 KB, counted in the budget), without waiting for
+// them; another large share finds no room.
+TEST(HostileClient, ANewUserIsAnsweredWhileLargeAnswersTakeTheBudget)
+{
+    server::ServerConfig config;
+    config.messageBudgetBytes = 64 << 20;
+    Harness h(config);
+    server::MessageBudget& budget = h.server->messageBudget();
+    constexpr qint64 kGrande = 16 << 20;
+    qint64 tomado = 0;
+    while (budget.takeBytes(kGrande))
+        tomado += kGrande;
+    EXPECT_GE(tomado, 3 * kGrande);
+    h.takeWaits();
+
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLString(QStringLiteral("select hex(zeroblob(150000))")), QString(300000, u'0'));
+    EXPECT_EQ(h.takeWaits(), QList<qint64>{});
+    EXPECT_FALSE(budget.takeBytes(kGrande));
+    budget.giveBytes(tomado);
+}
+
+// An answer is counted in the budget while the database builds it, not once
+// it is built: a value the budget has no room for is refused before it is
+// made (a text of 60 MB would have cost about 300 MB, its copies and its
+// encoding, before the refusal), in the session's words, and the session goes
+// on; one that fits is answered and gives its share back.
+TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
+{
+    net::keepFreedMemory();
+    server::ServerConfig config;
+    config.messageBudgetBytes = 48 << 20;
+    Harness h(config);
+    Raw raw(h.server->port());
+    raw.send(Frame(ConnectMessage()));
+    ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+
+    ASSERT_TRUE(ResetPeakKb());
+    const qint64 antes = ResidentKb();
+    raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                               {QStringLiteral("select hex(randomblob(%1))").arg(30 << 20)})));
+    const QString recusa = ErrorOf(raw);
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("A resposta desta chamada ocuparia "))) << recusa.toStdString();
+    EXPECT_TRUE(recusa.endsWith(QStringLiteral("da memória do servidor de aplicação, que não a tem livre agora; tente novamente "
+                                               "mais tarde ou peça menos dados de uma vez.")))
+        << recusa.toStdString();
+    // The random half (30 MB) fitted; its text, its copies and encoding were never made.
+    EXPECT_LE(PeakKb() - antes, (config.messageBudgetBytes >> 10) + 16 * 1024) << "peak over the budget";
+    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (48 MB) está tomada")))
+        << h.logLines().join('\n').toStdString();
+
+    // The session goes on: an answer that fits is built and sent, its share given back.
+    raw.send(Frame(CallMessage(2, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                               {QStringLiteral("select hex(randomblob(%1))").arg(256 << 10)})));
+    const QCborMap resposta = raw.message();
+    ASSERT_EQ(resposta.value(net::msg::kType).toString(), net::msg::kAnswer);
+    EXPECT_EQ(resposta.value(net::msg::kResult).toArray().last().toString().size(), 512 << 10);
+    raw.send(Frame(CallMessage(3, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
+    EXPECT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), 42);
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+}
+
+// A session's thread builds its values in a heap of its own, and the server
+// keeps freed memory (as appserver runs): a value of 8 MB freed there stays
+// as that heap's free top, which trimming from another thread cannot reach.
+// When the session ends its thread gives it back.
+TEST(HostileClient, AnEndedSessionGivesItsThreadsHeapBack)
+{
+    net::keepFreedMemory();
+    Harness h;
+    // What the process's heaps hold from the system, in KB.
+    const auto heapsKb = [] { return qint64(mallinfo2().arena >> 10); };
+    constexpr int kBlob = 8 << 20;
+    qint64 withSession = 0;
+    {
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"),
+                                   {QStringLiteral("select length(randomblob(%1))").arg(kBlob)})));
+        ASSERT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), kBlob);
+        // The blob is freed; what any thread can give back goes now, so the
+        // figure below moves only by what the session's own heap returns.
+        net::returnFreedMemory();
+        withSession = heapsKb();
+        ASSERT_GE(withSession, kBlob >> 10);
+    }
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
+    EXPECT_LE(heapsKb(), withSession - (kBlob >> 10) + 1024) << "KB with the session: " << withSession;
+}
+
+// A session that gets no call for a while gives back the pages its database
+// connection caches, once; a call and another quiet spell, once more.
+TEST(HostileClient, AnIdleSessionGivesBackItsCachedPages)
+{
+    struct Released {
+        std::mutex m;
+        std::condition_variable changed;
+        int count = 0;
+        bool waitFor(int n)
+        {
+            std::unique_lock lock(m);
+            return changed.wait_for(lock, std::chrono::seconds(10), [&] { return count >= n; });
+        }
+    };
+    struct Counting : server::SqliteSqlSession {
+        explicit Counting(std::shared_ptr<Released> r) : SqliteSqlSession(QString()), released(std::move(r)) {}
+        void releaseMemory() override
+        {
+            std::lock_guard lock(released->m);
+            ++released->count;
+            released->changed.notify_all();
+        }
+        std::shared_ptr<Released> released;
+    };
+    auto released = std::make_shared<Released>();
+    server::ServerConfig config;
+    config.sql = [released] { return std::make_unique<Counting>(released); };
+    Harness h(config);
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    h.now += server::Session::kIdleMemoryMs;
+    ASSERT_TRUE(released->waitFor(1));
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 8")), 48);
+    h.now += server::Session::kIdleMemoryMs;
+    EXPECT_TRUE(released->waitFor(2));
+}
