@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <limits>
 #include <fcntl.h>
 #include <optional>
@@ -80,7 +81,9 @@ public:
     void aceitaSozinho()
     {
         pauseAccepting();
-        aceitacao_ = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+        const int escuta = int(socketDescriptor());
+        ::fcntl(escuta, F_SETFL, ::fcntl(escuta, F_GETFL) | O_NONBLOCK);  // accept returns when none waits
+        aceitacao_ = new QSocketNotifier(escuta, QSocketNotifier::Read, this);
         connect(aceitacao_, &QSocketNotifier::activated, this, [this] { aceita(); });
     }
 
@@ -548,15 +551,39 @@ private:
 
     // The connection at `handle` took the lowest descriptor free: when that
     // is one of the last kReservaDescritores the process may open, the
-    // connection idle the longest (one already answered and closing first)
-    // is cut to make room. With none idle the new one is refused. False: it was.
+    // connections idle the longest (those already answered and closing
+    // first) are cut until as many are free again. (Counted, not guessed from
+    // the handle: a descriptor freed below is taken by the next connection.)
+    // With none idle to cut the new one is refused. False: it was.
     bool abreEspaco(qintptr handle)
     {
         rlimit limite{};
         if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY ||
             handle < qintptr(limite.rlim_cur) - ServidorWeb::kReservaDescritores)
             return true;
-        QTcpSocket* cortar = nullptr;
+        int cortadas = 0;
+        for (qint64 livres = qint64(limite.rlim_cur) - descritoresAbertos(); livres < ServidorWeb::kReservaDescritores; ++livres) {
+            QTcpSocket* cortar = maisOciosa();
+            if (!cortar)
+                break;
+            anota(QStringLiteral("Conexão ociosa de %1 encerrada para atender outra: descritores de arquivo perto do limite de %2.")
+                      .arg(cortar->peerAddress().toString())
+                      .arg(qint64(limite.rlim_cur)));
+            cortar->abort();
+            ++cortadas;
+        }
+        if (cortadas > 0 || qint64(limite.rlim_cur) - descritoresAbertos() >= ServidorWeb::kReservaDescritores)
+            return true;
+        recusaSemDescritor(int(handle), QStringLiteral("descritores de arquivo perto do limite de %1 e nenhuma conexão ociosa")
+                                            .arg(qint64(limite.rlim_cur)));
+        return false;
+    }
+
+    // The open connection idle the longest (one already answered and closing
+    // first): none in the middle of a request or with answers waiting.
+    QTcpSocket* maisOciosa() const
+    {
+        QTcpSocket* escolhida = nullptr;
         qint64 desde = std::numeric_limits<qint64>::max();
         for (const auto& [socket, l] : conexoes_) {
             if (socket->state() != QAbstractSocket::ConnectedState || l->incompleta() || l->retida || socket->bytesToWrite() > 0)
@@ -564,19 +591,22 @@ private:
             const qint64 ociosa = l->descartando ? std::numeric_limits<qint64>::min() : std::max(l->ociosaDesdeMs, l->ultimoByteMs);
             if (ociosa < desde) {
                 desde = ociosa;
-                cortar = socket;
+                escolhida = socket;
             }
         }
-        if (!cortar) {
-            recusaSemDescritor(int(handle), QStringLiteral("descritores de arquivo perto do limite de %1 e nenhuma conexão ociosa")
-                                                .arg(qint64(limite.rlim_cur)));
-            return false;
+        return escolhida;
+    }
+
+    static int descritoresAbertos()
+    {
+        int abertos = 0;
+        if (DIR* pasta = ::opendir("/proc/self/fd")) {
+            while (const dirent* entrada = ::readdir(pasta))
+                abertos += entrada->d_name[0] != '.';
+            ::closedir(pasta);
+            --abertos;  // the folder's own
         }
-        anota(QStringLiteral("Conexão ociosa de %1 encerrada para atender outra: descritores de arquivo perto do limite de %2.")
-                  .arg(cortar->peerAddress().toString())
-                  .arg(qint64(limite.rlim_cur)));
-        cortar->abort();
-        return true;
+        return abertos;
     }
 
     // Takes the connections waiting (a bounded number a turn, so the others'
