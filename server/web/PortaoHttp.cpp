@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/Memory.h"
 
@@ -65,6 +66,7 @@ public:
     {
         devolucao_.setSingleShot(true);
         connect(&devolucao_, &QTimer::timeout, this, [] { net::returnFreedMemory(); });
+        connect(&vigias_, &QTimer::timeout, this, [this] { verificaTodas(); });
     }
     ~PortaoHttp() override
     {
@@ -163,6 +165,7 @@ private:
         qint64 ociosaDesdeMs;     // the last check that found answers waiting for the peer
         qint64 inicioPedidoMs = 0;  // the service's clock at the current request's first byte
         qint64 bytesPedido = 0;     // the bytes of the current request received so far
+        std::function<void()> verifica;  // the connection's check (vigia)
         QByteArray cabeca;        // the head read so far
         qint64 corpoRestante = 0;  // body bytes of the current request still to come
         bool descartando = false;
@@ -289,11 +292,7 @@ private:
         const int espera = web_.esperaEscrita();
         escrita->vigia.emplace(espera, web_.agora());
         connect(socket, &QTcpSocket::bytesWritten, socket, [escrita](qint64 n) { escrita->entregues += n; });
-        auto* vigia = new QTimer(socket);
-        // A coarse timer may fire early and leave the cut to the next check.
-        vigia->setTimerType(Qt::PreciseTimer);
-        vigia->setInterval(std::min(VigiaEscrita::intervalo(espera), VigiaEscrita::intervalo(web_.esperaCorpo())));
-        connect(vigia, &QTimer::timeout, socket, [this, socket, escrita, l = leitura.get()] {
+        leitura->verifica = [this, socket, escrita, l = leitura.get()] {
             const qint64 agora = web_.agora();
             int naFila = 0;  // in the system's buffer, not yet taken by the peer
             if (::ioctl(int(socket->socketDescriptor()), TIOCOUTQ, &naFila) != 0)
@@ -302,9 +301,31 @@ private:
                 return;
             if (escrita->vigia->corta(agora, escrita->entregues - naFila, socket->bytesToWrite() + naFila))
                 socket->abort();
-        });
-        connect(socket, &QTcpSocket::disconnected, vigia, &QTimer::stop);
-        vigia->start();
+        };
+        // One timer checks every connection, as often as the shorter wait
+        // needs (a timer of their own cost thousands of idle connections most
+        // of a processor); a coarse timer may fire early and leave the cut to
+        // the next check.
+        const int intervalo = std::min(VigiaEscrita::intervalo(espera), VigiaEscrita::intervalo(web_.esperaCorpo()));
+        if (!vigias_.isActive() || vigias_.interval() != intervalo) {
+            vigias_.setTimerType(Qt::PreciseTimer);
+            vigias_.start(intervalo);
+        }
+    }
+
+    // The check of every connection still connected (verifica).
+    void verificaTodas()
+    {
+        std::vector<QPointer<QTcpSocket>> abertas;
+        abertas.reserve(conexoes_.size());
+        for (const auto& par : conexoes_)
+            abertas.emplace_back(par.first);
+        for (const QPointer<QTcpSocket>& socket : abertas) {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            if (const auto l = conexoes_.find(socket.data()); l != conexoes_.end() && l->second->verifica)
+                l->second->verifica();
+        }
     }
 
     // A request under way whose bytes stopped for the service's wait, or that
@@ -682,6 +703,7 @@ private:
     QPointer<QObject> servidorHttp_;
     std::shared_ptr<Pendentes> pendentes_ = std::make_shared<Pendentes>();
     QTimer devolucao_;
+    QTimer vigias_;
     QList<QPair<QPointer<QTcpSocket>, std::shared_ptr<Leitura>>> aSeguir_;  // connections the server has not taken yet
     std::unordered_map<QTcpSocket*, Leitura*> conexoes_;  // those open
     QSocketNotifier* aceitacao_ = nullptr;
