@@ -5,14 +5,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-// A blocking connection to the port on loopback, or -1.
-inline int RawConnect(quint16 port)
+// A blocking connection to the port on loopback, or -1 (also when it has not
+// been taken within `waitSeconds`, when given: a server that takes none
+// leaves connections waiting in the system's queue until it is full).
+inline int RawConnect(quint16 port, int waitSeconds = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    const timeval wait{waitSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);

@@ -114,7 +114,7 @@ QString UserPost(quint16 port, qint64 bytes)
 {
     QElapsedTimer t;
     t.start();
-    const int fd = RawConnect(port);
+    const int fd = RawConnect(port, 20);
     if (fd < 0)
         return QStringLiteral("no connection");
     const timeval wait{20, 0};
@@ -139,21 +139,24 @@ void Idle(const QString& appserver, int count, rlim_t maxFiles, QTextStream& out
         return;
     const qint64 idle = web.rss();
     const qint64 cpuBefore = web.cpuMs();
+    QElapsedTimer t;
+    t.start();
     std::vector<int> peers;
     for (int i = 0; i < count; ++i)
-        if (const int fd = RawConnect(web.port); fd >= 0)
+        if (const int fd = RawConnect(web.port, 2); fd >= 0)
             peers.push_back(fd);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const qint64 with = web.rss();
     const QString user = UserPost(web.port, 2000);
     std::this_thread::sleep_for(std::chrono::seconds(13));
     const qint64 cpu = web.cpuMs() - cpuBefore;
+    const qint64 elapsed = t.elapsed();
     const int open = CountOpen(peers);
     const int logged = web.logLines("appserver: Conexão");
     CloseAll(peers);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     out << QStringLiteral("web stand-in, %1 connections sending nothing%2: resident idle %3 MB, with them %4 MB, "
-                          "processor %5 s over 15 s, a user's POST: %6, still connected 15 s on: %7, log lines: %8, "
+                          "processor %5 s in %10 s, a user's POST: %6, still connected 15 s on: %7, log lines: %8, "
                           "after they closed %9 MB\n")
                .arg(count)
                .arg(maxFiles ? QStringLiteral(" (open files limited to %1)").arg(maxFiles) : QString())
@@ -164,6 +167,7 @@ void Idle(const QString& appserver, int count, rlim_t maxFiles, QTextStream& out
                .arg(open)
                .arg(logged)
                .arg(web.rss() / 1024)
+               .arg(double(elapsed) / 1000.0, 0, 'f', 1)
            << Qt::flush;
 }
 
@@ -217,7 +221,7 @@ void Trickling(const QString& appserver, const QString& what, int count, const Q
     const int open = CountOpen(peers);
     CloseAll(peers);
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    out << QStringLiteral("web stand-in, %1 %2 (connected and sent in %3 s, %4 refused at once): resident idle %5 MB, "
+    out << QStringLiteral("web stand-in, %1 %2 (connected and sent in %3 s, %4 answered and closed by then): resident idle %5 MB, "
                           "at most %6 MB, a user's 200 KB POST 2 s in: %7, 15 s in: %8, still connected 20 s on: %9, "
                           "after they closed %10 MB\n")
                .arg(count)
