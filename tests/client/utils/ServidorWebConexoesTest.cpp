@@ -17,12 +17,61 @@ using teste::Pedido;
 using teste::Resposta;
 using teste::Separa;
 using teste::parQueNaoLe;
-using ServidorWebConexoes = teste::ServidorWebFixture;
-
 void envia(int par, const QByteArray& bytes)
 {
     ASSERT_EQ(::send(par, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), ssize_t(bytes.size()));
 }
+
+// The first answer a peer gets (what came before the service closed, if it did).
+QByteArray respostaDe(int par)
+{
+    QByteArray recebido;
+    const QDeadlineTimer prazo(10000);
+    while (!recebido.contains("\r\n\r\n") && !prazo.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        char bloco[4096];
+        const ssize_t n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT);
+        if (n == 0)
+            break;
+        if (n > 0)
+            recebido.append(bloco, n);
+    }
+    return recebido;
+}
+
+class ServidorWebConexoes : public teste::ServidorWebFixture {
+protected:
+    // Runs the service until it holds no more than `n` connections (a closed
+    // one goes once its socket is deleted).
+    void ateConexoes(int n)
+    {
+        const QDeadlineTimer prazo(10000);
+        while (servidor.conexoes() > n && !prazo.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // Opens busy peers (each in the middle of a head) into `pares` until the
+    // service refuses one: its answer (empty when none was refused).
+    QByteArray ocupaAteRecusar(std::vector<int>& pares)
+    {
+        for (int i = 0; i < 300; ++i) {
+            const int par = parQueNaoLe(servidor.porta());
+            if (par < 0)
+                return {};
+            pares.push_back(par);
+            ::send(par, "GET /api/eco HTTP/1.1\r\n", 23, MSG_NOSIGNAL);
+            const QDeadlineTimer prazo(10000);
+            while (servidor.conexoes() < int(pares.size()) && !prazo.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+                char bloco[4096];
+                if (const ssize_t n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT); n > 0)
+                    return QByteArray(bloco, int(n));
+            }
+        }
+        return {};
+    }
+};
 
 // A connection that sends nothing is answered 408 and closed the wait after
 // it opened; one idle the wait after its answer is closed without another
@@ -145,11 +194,7 @@ TEST_F(ServidorWebConexoes, HeadsAndSmallBodiesCountInTheBoundForRequestsArrivin
 
     // The head's peer goes: its 60,000 bytes are free for the next.
     ::close(cabeca);
-    const QDeadlineTimer prazo(10000);
-    while (servidor.conexoes() > 1 && !prazo.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ateConexoes(1);
     Cliente quarto(servidor.porta());
     const QByteArray eco = QByteArray(20000, 'e');
     EXPECT_TRUE(quarto.pede(Pedido("/api/eco", token, eco.size(), eco)).endsWith("\r\n\r\n" + eco));
@@ -218,43 +263,12 @@ TEST_F(ServidorWebConexoes, AtTheDescriptorLimitWhoeverConnectsIsAnswered)
     });
     // The token's connection goes idle and is closed: none is idle now.
     agora += ServidorWeb::kEsperaCorpoMs;
-    const QDeadlineTimer fechadas(10000);
-    while (servidor.conexoes() > 0 && !fechadas.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ateConexoes(0);
     const LimiteDeDescritores limite;
-    const auto recebe = [](int par) {
-        QByteArray recebido;
-        const QDeadlineTimer prazo(10000);
-        while (!recebido.contains("\r\n\r\n") && !prazo.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-            char bloco[4096];
-            const ssize_t n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT);
-            if (n == 0)
-                break;
-            if (n > 0)
-                recebido.append(bloco, n);
-        }
-        return recebido;
-    };
     const QByteArray ocupado = R"({"message":"O serviço está com conexões demais abertas; tente novamente em instantes."})";
 
-    // Busy peers (each in the middle of a head) until one is refused.
-    QByteArray recusa;
-    for (int i = 0; i < 300 && recusa.isEmpty(); ++i) {
-        const int par = parQueNaoLe(servidor.porta());
-        ASSERT_GE(par, 0) << "no descriptor for peer " << i;
-        pares.push_back(par);
-        envia(par, "GET /api/eco HTTP/1.1\r\n");
-        const QDeadlineTimer prazo(10000);
-        while (servidor.conexoes() < int(pares.size()) && recusa.isEmpty() && !prazo.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-            char bloco[4096];
-            if (const ssize_t n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT); n > 0)
-                recusa = QByteArray(bloco, int(n));
-        }
-    }
+    // Busy peers until one is refused.
+    const QByteArray recusa = ocupaAteRecusar(pares);
     EXPECT_EQ(Separa(recusa).status, "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(Separa(recusa).corpo, ocupado);
     ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
@@ -263,7 +277,7 @@ TEST_F(ServidorWebConexoes, AtTheDescriptorLimitWhoeverConnectsIsAnswered)
 
     // One peer ends its request and is answered: idle now, it makes room for a user.
     envia(pares.front(), "Authorization: " + token + "\r\n\r\n");
-    ASSERT_TRUE(recebe(pares.front()).startsWith("HTTP/1.1 200"));
+    ASSERT_TRUE(respostaDe(pares.front()).startsWith("HTTP/1.1 200"));
     agora += 1000;
     {
         Cliente usuario(servidor.porta());
@@ -275,11 +289,7 @@ TEST_F(ServidorWebConexoes, AtTheDescriptorLimitWhoeverConnectsIsAnswered)
     // Every descriptor taken but one, for a user's side of the connection:
     // the service has none for it, and answers it all the same. (Once the
     // service holds only the busy peers: the first was cut, the last refused.)
-    const QDeadlineTimer prazoFechadas(10000);
-    while (servidor.conexoes() > int(pares.size()) - 2 && !prazoFechadas.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ateConexoes(int(pares.size()) - 2);
     std::vector<int> tomados;
     const auto devolve = qScopeGuard([&] {
         for (const int fd : tomados)
@@ -295,7 +305,7 @@ TEST_F(ServidorWebConexoes, AtTheDescriptorLimitWhoeverConnectsIsAnswered)
     ASSERT_GE(ultimo, 0);
     pares.push_back(ultimo);
     envia(ultimo, Pedido("/api/eco", token, 2, "{}"));
-    EXPECT_EQ(Separa(recebe(ultimo)).corpo, ocupado);
+    EXPECT_EQ(Separa(respostaDe(ultimo)).corpo, ocupado);
     ASSERT_EQ(log.size(), 3) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log[2].startsWith(QStringLiteral("Conexão de 127.0.0.1 recusada (503): descritores de arquivo esgotados")))
         << log[2].toStdString();
@@ -307,11 +317,7 @@ TEST_F(ServidorWebConexoes, AtTheDescriptorLimitWhoeverConnectsIsAnswered)
     for (const int par : pares)
         ::close(par);
     pares.clear();
-    const QDeadlineTimer prazo(10000);
-    while (servidor.conexoes() > 0 && !prazo.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ateConexoes(0);
     Cliente depois(servidor.porta());
     EXPECT_EQ(Separa(depois.pede(Pedido("/api/eco", token, 2, "{}"))).corpo, "{}");
 }
