@@ -23,9 +23,8 @@
 //     none, with the default budget and with 256 MB: the server's resident
 //     memory idle, at its peak and after the sessions closed (goal: the peak
 //     near the budget plus the idle size; after, near the idle size);
-//   - with it, alone (ZELT_BENCH_ONLY=web): 200 peers stalling before the end
-//     of a 1,000,000-byte body on the web stand-in: its memory with them and
-//     after, and how many it still holds past its wait for a body.
+//   - with it, alone (ZELT_BENCH_ONLY=web): the web stand-in against peers
+//     that hold its connections (WebPeersBench.h).
 // Run: build/bench/bench_server_load build/server/appserver
 // (ZELT_BENCH_ONLY=growth runs the last case alone.)
 // (the machine's load shows in the times: say it with the figures).
@@ -50,6 +49,8 @@
 #include <latch>
 #include <mutex>
 
+#include "bench/server/RawPeer.h"
+#include "bench/server/WebPeersBench.h"
 #include "db/DemoData.h"
 #include "platform/net/FrameChannel.h"
 #include "platform/net/Memory.h"
@@ -98,20 +99,6 @@ void ResetPeakRss()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
-}
-
-int RawConnect(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 QByteArray ConnectFrame()
@@ -652,19 +639,6 @@ QByteArray CallFrame(qint64 id, const QString& method, const QCborArray& args)
                           0);
 }
 
-// A raw peer that sends all of `bytes` (its socket blocking).
-bool SendAll(int fd, const QByteArray& bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
 // `sessions` logged-in peers each send three calls whose answers are 20 MB of
 // text and read none of them, against one appserver process with the given
 // budget: its resident memory idle, at its peak while they wait, and once
@@ -743,82 +717,6 @@ void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budg
            << Qt::flush;
 }
 
-// 200 peers without a token each send 999,900 bytes of a declared
-// 1,000,000-byte body to the web stand-in and stall: its resident memory
-// idle, with them stalled, and once it has closed them; how many it still
-// holds after its wait for a body (10 s).
-void BodiesThatStopArriving(const QString& appserver, QTextStream& out)
-{
-    QProcess web;
-    web.setProcessChannelMode(QProcess::MergedChannels);
-    web.start(appserver, {QStringLiteral("--web"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                          QStringLiteral("0")});
-    static const QRegularExpression portRe(QStringLiteral("porta (\\d+)"));
-    QByteArray seen;
-    quint16 port = 0;
-    while (port == 0 && web.waitForReadyRead(30000)) {
-        seen += web.readAll();
-        const auto m = portRe.match(QString::fromUtf8(seen));
-        if (m.hasMatch())
-            port = quint16(m.captured(1).toUInt());
-    }
-    if (port == 0) {
-        out << "the web stand-in gave no port: " << seen << "\n";
-        return;
-    }
-    const auto rss = [&] {
-        QFile f(QStringLiteral("/proc/%1/status").arg(web.processId()));
-        f.open(QIODevice::ReadOnly);
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        return qint64(-1);
-    };
-    const qint64 idle = rss();
-    const QByteArray part = "POST /api/fiscal/tributacao HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                            "Content-Length: 1000000\r\n\r\n" +
-                            QByteArray(999900, ' ');
-    std::vector<int> peers;
-    std::vector<std::thread> senders;
-    std::mutex m;
-    for (int i = 0; i < 200; ++i)
-        senders.emplace_back([&] {
-            const int fd = RawConnect(port);
-            if (fd < 0)
-                return;
-            SendAll(fd, part);
-            std::lock_guard lock(m);
-            peers.push_back(fd);
-        });
-    for (std::thread& t : senders)
-        t.join();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const qint64 stalled = rss();
-    std::this_thread::sleep_for(std::chrono::seconds(12));
-    int open = 0;
-    for (const int fd : peers) {
-        char sink[4096];
-        ssize_t n;
-        while ((n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0) {
-        }
-        if (n < 0)
-            ++open;
-    }
-    for (const int fd : peers)
-        ::close(fd);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const qint64 after = rss();
-    out << QStringLiteral("web stand-in, 200 peers stalled before the end of a 1,000,000-byte body: resident idle %1 MB, "
-                          "with them %2 MB, still connected 14 s later: %3, after they closed %4 MB\n")
-               .arg(idle / 1024)
-               .arg(stalled / 1024)
-               .arg(open)
-               .arg(after / 1024)
-           << Qt::flush;
-    ::kill(pid_t(web.processId()), SIGTERM);
-    web.waitForFinished(10000);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -841,7 +739,7 @@ int main(int argc, char** argv)
             return 1;
         const QString appserver = QString::fromLocal8Bit(argv[1]);
         if (qgetenv("ZELT_BENCH_ONLY") == "web") {
-            BodiesThatStopArriving(appserver, out);
+            WebPeers(appserver, out);
             return 0;
         }
         const int sessions = qEnvironmentVariableIsSet("ZELT_BENCH_SESSIONS") ? qEnvironmentVariableIntValue("ZELT_BENCH_SESSIONS") : 30;

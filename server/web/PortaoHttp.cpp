@@ -3,14 +3,22 @@
 
 #include <QHttpServer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <limits>
+#include <fcntl.h>
 #include <optional>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/net/Memory.h"
 
@@ -30,13 +38,22 @@ namespace {
 // gate frames every byte once: it notes how many of the bytes left unread it
 // has framed already, and on the next signal reads only what came after them.
 //
-// Bodies still arriving hold together at most the service's bound (by the
-// lengths their heads declare; a request whose body would pass it is answered
-// 503 from its head), and a request whose head or body gets no byte for the
-// service's wait is answered 408 and its connection closed: peers that send
-// part of a body and stall neither fill the memory nor keep their
-// connections. Once connections that held large requests have closed, the
-// freed memory goes back to the system.
+// Requests still arriving hold together at most the service's bound (a head
+// by the bytes read of it, a body by the length its head declares; a request
+// that would pass it is answered 503 from its head), and a request whose head
+// or body gets no byte for the service's wait, or that has not arrived whole
+// in its time (the wait plus a second for every kTaxaMinima bytes of it), is
+// answered 408 and its connection closed: peers that send part of a request
+// and stall, or trickle it, neither fill the memory nor keep their
+// connections. Nor do connections that send nothing: one without any request
+// is answered 408 at the wait, one idle after its answers is closed. Once
+// connections have closed, the freed memory goes back to the system.
+//
+// Whoever connects is answered: when a connection takes one of the last
+// descriptors the process may open, the gate closes the connection idle the
+// longest to make room, or, with every connection busy, answers the new one
+// 503 and closes it. Should the system have no descriptor at all for the next
+// connection, the gate gives up the one it keeps spare to answer it so.
 //
 // The socket holds no more than kMaxRetidoBytes of a peer's requests the HTTP
 // server has not taken (a request larger than that up to its end, so it can be
@@ -49,10 +66,28 @@ public:
     {
         devolucao_.setSingleShot(true);
         connect(&devolucao_, &QTimer::timeout, this, [] { net::returnFreedMemory(); });
+        connect(&vigias_, &QTimer::timeout, this, [this] { verificaTodas(); });
+    }
+    ~PortaoHttp() override
+    {
+        if (reservaFd_ >= 0)
+            ::close(reservaFd_);
     }
 
     static constexpr int kEsperaRecusaMs = 2000;
     static constexpr qint64 kMaxRetidoBytes = ServidorWeb::kMaxPedidosRetidos;
+
+    // Called once it listens: the gate takes the connections itself. Qt's
+    // server would retry a connection the system has no descriptor for on
+    // every turn of the event loop, answering no one and spinning.
+    void aceitaSozinho()
+    {
+        pauseAccepting();
+        const int escuta = int(socketDescriptor());
+        ::fcntl(escuta, F_SETFL, ::fcntl(escuta, F_GETFL) | O_NONBLOCK);  // accept returns when none waits
+        aceitacao_ = new QSocketNotifier(escuta, QSocketNotifier::Read, this);
+        connect(aceitacao_, &QSocketNotifier::activated, this, [this] { aceita(); });
+    }
 
     // Called once the HTTP server is bound: from then on the gate also sees
     // each connection after the server's handler, and what it left unread.
@@ -70,6 +105,8 @@ public:
 protected:
     void incomingConnection(qintptr handle) override
     {
+        if (!abreEspaco(handle))
+            return;
         auto* socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(handle)) {
             delete socket;
@@ -86,36 +123,49 @@ protected:
         connect(socket, &QTcpSocket::disconnected, socket, [socket] {
             QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
         });
-        connect(socket, &QObject::destroyed, this, [this, leitura] {
+        connect(socket, &QObject::destroyed, this, [this, socket, leitura] {
             leitura->libera();
-            if (leitura->recebidos >= kDevolveDepoisDe)
-                devolveMemoria();
+            conexoes_.erase(socket);
+            devolveMemoria();
         });
+        conexoes_.emplace(socket, leitura.get());
         vigia(socket, leitura);
         aSeguir_.append({socket, leitura});
         addPendingConnection(socket);
     }
 
 private:
-    // A connection that carried more than this makes the gate give the freed
-    // memory back once it has closed.
-    static constexpr qint64 kDevolveDepoisDe = ServidorWeb::kCorpoLivre;
-
+    // What the requests still arriving hold together (a head by its bytes
+    // read, a body by its declared length), and of it the bodies over kCorpoLivre.
+    struct Pendentes {
+        qint64 todos = 0;
+        qint64 grandes = 0;
+    };
     struct Leitura {
-        Leitura(std::shared_ptr<qint64> pendentes, qint64 agoraMs) : pendentes(std::move(pendentes)), ultimoByteMs(agoraMs) {}
-        ~Leitura() { libera(); }
-        // The body's share of the bodies still arriving goes back.
-        void libera()
+        Leitura(std::shared_ptr<Pendentes> pendentes, qint64 agoraMs)
+            : pendentes(std::move(pendentes)), ultimoByteMs(agoraMs), ociosaDesdeMs(agoraMs)
         {
-            *pendentes -= reservado;
-            reservado = 0;
         }
+        ~Leitura() { libera(); }
+        // This request's share of the requests still arriving becomes `bytes`.
+        void reserva(qint64 bytes)
+        {
+            pendentes->todos += bytes - reservado;
+            pendentes->grandes += grande(bytes) - grande(reservado);
+            reservado = bytes;
+        }
+        void libera() { reserva(0); }
         // A request has begun and not ended: part of its head, or its body still to come.
         // (Not while the gate itself holds its requests unread.)
         bool incompleta() const { return !descartando && !retida && (!cabeca.isEmpty() || corpoRestante > 0); }
-        std::shared_ptr<qint64> pendentes;  // the gate's count of the bodies still arriving
+        static qint64 grande(qint64 bytes) { return bytes > ServidorWeb::kCorpoLivre ? bytes : 0; }
+        std::shared_ptr<Pendentes> pendentes;
         qint64 reservado = 0;     // this request's share of it
         qint64 ultimoByteMs;      // the service's clock at the last bytes
+        qint64 ociosaDesdeMs;     // the last check that found answers waiting for the peer
+        qint64 inicioPedidoMs = 0;  // the service's clock at the current request's first byte
+        qint64 bytesPedido = 0;     // the bytes of the current request received so far
+        std::function<void()> verifica;  // the connection's check (vigia)
         QByteArray cabeca;        // the head read so far
         qint64 corpoRestante = 0;  // body bytes of the current request still to come
         bool descartando = false;
@@ -152,41 +202,44 @@ private:
         l.jaLidos = disponiveis;
         const qint64 inicio = l.recebidos;
         l.recebidos += novos.size();
+        const qint64 agora = web_.agora();
         if (!novos.isEmpty())
-            l.ultimoByteMs = web_.agora();
+            l.ultimoByteMs = agora;
         qsizetype p = 0;
         // Past the last request nothing is framed: it is never served.
         while (p < novos.size() && l.fimUltima < 0) {
             if (l.corpoRestante > 0) {
                 const qint64 n = std::min<qint64>(l.corpoRestante, novos.size() - p);
                 l.corpoRestante -= n;
+                l.bytesPedido += n;
                 p += n;
                 if (l.corpoRestante == 0)
                     l.libera();  // whole: the HTTP server takes it now
                 continue;
             }
             const qsizetype antes = l.cabeca.size();
-            l.cabeca += novos.mid(p, ServidorWeb::kMaxCabecalho + 4 - antes);
+            if (antes == 0)
+                l.inicioPedidoMs = agora;
+            l.cabeca += novos.mid(p, ServidorWeb::kMaxCabecalho - antes);
             const auto [fim, marca] = fimDaCabeca(l.cabeca, std::max<qsizetype>(0, antes - 2));
             if (fim < 0) {
-                if (l.cabeca.size() > ServidorWeb::kMaxCabecalho)
-                    return recusa(socket, l, {},
-                                  {431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho), {}});
-                return;
+                // All the head may be read without its end: it can only be longer.
+                if (l.cabeca.size() >= ServidorWeb::kMaxCabecalho)
+                    return recusa(socket, l, {}, longaDemais(l.cabeca));
+                l.bytesPedido = l.cabeca.size();
+                if (!cabe(l, l.bytesPedido))
+                    return recusa(socket, l, {}, ocupado());
+                return l.reserva(l.bytesPedido);
             }
             p += fim + marca - antes;
+            l.bytesPedido = fim + marca;
             const ServidorWeb::Cabeca c = leCabeca(l.cabeca.left(fim));
             l.cabeca.clear();
             if (const auto motivo = web_.recusaPelaCabeca(c))
                 return recusa(socket, l, c, *motivo);
-            if (c.tamanho > ServidorWeb::kCorpoLivre) {
-                if (*pendentes_ + c.tamanho > web_.limiteCorposPendentes())
-                    return recusa(socket, l, c,
-                                  {503, QStringLiteral("O serviço está recebendo dados demais de uma vez; tente novamente em instantes."),
-                                   {}});
-                l.reservado = c.tamanho;
-                *pendentes_ += c.tamanho;
-            }
+            if (!cabe(l, c.tamanho))
+                return recusa(socket, l, c, ocupado());
+            l.reserva(c.tamanho);
             l.corpoRestante = c.tamanho;
             if (c.fecha)
                 l.fimUltima = inicio + p + c.tamanho;
@@ -197,12 +250,38 @@ private:
         }
     }
 
+    // Whether a request of `bytes` fits in what the requests still arriving may
+    // hold together, the connection's own share given back: the bound for the
+    // bodies over kCorpoLivre, a quarter more for all.
+    bool cabe(const Leitura& l, qint64 bytes) const
+    {
+        const qint64 limite = web_.limiteCorposPendentes();
+        return pendentes_->todos - l.reservado + bytes <= limite + limite / 4 &&
+               pendentes_->grandes - Leitura::grande(l.reservado) + Leitura::grande(bytes) <= limite;
+    }
+    static ServidorWeb::Recusa ocupado()
+    {
+        return {503, QStringLiteral("O serviço está recebendo dados demais de uma vez; tente novamente em instantes."), {}};
+    }
+    // A head that reached the limit without its end: its request line alone
+    // (past the blank lines a request may follow) is the target too long,
+    // else its header fields are.
+    static ServidorWeb::Recusa longaDemais(const QByteArray& cabeca)
+    {
+        qsizetype linha = 0;
+        while (linha < cabeca.size() && (cabeca[linha] == '\r' || cabeca[linha] == '\n'))
+            ++linha;
+        if (cabeca.indexOf('\n', linha) < 0)
+            return {414, QStringLiteral("Endereço da requisição acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho), {}};
+        return {431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho), {}};
+    }
+
     // A peer that takes none of the bytes waiting for it (in the socket's
     // buffer or the system's) for the service's wait is let go (VigiaEscrita):
     // the connection is cut and the HTTP server deletes the socket with its
     // buffer. What the peer has taken is counted as what was handed to the
-    // system less what the system still holds. A request whose bytes stop
-    // arriving for the service's wait is answered 408 and the connection closed.
+    // system less what the system still holds. A request or a connection past
+    // its time is ended (venceu).
     void vigia(QTcpSocket* socket, const std::shared_ptr<Leitura>& leitura)
     {
         struct Escrita {
@@ -213,26 +292,76 @@ private:
         const int espera = web_.esperaEscrita();
         escrita->vigia.emplace(espera, web_.agora());
         connect(socket, &QTcpSocket::bytesWritten, socket, [escrita](qint64 n) { escrita->entregues += n; });
-        auto* vigia = new QTimer(socket);
-        // A coarse timer may fire early and leave the cut to the next check.
-        vigia->setTimerType(Qt::PreciseTimer);
-        vigia->setInterval(std::min(VigiaEscrita::intervalo(espera), VigiaEscrita::intervalo(web_.esperaCorpo())));
-        connect(vigia, &QTimer::timeout, socket, [this, socket, escrita, l = leitura.get()] {
+        leitura->verifica = [this, socket, escrita, l = leitura.get()] {
             const qint64 agora = web_.agora();
-            if (l->incompleta() && agora - l->ultimoByteMs >= web_.esperaCorpo())
-                return recusa(socket, *l, {},
-                              {408, QStringLiteral("O pedido parou de chegar: nada recebido em %1 s.")
-                                        .arg(QString::number(web_.esperaCorpo() / 1000.0, 'f', web_.esperaCorpo() % 1000 ? 1 : 0)),
-                               {}});
             int naFila = 0;  // in the system's buffer, not yet taken by the peer
             if (::ioctl(int(socket->socketDescriptor()), TIOCOUTQ, &naFila) != 0)
                 naFila = 0;
+            if (venceu(socket, *l, agora, socket->bytesToWrite() + naFila))
+                return;
             if (escrita->vigia->corta(agora, escrita->entregues - naFila, socket->bytesToWrite() + naFila))
                 socket->abort();
-        });
-        connect(socket, &QTcpSocket::disconnected, vigia, &QTimer::stop);
-        vigia->start();
+        };
+        // One timer checks every connection, as often as the shorter wait
+        // needs (a timer of their own cost thousands of idle connections most
+        // of a processor); a coarse timer may fire early and leave the cut to
+        // the next check.
+        const int intervalo = std::min(VigiaEscrita::intervalo(espera), VigiaEscrita::intervalo(web_.esperaCorpo()));
+        if (!vigias_.isActive() || vigias_.interval() != intervalo) {
+            vigias_.setTimerType(Qt::PreciseTimer);
+            vigias_.start(intervalo);
+        }
     }
+
+    // The check of every connection still connected (verifica).
+    void verificaTodas()
+    {
+        std::vector<QPointer<QTcpSocket>> abertas;
+        abertas.reserve(conexoes_.size());
+        for (const auto& par : conexoes_)
+            abertas.emplace_back(par.first);
+        for (const QPointer<QTcpSocket>& socket : abertas) {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            if (const auto l = conexoes_.find(socket.data()); l != conexoes_.end() && l->second->verifica)
+                l->second->verifica();
+        }
+    }
+
+    // A request under way whose bytes stopped for the service's wait, or that
+    // has not arrived whole in its time, is answered 408 and its connection
+    // closed; so is a connection that sent nothing the wait after it opened.
+    // One idle the wait after its answers went out (none waiting for the
+    // peer) is closed without a word: a client that sends its next request
+    // as it closes sees the connection close before any answer, which tells
+    // it to send it again on a new one; an answer of its own might be read as
+    // the answer to that request. True: the connection is ending.
+    bool venceu(QTcpSocket* socket, Leitura& l, qint64 agora, qint64 aEnviar)
+    {
+        const qint64 espera = web_.esperaCorpo();
+        const auto fora = [&](const QString& texto) {
+            recusa(socket, l, {}, {408, texto, {}});
+            return true;
+        };
+        if (l.incompleta()) {
+            if (agora - l.ultimoByteMs >= espera)
+                return fora(QStringLiteral("O pedido parou de chegar: nada recebido em %1 s.").arg(segundos(espera)));
+            if (agora - l.inicioPedidoMs >= espera + l.bytesPedido * 1000 / ServidorWeb::kTaxaMinima)
+                return fora(QStringLiteral("O pedido chegou devagar demais: incompleto após %1 s.").arg(segundos(agora - l.inicioPedidoMs)));
+            return false;
+        }
+        if (l.retida || l.descartando || aEnviar > 0) {
+            l.ociosaDesdeMs = agora;
+            return false;
+        }
+        if (agora - std::max(l.ociosaDesdeMs, l.ultimoByteMs) < espera)
+            return false;
+        if (l.recebidos == 0)
+            return fora(QStringLiteral("Nenhum pedido recebido em %1 s.").arg(segundos(espera)));
+        encerra(socket, l);
+        return true;
+    }
+    static QString segundos(qint64 ms) { return QString::number(ms / 1000.0, 'f', ms % 1000 ? 1 : 0).replace(u'.', u','); }
 
     // Gives the memory freed by closed connections back to the system, once a
     // second at most: the heap keeps what large requests used (a morning of
@@ -415,6 +544,14 @@ private:
         l.libera();
         if (!c.metodo.isEmpty())
             web_.registraRecusa(c);
+        // An answer to HEAD has the head of the answer to GET only.
+        socket->write(resposta(motivo, c.metodo == "HEAD"));
+        encerra(socket, l);
+    }
+
+    // The whole answer of a refusal, which closes its connection.
+    static QByteArray resposta(const ServidorWeb::Recusa& motivo, bool soCabeca)
+    {
         static const QHash<int, QByteArray> motivos{{400, "Bad Request"},
                                                    {401, "Unauthorized"},
                                                    {404, "Not Found"},
@@ -422,23 +559,157 @@ private:
                                                    {408, "Request Timeout"},
                                                    {411, "Length Required"},
                                                    {413, "Payload Too Large"},
+                                                   {414, "URI Too Long"},
                                                    {431, "Request Header Fields Too Large"},
                                                    {501, "Not Implemented"},
                                                    {503, "Service Unavailable"}};
-        // An answer to HEAD has the head of the answer to GET only.
         const QByteArray corpo = ServidorWeb::corpoRecusa(motivo.texto);
-        socket->write("HTTP/1.1 " + QByteArray::number(motivo.status) + ' ' + motivos.value(motivo.status) +
-                      "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(corpo.size()) +
-                      (motivo.permitidos.isEmpty() ? QByteArray() : "\r\nAllow: " + motivo.permitidos) +
-                      "\r\nConnection: close\r\n\r\n" + (c.metodo == "HEAD" ? QByteArray() : corpo));
-        encerra(socket, l);
+        return "HTTP/1.1 " + QByteArray::number(motivo.status) + ' ' + motivos.value(motivo.status) +
+               "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(corpo.size()) +
+               (motivo.permitidos.isEmpty() ? QByteArray() : "\r\nAllow: " + motivo.permitidos) + "\r\nConnection: close\r\n\r\n" +
+               (soCabeca ? QByteArray() : corpo);
+    }
+
+    // The connection at `handle` took the lowest descriptor free: when that
+    // is one of the last kReservaDescritores the process may open, the
+    // connections idle the longest (those already answered and closing
+    // first) are cut until as many are free again. (Counted, not guessed from
+    // the handle: a descriptor freed below is taken by the next connection.)
+    // With none idle to cut the new one is refused. False: it was.
+    bool abreEspaco(qintptr handle)
+    {
+        rlimit limite{};
+        if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY ||
+            handle < qintptr(limite.rlim_cur) - ServidorWeb::kReservaDescritores)
+            return true;
+        int cortadas = 0;
+        for (qint64 livres = qint64(limite.rlim_cur) - descritoresAbertos(); livres < ServidorWeb::kReservaDescritores; ++livres) {
+            QTcpSocket* cortar = maisOciosa();
+            if (!cortar)
+                break;
+            anota(QStringLiteral("Conexão ociosa de %1 encerrada para atender outra: descritores de arquivo perto do limite de %2.")
+                      .arg(cortar->peerAddress().toString())
+                      .arg(qint64(limite.rlim_cur)));
+            cortar->abort();
+            ++cortadas;
+        }
+        if (cortadas > 0 || qint64(limite.rlim_cur) - descritoresAbertos() >= ServidorWeb::kReservaDescritores)
+            return true;
+        recusaSemDescritor(int(handle), QStringLiteral("descritores de arquivo perto do limite de %1 e nenhuma conexão ociosa")
+                                            .arg(qint64(limite.rlim_cur)));
+        return false;
+    }
+
+    // The open connection idle the longest (one already answered and closing
+    // first): none in the middle of a request or with answers waiting.
+    QTcpSocket* maisOciosa() const
+    {
+        QTcpSocket* escolhida = nullptr;
+        qint64 desde = std::numeric_limits<qint64>::max();
+        for (const auto& [socket, l] : conexoes_) {
+            if (socket->state() != QAbstractSocket::ConnectedState || l->incompleta() || l->retida || socket->bytesToWrite() > 0)
+                continue;
+            const qint64 ociosa = l->descartando ? std::numeric_limits<qint64>::min() : std::max(l->ociosaDesdeMs, l->ultimoByteMs);
+            if (ociosa < desde) {
+                desde = ociosa;
+                escolhida = socket;
+            }
+        }
+        return escolhida;
+    }
+
+    static int descritoresAbertos()
+    {
+        int abertos = 0;
+        if (DIR* pasta = ::opendir("/proc/self/fd")) {
+            while (const dirent* entrada = ::readdir(pasta))
+                abertos += entrada->d_name[0] != '.';
+            ::closedir(pasta);
+            --abertos;  // the folder's own
+        }
+        return abertos;
+    }
+
+    // Takes the connections waiting (a bounded number a turn, so the others'
+    // requests are read in between). One the system has no descriptor for
+    // gets the spare one the gate keeps, is answered 503 and closed, and the
+    // spare is taken back; without a spare the gate waits a moment before it
+    // tries again.
+    void aceita()
+    {
+        for (int i = 0; i < kAceitasPorVez; ++i) {
+            const int fd = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                incomingConnection(fd);
+                emit newConnection();
+                continue;
+            }
+            if (errno != EMFILE && errno != ENFILE)
+                return;
+            if (reservaFd_ >= 0) {
+                ::close(reservaFd_);
+                if (const int recusada = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC); recusada >= 0)
+                    recusaSemDescritor(recusada, QStringLiteral("descritores de arquivo esgotados"));
+                reservaFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            }
+            if (reservaFd_ < 0) {
+                aceitacao_->setEnabled(false);
+                QTimer::singleShot(kEsperaRecusaMs, aceitacao_, [this] {
+                    reservaFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                    aceitacao_->setEnabled(true);
+                });
+                return;
+            }
+        }
+    }
+    static constexpr int kAceitasPorVez = 64;
+
+    // Answers a connection 503 and closes it at once, so that its descriptor
+    // is free again; the log says why.
+    void recusaSemDescritor(int fd, const QString& porque)
+    {
+        sockaddr_storage endereco{};
+        socklen_t tamanho = sizeof endereco;
+        QHostAddress par;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+            par.setAddress(reinterpret_cast<const sockaddr*>(&endereco));
+        anota(QStringLiteral("Conexão de %1 recusada (503): %2.").arg(par.toString(), porque));
+        // What the peer already sent is read first: closed with it unread, the
+        // connection would be reset and the answer could be lost.
+        char lixo[4096];
+        for (int i = 0; i < 16 && ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT) > 0; ++i) {
+        }
+        const QByteArray texto = resposta(
+            {503, QStringLiteral("O serviço está com conexões demais abertas; tente novamente em instantes."), {}}, false);
+        ::send(fd, texto.constData(), size_t(texto.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ::close(fd);
+    }
+
+    // A line in the service's log, a second at most: the next counts those
+    // left out meanwhile.
+    void anota(const QString& linha)
+    {
+        const qint64 agora = web_.agora();
+        if (ultimoAviso_ && agora - *ultimoAviso_ < 1000) {
+            ++avisosCalados_;
+            return;
+        }
+        web_.avisa(avisosCalados_ ? linha + QStringLiteral(" (e %1 outra(s) desde a linha anterior)").arg(avisosCalados_) : linha);
+        ultimoAviso_ = agora;
+        avisosCalados_ = 0;
     }
 
     ServidorWeb& web_;
     QPointer<QObject> servidorHttp_;
-    std::shared_ptr<qint64> pendentes_ = std::make_shared<qint64>(0);  // bodies still arriving, by declared length
+    std::shared_ptr<Pendentes> pendentes_ = std::make_shared<Pendentes>();
     QTimer devolucao_;
+    QTimer vigias_;
     QList<QPair<QPointer<QTcpSocket>, std::shared_ptr<Leitura>>> aSeguir_;  // connections the server has not taken yet
+    std::unordered_map<QTcpSocket*, Leitura*> conexoes_;  // those open
+    QSocketNotifier* aceitacao_ = nullptr;
+    int reservaFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // given up when the system has no other
+    std::optional<qint64> ultimoAviso_;
+    int avisosCalados_ = 0;
 };
 
 }  // namespace
@@ -465,6 +736,7 @@ QTcpServer* abrePortaoHttp(ServidorWeb& web, QHttpServer& servidor, const QHostA
     }
     servidor.bind(portao);  // the HTTP server owns it from here
     portao->segueOServidor();
+    portao->aceitaSozinho();
     return portao;
 }
 

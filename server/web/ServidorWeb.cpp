@@ -190,6 +190,14 @@ quint16 ServidorWeb::escuta(const QHostAddress& endereco, quint16 porta)
     return porta_ = portao_ ? portao_->serverPort() : 0;
 }
 
+void ServidorWeb::avisa(const QString& linha) const
+{
+    if (log_)
+        log_(linha);
+    else
+        QTextStream(stderr) << "appserver: " << linha << "\n" << Qt::flush;
+}
+
 int ServidorWeb::conexoes() const
 {
     return portao_ ? int(portao_->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size()) : 0;
@@ -411,12 +419,7 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
     tentativa.peer = ipv4 ? QHostAddress(ip).toString() : request.remoteAddress().toString();
     tentativa.clock = &relogio_;
     tentativa.maxWaitMs = 0;
-    tentativa.log = [this](const QString& linha) {
-        if (log_)
-            log_(linha);
-        else
-            QTextStream(stderr) << "appserver: " << linha << "\n" << Qt::flush;
-    };
+    tentativa.log = [this](const QString& linha) { avisa(linha); };
     const LoginThrottle::Result verificacao = tentativas_.check(tentativa, [&] {
         return (sameSecret(usuario, usuario_) && sameSecret(senha, senha_)) || (validadorLogin_ && validadorLogin_(usuario, senha));
     });

@@ -196,14 +196,22 @@ public:
     void defineEsperaEscrita(int ms) { esperaEscritaMs_ = ms; }
     int esperaEscrita() const { return esperaEscritaMs_; }
     // A request whose head or body gets no byte for this long is answered 408
-    // and its connection closed, with what it held.
+    // and its connection closed, with what it held; so is one that has not
+    // arrived whole this long after its first byte plus a second for every
+    // kTaxaMinima bytes of it received (a peer trickling a byte now and then
+    // holds its connection no longer than one that stops), and a connection
+    // that has sent no request at all this long after it opened. A connection
+    // idle this long after the answers to its requests went out is closed.
     static constexpr int kEsperaCorpoMs = 10000;
+    static constexpr qint64 kTaxaMinima = 8 * 1024;  // bytes per second
     void defineEsperaCorpo(int ms) { esperaCorpoMs_ = ms; }
     int esperaCorpo() const { return esperaCorpoMs_; }
-    // What the bodies still arriving may hold together, counted by the length
-    // their heads declare: a request whose body would pass it is answered 503
-    // at its head. Bodies up to kCorpoLivre are not counted (every peer's
-    // small requests are served whatever the others send).
+    // What the bodies over kCorpoLivre still arriving may hold together,
+    // counted by the length their heads declare; all the requests still
+    // arriving (a head by the bytes read of it, a body by its declared length,
+    // however small) may hold a quarter more, so that the large ones leave
+    // room for every peer's small requests. A request that would pass either
+    // is answered 503 at its head.
     static constexpr qint64 kMaxCorposPendentes = 64LL << 20;
     static constexpr qint64 kCorpoLivre = 64 * 1024;
     void defineLimiteCorposPendentes(qint64 bytes) { limiteCorposPendentes_ = bytes; }
@@ -214,6 +222,11 @@ public:
     // What a connection's socket holds of its peer's requests the HTTP server
     // has not taken yet (a larger request up to its end): more waits in the system.
     static constexpr qint64 kMaxPedidosRetidos = 64 * 1024;
+    // Descriptors the service keeps free so that whoever comes is answered:
+    // once a connection takes one of the last of them, the connection idle
+    // the longest is closed to make room, or, when every one is busy, the new
+    // one is answered 503 and closed (each logged, a line a second at most).
+    static constexpr int kReservaDescritores = 32;
     // The connections open now, and the bytes of answers waiting in them for their peers.
     int conexoes() const;
     qint64 bytesPorEnviar() const;
@@ -225,6 +238,8 @@ public:
     void defineRelogio(ServerClock relogio) { relogio_ = std::move(relogio); }
     qint64 agora() const { return relogio_.now(); }
     void defineLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
+    // One line in that log.
+    void avisa(const QString& linha) const;
 
     // The head of a request as read before its body.
     struct Cabeca {

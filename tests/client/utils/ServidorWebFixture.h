@@ -6,9 +6,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHash>
 #include <QTcpSocket>
+#include <cerrno>
+#include <optional>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace teste {
 
@@ -91,6 +98,60 @@ private:
     QTcpSocket s_;
 };
 
+// A peer connected to the service on loopback with a receive buffer of 4 KB
+// (answers pile up on the service's side): its socket, or -1 when it could not
+// connect.
+inline int parQueNaoLe(quint16 porta)
+{
+    const int par = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (par < 0)
+        return -1;
+    const int pequeno = 4096;
+    ::setsockopt(par, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(porta);
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(par, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
+        ::close(par);
+        return -1;
+    }
+    return par;
+}
+
+// The local port of a connected socket.
+inline quint16 portaLocal(int socket)
+{
+    sockaddr_in endereco{};
+    socklen_t tamanho = sizeof endereco;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    return ntohs(endereco.sin_port);
+}
+
+// What the system holds for one loopback connection's side at `porta` with
+// its peer at `portaPar`: the bytes it sent the peer has not acknowledged,
+// and those it received its program has not read (-1: no such connection).
+struct FilasDoSistema {
+    qint64 envio = -1;
+    qint64 recepcao = -1;
+};
+inline FilasDoSistema filasDoSistema(quint16 porta, quint16 portaPar)
+{
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // "sl local_address rem_address st tx_queue:rx_queue ...", addresses and queues in hexadecimal.
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        const QList<QByteArray> campos = linha.simplified().split(' ');
+        if (campos.size() < 5 || campos[1].split(':').value(1).toUShort(nullptr, 16) != porta ||
+            campos[2].split(':').value(1).toUShort(nullptr, 16) != portaPar)
+            continue;
+        const QList<QByteArray> filas = campos[4].split(':');
+        return {filas.value(0).toLongLong(nullptr, 16), filas.value(1).toLongLong(nullptr, 16)};
+    }
+    return {};
+}
+
 inline QByteArray Pedido(const QByteArray& rota, const QByteArray& token, qint64 tamanho, const QByteArray& corpo = {})
 {
     QByteArray p = "POST " + rota + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
@@ -118,6 +179,40 @@ protected:
         } catch (const utils::EHTTPProtocolo& e) {
             return e.ErrorCode;
         }
+    }
+
+    // What a peer's socket received until the service closed the connection,
+    // and the service's clock then (none: it had not closed). The clock moves
+    // `passo` ms a turn until `ate` ms past where it was, then stands; the
+    // service's checks run on a timer of their own, so the wait ends 10 s
+    // (real) after the clock stood still without a close.
+    struct Fim {
+        QByteArray recebido;
+        std::optional<qint64> quando;
+    };
+    Fim ateFecharNoRelogio(int par, qint64 passo = 100, qint64 ate = 0)
+    {
+        Fim fim;
+        const qint64 limiteNoRelogio = agora + ate;
+        std::optional<QDeadlineTimer> limite;
+        while (!limite || !limite->hasExpired()) {
+            char bloco[4096];
+            const ssize_t n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT);
+            if (n > 0) {
+                fim.recebido.append(bloco, n);
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                fim.quando = agora;
+                break;
+            }
+            if (agora < limiteNoRelogio)
+                agora = std::min(agora + passo, limiteNoRelogio);
+            else if (!limite)
+                limite.emplace(10000);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        return fim;
     }
 
     qint64 agora = 5000000;

@@ -24,66 +24,16 @@ namespace {
 
 using teste::Cliente;
 using teste::Pedido;
+using teste::parQueNaoLe;
+using teste::FilasDoSistema;
+using teste::filasDoSistema;
+using teste::portaLocal;
 using teste::Separa;
 using ServidorWebHttp = teste::ServidorWebFixture;
-
-// A peer connected to the service on loopback with a receive buffer of 4 KB
-// (answers pile up on the service's side): its socket, or -1 when it could not
-// connect.
-int parQueNaoLe(quint16 porta)
-{
-    const int par = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (par < 0)
-        return -1;
-    const int pequeno = 4096;
-    ::setsockopt(par, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(porta);
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(par, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
-        ::close(par);
-        return -1;
-    }
-    return par;
-}
 
 QByteArray Get(const QByteArray& metodo, const QByteArray& rota, const QByteArray& token)
 {
     return metodo + ' ' + rota + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + token + "\r\n\r\n";
-}
-
-// The local port of a connected socket.
-quint16 portaLocal(int socket)
-{
-    sockaddr_in endereco{};
-    socklen_t tamanho = sizeof endereco;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    return ntohs(endereco.sin_port);
-}
-
-// What the system holds for one loopback connection's side at `porta` with
-// its peer at `portaPar`: the bytes it sent the peer has not acknowledged,
-// and those it received its program has not read (-1: no such connection).
-struct FilasDoSistema {
-    qint64 envio = -1;
-    qint64 recepcao = -1;
-};
-FilasDoSistema filasDoSistema(quint16 porta, quint16 portaPar)
-{
-    QFile f(QStringLiteral("/proc/net/tcp"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    // "sl local_address rem_address st tx_queue:rx_queue ...", addresses and queues in hexadecimal.
-    for (const QByteArray& linha : f.readAll().split('\n')) {
-        const QList<QByteArray> campos = linha.simplified().split(' ');
-        if (campos.size() < 5 || campos[1].split(':').value(1).toUShort(nullptr, 16) != porta ||
-            campos[2].split(':').value(1).toUShort(nullptr, 16) != portaPar)
-            continue;
-        const QList<QByteArray> filas = campos[4].split(':');
-        return {filas.value(0).toLongLong(nullptr, 16), filas.value(1).toLongLong(nullptr, 16)};
-    }
-    return {};
 }
 
 // The warnings Qt writes while a test runs.
@@ -254,6 +204,9 @@ TEST_F(ServidorWebHttp, APeerThatNeverReadsIsLetGo)
 {
     const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
     servidor.defineEsperaEscrita(200);
+    // The clock runs ahead while the peer is watched: the idle connection is
+    // not to be closed for its silence meanwhile.
+    servidor.defineEsperaCorpo(3600000);
     Cliente ocioso(servidor.porta());
     ASSERT_EQ(Separa(ocioso.pede(Pedido("/api/eco", token, 2, "{}"))).corpo, "{}");
 
@@ -328,19 +281,7 @@ TEST_F(ServidorWebHttp, BodiesThatStopArrivingHoldNoMoreThanTheBoundAndAreClosed
 
     // The wait passes on the service's clock: each stalled request is answered and closed.
     for (const int par : pares) {
-        QByteArray recebido;
-        for (;;) {
-            char bloco[4096];
-            const ssize_t n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT);
-            if (n > 0) {
-                recebido.append(bloco, n);
-                continue;
-            }
-            if (n == 0 || limite.hasExpired())
-                break;
-            agora += 100;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        }
+        const QByteArray recebido = ateFecharNoRelogio(par, 100, 6000).recebido;
         EXPECT_TRUE(recebido.startsWith("HTTP/1.1 408 ")) << recebido.left(200).toStdString();
         EXPECT_TRUE(recebido.contains("O pedido parou de chegar: nada recebido em 5 s.")) << recebido.toStdString();
     }
