@@ -240,6 +240,12 @@ private:
     // Payroll export: the three panels, a dialog lent a panel, the export's state.
     void montaExportacao();
     TModalResult dialogoPainel(QFrame* painel, const QString& titulo);
+    // The due and entry dates as the dates panel shows them once it closes
+    // with OK: an empty picker is the processing date; a text that is no date
+    // of 1900 on is never replaced by another: it is told (unless the picker
+    // told it on being left) and the panel opens again. False: cancelled.
+    bool datasDaExportacao(TDateTime& vencimento, TDateTime& lancamento);
+    bool dataRecusada_ = false;  // a dates panel's picker refused a text since the panel opened
     // The entries of the marked schemes into the payroll table (no file) or
     // the file, and the messages that close the export.
     QString nomeArquivoFolha(const QString& digitado) const;

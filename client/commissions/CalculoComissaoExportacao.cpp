@@ -49,6 +49,8 @@
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "platform/data/ConversionTexts.h"
+#include "platform/data/EntryRefusals.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
@@ -264,6 +266,13 @@ void TfrmCalculoComissao::montaExportacao()
     edtDtaLancamento->setObjectName(QStringLiteral("edtDtaLancamento"));
     edtDtaLancamento->AllowNoDate = true;
     (new QVBoxLayout(grpLancamento))->addWidget(edtDtaLancamento);
+    // A text that is no date is refused aloud on leaving the picker, and the
+    // picker is left empty, never back on the date it held before.
+    for (TDatePicker* picker : {edtDtaVencimento, edtDtaLancamento})
+        picker->OnDateConvertError = [this](QObject*, const QString&, TDateTime&, bool& raise) {
+            dataRecusada_ = true;
+            raise = true;
+        };
     linhaDatas->addWidget(grpVencimento);
     linhaDatas->addWidget(grpLancamento);
     datas->addLayout(linhaDatas);
@@ -359,6 +368,37 @@ TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& t
     return ui::dialogs().showModal(&dialogo);
 }
 
+bool TfrmCalculoComissao::datasDaExportacao(TDateTime& vencimento, TDateTime& lancamento)
+{
+    const auto leDia = [](const TDatePicker* picker, TDateTime& dia) {
+        const QString t = picker->Edit()->Text();
+        dia = 0;
+        if (QString(t).remove(u'/').trimmed().isEmpty())
+            return true;
+        if (TryStrToDate(t, dia) && YearOf(dia) >= data::kFirstYear)
+            return true;
+        ui::messageDialog(TryStrToDate(t, dia) ? data::dateBefore1900Message(t.trimmed())
+                                               : data::conversionMessage(data::ConversionFailure::Date, t.trimmed()),
+                          mtWarning, {mbOK});
+        return false;
+    };
+    for (;;) {
+        dataRecusada_ = false;
+        if (dialogoPainel(pnlDatas, QStringLiteral("Datas para Exportação Folha Online")) != mrOk)
+            return false;
+        // The picker left with a text it refused said so, and shows it empty:
+        // the panel again rather than the processing date in its place.
+        TDateTime diaVencimento = 0, diaLancamento = 0;
+        if (dataRecusada_ || !leDia(edtDtaVencimento, diaVencimento) || !leDia(edtDtaLancamento, diaLancamento))
+            continue;
+        const TDateTime agora = TimeOf(Now());
+        const TDateTime processamento = DateOf(Aplicacao->DataProcessamento());
+        vencimento = (diaVencimento > 0 ? diaVencimento : processamento) + agora;
+        lancamento = (diaLancamento > 0 ? diaLancamento : processamento) + agora;
+        return true;
+    }
+}
+
 void TfrmCalculoComissao::btnExploraClick()
 {
     ui::FileDialogRequest pedido;
@@ -441,12 +481,8 @@ void TfrmCalculoComissao::btnExportarTodosClick()
 
         TDateTime vencimento = 0, lancamento = 0;
         if (online) {
-            if (dialogoPainel(pnlDatas, QStringLiteral("Datas para Exportação Folha Online")) != mrOk)
+            if (!datasDaExportacao(vencimento, lancamento))
                 return;
-            const TDateTime agora = TimeOf(Now());
-            const TDateTime processamento = Aplicacao->DataProcessamento();
-            vencimento = (edtDtaVencimento->Date() > 0 ? DateOf(edtDtaVencimento->Date()) : DateOf(processamento)) + agora;
-            lancamento = (edtDtaLancamento->Date() > 0 ? DateOf(edtDtaLancamento->Date()) : DateOf(processamento)) + agora;
         } else {
             edtArqFolha->setText(Aplicacao->DirArquivosExportacao());
             if (dialogoPainel(pnlArquivo, QStringLiteral("Diretório/Nome do Arquivo Exportação para Folha")) != mrOk)

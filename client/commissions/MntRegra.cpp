@@ -172,7 +172,7 @@ void TfrmMntRegra::buildCabecalho()
         cabecalho->addWidget(new QLabel(texto, pnlCentral), linha, col);
     };
     edtCodigo = commissions::editCodigo(pnlCentral, dtsCadastro, QStringLiteral("COD_REGRA"));
-    edtDescricao = editMaiusculas(pnlCentral, dtsCadastro, QStringLiteral("edtDescricao"), QStringLiteral("DES_REGRA"), 100);
+    edtDescricao = editMaiusculas(pnlCentral, dtsCadastro, QStringLiteral("edtDescricao"), QStringLiteral("DES_REGRA"), kTamanhoDescricaoRegra);
     rotulo(QStringLiteral("Código"), 0, 0);
     rotulo(QStringLiteral("Descrição"), 0, 1);
     rotulo(QStringLiteral("Verba p/ Exportar RH"), 0, 3);

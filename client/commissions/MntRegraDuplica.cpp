@@ -22,6 +22,7 @@
 #include "platform/data/Exceptions.h"
 #include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace commissions;
@@ -138,6 +139,8 @@ void TfrmMntRegra::buildDuplica()
     edtDescricaoDuplica = new QLineEdit(pnlDuplica);
     edtDescricaoDuplica->setObjectName(QStringLiteral("edtDescricaoDuplica"));
     edtDescricaoDuplica->setMinimumWidth(380);
+    // The copy's description is a rule's: as long as "Descrição" takes.
+    ui::limitCharacters(edtDescricaoDuplica, commissions::kTamanhoDescricaoRegra, true);
     g->addWidget(edtDescricaoDuplica, 1, 0, 1, 3);
     btnGerar = new QPushButton(QStringLiteral("Duplicar"), pnlDuplica);
     btnGerar->setObjectName(QStringLiteral("btnGerar"));

@@ -93,7 +93,7 @@ TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, c
     edit->setObjectName(nome);
     edit->SetDataSource(fonte);
     edit->SetDataField(campo);
-    ui::limitCharacters(edit, tamanho);
+    ui::limitCharacters(edit, tamanho, true);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
         if (t != t.toUpper()) {
             const int pos = edit->cursorPosition();

@@ -28,6 +28,8 @@ namespace commissions {
 
 // Codes per IN list of the rule filters.
 constexpr int kRegrasPorGrupo = 900;
+// The characters a rule's description holds (DES_REGRA).
+constexpr int kTamanhoDescricaoRegra = 100;
 // The searches' and post checks' messages.
 inline const QString kNenhumRegistro = QStringLiteral("Nenhum registro foi encontrado para as opções informadas.");
 inline const QString kTransacaoNaoSalva = QStringLiteral("Esta transação ainda não foi salva.\r\nDeseja salvar?");

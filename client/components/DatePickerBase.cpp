@@ -1,6 +1,8 @@
 #include "client/components/DatePickerBase.h"
 
 #include "platform/data/Exceptions.h"
+#include "platform/data/ConversionTexts.h"
+#include "platform/data/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LaterMessage.h"
 #include "platform/ui/PlatformTexts.h"
@@ -10,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace components {
@@ -68,6 +71,7 @@ DatePickerBase::DatePickerBase(QWidget* parent)
     connect(fButton_, &QToolButton::clicked, this, [this] { ui::guarded([this] { buttonClicked(); }); });
     connect(fEdit_, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Change(); }); });
     fEdit_->installEventFilter(this);
+    fEdit_->readPaste = [this](const QString& colado) { return leColado(colado); };
     // The exit check is the picker's own exit handler.
     ui::markOwnExitHandler(this);
     fCalendario_ = new TDropDown(this);
@@ -97,6 +101,33 @@ void DatePickerBase::setButtonVisible(bool on) { fButton_->setVisible(on); }
 void DatePickerBase::erroDataInvalida()
 {
     throw EConvertError(ui::platformText("Calendar.InvalidDate"));
+}
+
+void DatePickerBase::erroForaDoCalendario(const QString& texto)
+{
+    throw EConvertError(data::dateBefore1900Message(texto.trimmed()));
+}
+
+std::optional<QString> DatePickerBase::leColado(const QString& colado) const
+{
+    const QString t = colado.trimmed();
+    TDateTime d = 0;
+    // Eight digits are a date typed without its separators, as the places take it.
+    static const QRegularExpression soDigitos(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+    bool lido = false;
+    if (const QRegularExpressionMatch m = soDigitos.match(t); m.hasMatch()) {
+        const QDate q(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        lido = q.isValid();
+        if (lido)
+            d = EncodeDate(q.year(), q.month(), q.day());
+    } else {
+        lido = TryStrToDate(t, d);
+    }
+    if (lido && noCalendario(d))
+        return FormatDateTime(QStringLiteral("dd/mm/yyyy"), d);
+    ui::messageWhenReturned(lido ? data::dateBefore1900Message(t) : data::conversionMessage(data::ConversionFailure::Date, t),
+                            mtWarning);
+    return std::nullopt;
 }
 
 void DatePickerBase::Change()

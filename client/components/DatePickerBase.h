@@ -16,6 +16,7 @@
 // save named the same wrong date first.
 #include "client/components/TDropDown.h"
 #include "client/components/TMaskEdit.h"
+#include "platform/data/EntryRefusals.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/Controls.h"
 
@@ -68,6 +69,15 @@ protected:
     // The date editor's error for a typed text that is no date: its own text
     // for it, in the language the session put the kit's texts in.
     [[noreturn]] static void erroDataInvalida();
+    // A date before 1900 read from a text: refused as no date the system
+    // counts, naming the text.
+    static bool noCalendario(TDateTime d) { return YearOf(d) >= data::kFirstYear; }
+    [[noreturn]] static void erroForaDoCalendario(const QString& texto);
+    // A text pasted into the inner edit, read whole as the picker's kind
+    // reads a date ("10/1/2025" is 10/01/2025, "10012025" too): the text the
+    // edit then holds, or none when it is no date or one before 1900 (the
+    // user is told so; the edit keeps what it held).
+    virtual std::optional<QString> leColado(const QString& colado) const;
     // A double click in the inner edit: the picker takes the current moment.
     virtual void editDoubleClick() = 0;
     // The date the pop-up opens on.

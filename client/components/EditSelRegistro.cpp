@@ -377,9 +377,11 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
         if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.')
             return components::characterRefusal(codigo, c);
     }
-    // A code beyond what the key's whole-number type holds is no code of it.
+    // A code beyond what the key's whole-number type holds is no code of it;
+    // nor is one with a decimal comma or a point, named as a number field
+    // names it, never searched for and not found.
     const TField* chave = fcdsAux->Active() ? fcdsAux->FindField(fFieldIndex) : nullptr;
-    if (!chave || codigo.contains(u',') || codigo.contains(u'.'))
+    if (!chave)
         return {};
     QString maximo;
     switch (chave->DataType()) {
@@ -390,6 +392,8 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
     case ftLargeint: maximo = QString::number(std::numeric_limits<qint64>::max()); break;
     default: return {};
     }
+    if (codigo.contains(u',') || codigo.contains(u'.'))
+        return components::refusalText(codigo, components::kMascaraInteiro);
     QString algarismos = codigo;
     while (algarismos.size() > 1 && algarismos.startsWith(u'0'))
         algarismos.remove(0, 1);

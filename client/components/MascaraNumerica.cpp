@@ -84,6 +84,10 @@ bool fitsMask(const QString& text, const QString& mask)
     const qsizetype virgula = numero.indexOf(u',');
     if (virgula >= 0 && (!fraction || numero.indexOf(u',', virgula + 1) >= 0))
         return false;
+    // A whole number under a mask is a count (a code, a year, an order, a
+    // width): it takes no sign.
+    if (!fraction && limpo.startsWith(u'-'))
+        return false;
     const QString inteiro = virgula < 0 ? numero : numero.left(virgula);
     const QString decimais = virgula < 0 ? QString() : numero.mid(virgula + 1);
     for (const QString& parte : {inteiro, decimais})
@@ -142,7 +146,8 @@ QString withoutGrouping(const QString& text)
     const QStringList grupos = t.mid(inicio, virgula < 0 ? -1 : virgula - inicio).split(u'.');
     for (qsizetype i = 0; i < grupos.size(); ++i) {
         const QString& g = grupos.at(i);
-        const bool tamanho = i == 0 ? g.size() >= 1 && g.size() <= 3 : g.size() == 3;
+        // A group is never led by a 0 ("0.500" is a decimal point, not 500).
+        const bool tamanho = i == 0 ? g.size() >= 1 && g.size() <= 3 && !g.startsWith(u'0') : g.size() == 3;
         if (!tamanho || !std::all_of(g.cbegin(), g.cend(), algarismo))
             return text;
     }
@@ -186,6 +191,8 @@ QString refusalText(const QString& digitado, const QString& mask)
             return recusa + QStringLiteral("O caractere \".\" não é aceito: a vírgula \",\" separa os decimais.");
         return recusa + nomeDoCaractere(c) + QStringLiteral(": o campo aceita só números.");
     }
+    if (!decimais && text.startsWith(u'-'))
+        return recusa + QStringLiteral("O campo não aceita números negativos: o sinal \"-\" não é aceito.");
     // Too many decimals for a number whose whole part fits: the decimals are
     // what the field does not take.
     const MaskCapacity cap = maskCapacity(mask);
@@ -218,8 +225,12 @@ CalculatorFit calculatorFit(const QString& mask, double result)
     const QString cap = capacityText(normalizedMask(mask));
     if (!isNumericText(cap))
         return CalculatorFit::Dropped;
-    return StrToFloat(cap) >= result ? CalculatorFit::Taken : CalculatorFit::TooLarge;
+    if (StrToFloat(cap) < result)
+        return CalculatorFit::TooLarge;
+    return fitsMask(calculatorText(result), normalizedMask(mask)) ? CalculatorFit::Taken : CalculatorFit::Refused;
 }
+
+QString calculatorText(double result) { return FloatToStr(result); }
 
 void CtrlCounter::seen(int key)
 {

@@ -33,21 +33,22 @@ bool isNumericText(const QString& text);
 // breaks around it are dropped (a number copied from a spreadsheet cell ends
 // in a line break): only digits, a "-" in front and, when the mask has a
 // decimal point, one ","; at most the mask's digits before and after the ",".
-// An empty text fits.
+// A mask without decimals (a code, a year, an order) takes no "-". An empty
+// text fits.
 bool fitsMask(const QString& text, const QString& mask);
 
 // The refusal of a text that does not fit the mask, naming what does not fit
 // in the text without what surrounds it: the first character that is no
 // digit (a line break or a tab named as such, never as the blank an edit may
 // show for it), a "-" after the start, a second "," (or any "," under a mask
-// without decimals), else the size, with the largest number the mask shows
-// ("999.999.999,99").
+// without decimals), a "-" under a mask without decimals, else the size, with
+// the largest number the mask shows ("999.999.999,99").
 QString refusalText(const QString& text, const QString& mask);
 
 // A number pasted as it is written for reading ("1.234.567,89"): when every
 // "." of the text stands between groups of digits as the grouping does (one
-// to three digits before the first, exactly three after each, all before
-// the decimal comma), the text without them; otherwise the text as it came,
+// to three digits, not led by a 0, before the first, exactly three after
+// each, all before the decimal comma), the text without them; otherwise the text as it came,
 // so that a "." meant as a decimal point ("12.5", "-.5") is refused by name
 // rather than read as another number.
 QString withoutGrouping(const QString& text);
@@ -81,11 +82,17 @@ inline QString withoutDots(QString s) { return s.remove(QLatin1Char('.')); }
 
 namespace components {
 
-// What the numeric edits do with a calculator's result under a mask: take it
-// when the mask's capacity is not below it, refuse it ("Número inválido!")
-// when it is, drop it when the mask gives no capacity (an empty mask).
-enum class CalculatorFit { Taken, TooLarge, Dropped };
+// What the numeric edits do with a calculator's result under a mask: refuse
+// it ("Número inválido!") when the mask's capacity is below it; refuse it as
+// typing refuses its text (calculatorText) when that does not fit the mask
+// (a sign below zero or a decimal where a count takes none, too many
+// decimals, a negative number of too many digits: refusalText names it);
+// drop it when the mask gives no capacity (an empty mask); else take it.
+enum class CalculatorFit { Taken, TooLarge, Refused, Dropped };
 CalculatorFit calculatorFit(const QString& mask, double result);
+// The calculator's result as the edit is given it (the platform's general
+// number text, "1234,5").
+QString calculatorText(double result);
 
 // Counts consecutive Ctrl key-downs (auto-repeat included); any other key
 // starts the count again. press() is true at the second one, which also
@@ -97,6 +104,9 @@ public:
     // (a screen may act on it and swallow it): any key but Ctrl starts the
     // count again.
     void seen(int key);
+    // Anything else between two presses (a click of the mouse) starts the
+    // count again too.
+    void reset() { count_ = 0; }
     int count() const { return count_; }
 
 private:

@@ -1,7 +1,9 @@
 #include "client/components/TDBDatePicker.h"
 
 #include "platform/data/Exceptions.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/LaterMessage.h"
 #include "platform/ui/PlatformTexts.h"
 
 #include <QLabel>
@@ -170,12 +172,36 @@ QString TDBDatePicker::NomeNaTela() const
 bool TDBDatePicker::textoValido(const QString& texto) const
 {
     TDateTime lido = 0;
+    return leTexto(texto, lido) && (FKind == dtkTime || noCalendario(lido));
+}
+
+bool TDBDatePicker::leTexto(const QString& texto, TDateTime& lido) const
+{
     switch (FKind) {
     case dtkDate: return TryStrToDate(texto, lido);
     case dtkDateTime: return TryStrToDateTime(texto, lido);
     case dtkTime: return TryStrToTime(texto, lido);
     }
     return false;
+}
+
+std::optional<QString> TDBDatePicker::leColado(const QString& colado) const
+{
+    if (FKind == dtkDate)
+        return DatePickerBase::leColado(colado);
+    // A date and time, or a time, pasted whole: laid into the places as
+    // the picker shows it.
+    const QString t = colado.trimmed();
+    TDateTime lido = 0;
+    if (leTexto(t, lido) && (FKind == dtkTime || noCalendario(lido)))
+        return FormatDateTime(FKind == dtkTime ? QStringLiteral("hh:nn:ss") : QStringLiteral("dd/mm/yyyy hh:nn:ss"), lido);
+    const bool antesDe1900 = FKind != dtkTime && leTexto(t, lido);
+    ui::messageWhenReturned(antesDe1900 ? data::dateBefore1900Message(t)
+                                        : data::conversionMessage(FKind == dtkTime ? data::ConversionFailure::Time
+                                                                                   : data::ConversionFailure::DateTime,
+                                                                  t),
+                            mtWarning);
+    return std::nullopt;
 }
 
 void TDBDatePicker::fieldWrite()
@@ -216,12 +242,11 @@ void TDBDatePicker::exitCheck()
         Edit()->SetText(t);
     }
     TDateTime converted = 0;
-    bool ok = false;
-    switch (FKind) {
-    case dtkDate: ok = TryStrToDate(t, converted); break;
-    case dtkDateTime: ok = TryStrToDateTime(t, converted); break;
-    case dtkTime: ok = TryStrToTime(t, converted); break;
-    }
+    const bool ok = leTexto(t, converted);
+    // A day before 1900 is no date of the system's calendar: the text stays
+    // as typed and the field as it was, and the user is told.
+    if (ok && FKind != dtkTime && !noCalendario(converted))
+        erroForaDoCalendario(t);
     if (ok) {
         FDate = converted;
         // Only a text the user changed goes to the field: leaving a date as

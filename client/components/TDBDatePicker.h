@@ -55,6 +55,7 @@ public:
 
 protected:
     void Change() override;
+    std::optional<QString> leColado(const QString& colado) const override;
     void editDoubleClick() override { SetDate(Now()); }
     TDateTime currentDateForPopup() const override { return FDate; }
 
@@ -66,6 +67,8 @@ private:
     // The picker's name on the screen: its label's text, else the field's.
     QString NomeNaTela() const;
     bool textoValido(const QString& texto) const;
+    // The text read as the picker's kind reads it (a date before 1900 too).
+    bool leTexto(const QString& texto, TDateTime& lido) const;
 
     TDisplayKind FKind = dtkDate;
     TTimeFormat FTimeFormat = hhmmss;

@@ -122,6 +122,8 @@ bool TDBEditNumero::event(QEvent* e)
     // Ctrl+Delete): any key but Ctrl starts the Ctrl count again.
     if (e->type() == QEvent::ShortcutOverride)
         iPvQtdVezesTeclaCtrl.seen(static_cast<QKeyEvent*>(e)->key());
+    else if (e->type() == QEvent::MouseButtonPress)
+        iPvQtdVezesTeclaCtrl.reset();  // a click between two Ctrl presses
     return TDBEdit::event(e);
 }
 
@@ -304,13 +306,15 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     // A read-only value takes no typing to check.
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier) &&
                            !isReadOnly();
-    const bool full = limiteDigitacao_ > 0 && text().size() - selectedText().size() >= limiteDigitacao_;
     // A key that would leave a number the mask cannot show is refused with
     // one message naming what does not fit (the character, or the field's
     // limit): the value is never cut to fit. Typing over the whole value of a
     // browsed record starts a new number.
     const QString mascara = components::normalizedMask(StMascara);
     const QString novo = digitaSobreTudo() ? typed : textoComTecla(typed);
+    // The mask's length counts digits and separators, not the sign in front:
+    // "-999,99" is typed whole under "##0.00".
+    const bool full = limiteDigitacao_ > 0 && novo.size() - (novo.startsWith(u'-') ? 1 : 0) > limiteDigitacao_;
     // A blank typed is named as a pasted one is: never read as no number.
     if (printable && !mascara.isEmpty() && !semVerificacao_ && typed.at(0).isSpace()) {
         e->accept();
@@ -413,7 +417,7 @@ void TDBEditNumero::abreCalculadora()
         switch (components::calculatorFit(StMascara, result)) {
         case components::CalculatorFit::Taken:
             semVerificacao_ = true;
-            setText(FloatToStr(result));
+            setText(components::calculatorText(result));
             semVerificacao_ = false;
             gravaTexto();
             break;
@@ -421,6 +425,9 @@ void TDBEditNumero::abreCalculadora()
             MensagemDlg(QStringLiteral("Número inválido!"), mtError, {mbOK});
             clear();
             gravaTexto();
+            break;
+        case components::CalculatorFit::Refused:
+            recusa(components::refusalText(components::calculatorText(result), StMascara));
             break;
         case components::CalculatorFit::Dropped: break;
         }

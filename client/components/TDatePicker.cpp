@@ -47,18 +47,26 @@ void TDatePicker::exitCheck()
     if (t.isEmpty() || t == kDataVazia) {
         FDate = 0;  // the edit keeps its text
     } else {
-        try {
-            SetDate(StrToDate(t));
-        } catch (const EConvertError&) {
+        TDateTime lida = 0;
+        const bool lido = TryStrToDate(t, lida);
+        if (lido && noCalendario(lida)) {
+            SetDate(lida);
+        } else {
             TDateTime d = FDate;
             bool raise = false;
             if (OnDateConvertError)
                 OnDateConvertError(this, t, d, raise);
             if (raise) {
                 SetDate(0);
+                if (lido)
+                    erroForaDoCalendario(t);
                 erroDataInvalida();
             }
             SetDate(d);
+            // A day before 1900 is told even where a slip of typing is
+            // quietly undone: it reads as a date, and the date is put back.
+            if (lido)
+                erroForaDoCalendario(t);
         }
     }
     Change();

@@ -85,6 +85,8 @@ bool TEditNumero::event(QEvent* e)
     // count again.
     if (e->type() == QEvent::ShortcutOverride)
         iPvQtdVezesTeclaCtrl.seen(static_cast<QKeyEvent*>(e)->key());
+    else if (e->type() == QEvent::MouseButtonPress)
+        iPvQtdVezesTeclaCtrl.reset();  // a click between two Ctrl presses
     return QLineEdit::event(e);
 }
 
@@ -209,10 +211,14 @@ void TEditNumero::abreCalculadora()
         const double result = calc->result();
         normalizaMascara();
         switch (components::calculatorFit(StMascara, result)) {
-        case components::CalculatorFit::Taken: SetText(FloatToStr(result)); break;
+        case components::CalculatorFit::Taken: SetText(components::calculatorText(result)); break;
         case components::CalculatorFit::TooLarge:
             MensagemDlg(QStringLiteral("Número inválido!"), mtError, {mbOK});
             clear();
+            break;
+        case components::CalculatorFit::Refused:
+            // Refused in the words typing would hear; the edit keeps its number.
+            MensagemDlg(components::refusalText(components::calculatorText(result), StMascara), mtWarning, {mbOK});
             break;
         case components::CalculatorFit::Dropped: break;
         }

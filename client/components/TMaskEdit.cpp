@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
 #include <utility>
@@ -197,10 +199,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
     default: break;
     }
     if (e->matches(QKeySequence::Paste)) {
-        // Pasted text is typed place by place.
-        for (QChar c : QGuiApplication::clipboard()->text())
-            if (c.isPrint())
-                typeChar(c);
+        pasteText(QGuiApplication::clipboard()->text());
         e->accept();
         return;
     }
@@ -215,6 +214,59 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     QLineEdit::keyPressEvent(e);  // caret movement, selection, copying
+}
+
+void TMaskEdit::pasteText(const QString& pasted)
+{
+    if (places_.isEmpty() || isReadOnly()) {
+        insert(pasted);
+        return;
+    }
+    if (readPaste) {
+        if (const std::optional<QString> value = readPaste(pasted)) {
+            SetText(*value);
+            setModified(true);
+            selectAll();
+        }
+        return;
+    }
+    for (QChar c : pasted)
+        if (c.isPrint())
+            typeChar(c);
+}
+
+void TMaskEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!places_.isEmpty()) {
+        // The menu's actions are known by the texts the edit gave them.
+        const auto action = [menu](const char* text) -> QAction* {
+            const QString caption = QLineEdit::tr(text);
+            for (QAction* a : menu->actions())
+                if (a->text() == caption || a->text().startsWith(caption + u'\t'))
+                    return a;
+            return nullptr;
+        };
+        const auto retarget = [this, &action](const char* text, const std::function<void()>& fn) {
+            if (QAction* a = action(text)) {
+                disconnect(a, &QAction::triggered, nullptr, nullptr);
+                connect(a, &QAction::triggered, this, fn);
+            }
+        };
+        retarget("&Paste", [this] { pasteText(QGuiApplication::clipboard()->text()); });
+        retarget("Cu&t", [this] {
+            copy();
+            erase(false);
+        });
+        retarget("Delete", [this] { erase(false); });
+        // The edit's own undo knows nothing of the places (Ctrl+Z does nothing).
+        for (const char* text : {"&Undo", "&Redo"})
+            if (QAction* a = action(text))
+                a->setEnabled(false);
+    }
+    menu->popup(e->globalPos());
+    e->accept();
 }
 
 QString TMaskEdit::EditMaskLiterals() const

@@ -16,6 +16,8 @@
 // the value that matches the mask's literal is consumed, a space or the blank
 // character leaves a place empty.
 #include <QLineEdit>
+#include <functional>
+#include <optional>
 
 class TMaskEdit : public QLineEdit {
     Q_OBJECT
@@ -34,6 +36,13 @@ public:
     bool Modified() const { return isModified(); }
     void SetModified(bool on) { setModified(on); }
 
+    // How a pasted text is taken, by Ctrl+V, Shift+Insert or the context
+    // menu's paste alike: the whole text the edit then holds (laid into the
+    // places as Text is written), or none when the text is refused (the hook
+    // tells the user why; the edit keeps what it held). Without a hook the
+    // pasted text is typed place by place.
+    std::function<std::optional<QString>(const QString& pasted)> readPaste;
+
     // The mask's parts, for readers of the pattern.
     QChar BlankChar() const { return blank_; }
     bool KeepsLiterals() const { return keepLiterals_; }
@@ -46,6 +55,9 @@ protected:
     // the edit that has the focus moves the caret.
     void focusInEvent(QFocusEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // The context menu's paste goes the way Ctrl+V goes; its cut and delete
+    // empty the selected places, as Delete does, the literals kept.
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     struct Place {
@@ -61,6 +73,7 @@ private:
     int previousEditable(int before) const;
     void typeChar(QChar c);
     void erase(bool backwards);
+    void pasteText(const QString& pasted);
     void show(const QString& display, int cursor);
 
     QString mask_;

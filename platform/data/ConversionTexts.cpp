@@ -1,4 +1,5 @@
 #include "platform/data/ConversionTexts.h"
+#include "platform/data/EntryRefusals.h"
 
 namespace data {
 
@@ -18,7 +19,7 @@ const ConversionText Table[] = {
     {ConversionFailure::DateTime,   "'%1' não é uma data e hora válida"},
     {ConversionFailure::Boolean,    "'%1' não é um valor válido para o campo '%2'"},
     {ConversionFailure::OutOfRange, "%1 não é um valor válido: fora do intervalo permitido"},
-};
+    };
 // clang-format on
 
 }  // namespace
@@ -31,6 +32,16 @@ QString conversionMessage(ConversionFailure kind, const QString& value, const QS
             return text.contains(QLatin1String("%2")) ? text.arg(value, fieldName) : text.arg(value);
         }
     return value;
+}
+
+QString tooLongMessage(int size)
+{
+    return QStringLiteral("Texto não aceito: o campo aceita até %1 caracteres.").arg(size);
+}
+
+QString dateBefore1900Message(const QString& value)
+{
+    return QStringLiteral("'%1' não é uma data válida: o ano deve ser de %2 em diante").arg(value).arg(kFirstYear);
 }
 
 }  // namespace data

@@ -3,6 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/ConversionTexts.h"
 #include "platform/data/DataPacket.h"
+#include "platform/data/EntryRefusals.h"
 #include "platform/data/Formats.h"
 #include <climits>
 #include <cmath>
@@ -398,8 +399,15 @@ static bool booleanOfText(const QString& text, const QString& displayValues, boo
 
 void TField::CheckText(const QString& text) const
 {
-    // Texts, empty texts (null) and calculated values take any text.
-    if (data::isStringType(dataType_) || text.isEmpty() || FieldKind != fkData)
+    // A sized text takes what fits, whole; it is never cut to its size
+    // unseen. Empty texts (null) and calculated values take any text.
+    if (data::isStringType(dataType_)) {
+        const bool sized = Size > 0 && dataType_ != ftMemo && dataType_ != ftWideMemo && FieldKind == fkData;
+        if (sized && data::characterCount(text) > Size)
+            throw EConvertError(data::tooLongMessage(Size));
+        return;
+    }
+    if (text.isEmpty() || FieldKind != fkData)
         return;
     if (dataType_ == ftBoolean && FieldKind == fkData) {
         bool value;
@@ -410,6 +418,11 @@ void TField::CheckText(const QString& text) const
     // The same conversion a write makes, into a row of its own.
     data::RowStore scratch({data::storageOf(dataType_)});
     data::storeValue(scratch.col(0), scratch.appendRow(), dataType_, text, Size);
+    // A day before 1900 converts, but no date field takes it.
+    TDateTime d = 0;
+    if (data::isDateType(dataType_) && dataType_ != ftTime && TryStrToDateTime(text, d) &&
+        YearOf(d) < data::kFirstYear)
+        throw EConvertError(data::dateBefore1900Message(text));
 }
 
 void TField::SetAsStringSlow(const QString& v)

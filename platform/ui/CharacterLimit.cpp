@@ -1,10 +1,12 @@
 #include "platform/ui/CharacterLimit.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 #include <algorithm>
 
 #include "platform/data/Characters.h"
+#include "platform/data/EntryRefusals.h"
 #include "platform/ui/LaterMessage.h"
 
 namespace ui {
@@ -58,7 +60,7 @@ QString foldLines(const QString& input, int& pos)
 // one line within the limit.
 class LineInputValidator : public QValidator {
 public:
-    explicit LineInputValidator(QObject* parent) : QValidator(parent) {}
+    explicit LineInputValidator(QLineEdit* edit) : QValidator(edit) { edit->installEventFilter(this); }
     int count() const { return count_; }
     void setCount(int count) { count_ = count; }
     void setRefusePasted(bool on) { refusePasted_ = on; }
@@ -68,13 +70,12 @@ public:
         if (std::any_of(input.cbegin(), input.cend(), isLineBreak))
             input = foldLines(input, pos);
         if (count_ <= 0)
-            return accepted(input);
-        // More than one character at once beyond the limit: a text pasted or
-        // dropped whole, never cut to a part of it without a word.
-        if (refusePasted_ && data::characterCount(input) > count_ &&
-            data::characterCount(input) - data::characterCount(accepted_) > 1) {
-            messageWhenReturned(QStringLiteral("Texto não aceito: o campo aceita até %1 caracteres.").arg(count_),
-                                mtWarning);
+            return Acceptable;
+        // Beyond the limit by anything but one key typed: a text pasted (Ctrl+V,
+        // the context menu, over a selection or not) or dropped is refused
+        // whole, never cut to a part of it without a word.
+        if (refusePasted_ && !typing_ && data::characterCount(input) > count_) {
+            messageWhenReturned(data::tooLongMessage(count_), mtWarning);
             return Invalid;
         }
         // What was just typed or pasted ends at the cursor: the excess goes
@@ -89,19 +90,30 @@ public:
             input.truncate(data::leftCharacters(input, count_).size());
             pos = std::min(pos, int(input.size()));
         }
-        return accepted(input);
-    }
-
-private:
-    State accepted(const QString& input) const
-    {
-        accepted_ = input;
         return Acceptable;
     }
 
+protected:
+    // Whether the edit's change comes from one character typed: the last
+    // event the edit was given is a key carrying one character, not the
+    // paste shortcut. A context menu's paste comes after a mouse event, a drop
+    // with its own events.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            typing_ = !key->matches(QKeySequence::Paste) && data::characterCount(key->text()) == 1 &&
+                      key->text().at(0).category() != QChar::Other_Control;
+        } else if (e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride) {
+            typing_ = false;
+        }
+        return QValidator::eventFilter(watched, e);
+    }
+
+private:
     int count_ = 0;  // 0: no limit
     bool refusePasted_ = false;
-    mutable QString accepted_;  // the text taken last
+    bool typing_ = false;
 };
 
 LineInputValidator* lineValidator(const QLineEdit* edit)
@@ -125,13 +137,26 @@ void keepOneLine(QLineEdit* edit)
         edit->setValidator(new LineInputValidator(edit));
 }
 
+namespace {
+
+// The edit's own limit, set only when it changes: setting it sets the text
+// again, which drops the selection (a context menu's paste over the selected
+// text would then land beside it).
+void setEditLimit(QLineEdit* edit, int units)
+{
+    if (edit->maxLength() != units)
+        edit->setMaxLength(units);
+}
+
+}  // namespace
+
 void limitCharacters(QLineEdit* edit, int count, bool refusePasted)
 {
     count = std::max(count, 0);
     LineInputValidator* rule = lineValidator(edit);
     if (!rule && edit->validator()) {
         // A validator of the edit's own stays: the limit is the edit's, in units.
-        edit->setMaxLength(count > 0 ? count : kNoMaxLength);
+        setEditLimit(edit, count > 0 ? count : kNoMaxLength);
         return;
     }
     if (!rule) {
@@ -142,10 +167,10 @@ void limitCharacters(QLineEdit* edit, int count, bool refusePasted)
     rule->setRefusePasted(refusePasted);
     // A paste longer than the limit reaches the check whole, not cut first.
     if (refusePasted && count > 0) {
-        edit->setMaxLength(kNoMaxLength);
+        setEditLimit(edit, kNoMaxLength);
         return;
     }
-    edit->setMaxLength(count > 0 ? std::min(count * kUnitsPerCharacter, kNoMaxLength) : kNoMaxLength);
+    setEditLimit(edit, count > 0 ? std::min(count * kUnitsPerCharacter, kNoMaxLength) : kNoMaxLength);
 }
 
 int characterLimit(const QLineEdit* edit)

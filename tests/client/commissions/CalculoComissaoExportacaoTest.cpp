@@ -6,6 +6,8 @@
 #include "client/commissions/CalculoComissao.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "client/components/TDatePicker.h"
+#include "client/components/TMaskEdit.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -552,6 +555,44 @@ TEST_F(Exportacao, CancellingTheDatesEndsTheExportWithoutWriting)
     });
     form->btnExportarTodosClick();
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
+}
+
+// The due date is the day the user put in, never another: a text that is no
+// date (31/02/2025 typed) or a day before 1900 is refused by name when the
+// dates panel is closed with OK, and the panel opens again (the processing
+// date is not taken in its place); "10/1/2025" pasted is 10 January 2025.
+TEST_F(Exportacao, TheDueDateIsTheDayPutInOrItIsRefused)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}});
+    const auto datas = [](const QString& vencimento, bool cola) {
+        return [vencimento, cola](QDialog* d) {
+            TMaskEdit* edit = d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->Edit();
+            edit->selectAll();
+            if (cola) {
+                QGuiApplication::clipboard()->setText(vencimento);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(edit, vencimento);
+            }
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->Clear();
+            return testsupport::clicaBotao("btnOkDatas")(d);
+        };
+    };
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+    dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("31022025"), false));
+    dialogos.expectMessage(QStringLiteral("'31/02/2025' não é uma data válida"), mrOk);
+    dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("25121899"), false));
+    dialogos.expectMessage(QStringLiteral("'25/12/1899' não é uma data válida: o ano deve ser de 1900 em diante"), mrOk);
+    dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("10/1/2025"), true));
+    dialogos.expectMessage(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mrOk);
+    form->btnExportarTodosClick();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO >= %1 and DATAVENCIMENTO < %2")
+                        .arg(EncodeDate(2025, 1, 10))
+                        .arg(EncodeDate(2025, 1, 11))),
+              1);
 }
 
 // The export's dialogs, panels of the screen lent to a dialog of their own

@@ -4,354 +4,13 @@
 // A refused text leaves the field with its value, and saving then stores
 // that value; a number pasted with blanks, a tab or a line end around it (a
 // copied spreadsheet cell) is that number, and saving stores it.
-#include <QAbstractButton>
-#include <QToolButton>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QTabBar>
-#include <QTabWidget>
-#include <functional>
-
-#include "client/commissions/MntFormulaComissao.h"
-#include "client/commissions/MntLayoutArquivo.h"
-#include "client/commissions/MntMovimento.h"
-#include "client/commissions/MntPeriodo.h"
-#include "client/commissions/MntRegra.h"
-#include "client/components/EditSelRegistro.h"
-#include "client/components/TDBEditNumero.h"
-#include "client/components/cxDBGridVKR.h"
-#include "platform/data/Formats.h"
-#include "platform/ui/DBControls.h"
-#include "client/utils/uFormularios.h"
-#include "platform/ui/DBNavigator.h"
-#include "tests/client/commissions/CadastroFixture.h"
+#include "tests/client/commissions/CamposFixture.h"
 
 namespace {
 
 using namespace commissions;
 
-// The description of the rules and schemes the table creates.
-const QString kNovo = QStringLiteral("CAMPO NUMERICO");
-
-class CamposNumericos : public comissao::NaJanela<ui::Form> {
-protected:
-    // A number field of a screen. `abre` opens the screen as the toolbar
-    // does, on a record being edited, and gives the field's edit focused with
-    // its whole text selected; `grava` saves as the user does; `gravado` is
-    // the field's value in the saved row (empty: no row); `desfaz` removes
-    // what a save created (a new record), so that the next one can be made.
-    struct Campo {
-        const char* nome;
-        const char* maximo;  // the largest number the field takes, as a refusal names it
-        std::function<QLineEdit*()> abre;
-        std::function<void()> grava;
-        std::function<QString()> gravado;
-        std::function<void()> fecha;
-        std::function<void()> desfaz = [] {};
-    };
-
-    template <class Tela>
-    Tela* abreTela()
-    {
-        Tela* t = principal.OpenOnce<Tela>();
-        QApplication::setActiveWindow(&principal);
-        aberta_ = t;
-        return t;
-    }
-    template <class Tela>
-    Tela* tela() const
-    {
-        return static_cast<Tela*>(aberta_.data());
-    }
-    void fechaTela()
-    {
-        if (aberta_)
-            delete aberta_->subWindow();
-        liberaFechadas();
-    }
-    static QLineEdit* foca(QWidget* w)
-    {
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        return qobject_cast<QLineEdit*>(w);
-    }
-    static void clica(utils::TDBNavigator* nav, TNavigateBtn botao) { QTest::mouseClick(nav->Button(botao), Qt::LeftButton); }
-
-    // The rule described `regra`, found by the search and opened from the
-    // list, in editing.
-    TfrmMntRegra* abreRegra(const char* regra)
-    {
-        auto* t = abreTela<TfrmMntRegra>();
-        QTest::mouseClick(t->ckbTodos, Qt::LeftButton, {}, QPoint(6, t->ckbTodos->height() / 2));
-        QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
-        comissao::abrePelaLinha(*t, Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = '%1'")
-                                              .arg(QString::fromLatin1(regra))));
-        return t;
-    }
-    // The edit of `campo` on the kind page `pagina`, its sub-page shown.
-    static QWidget* mostraCampo(TfrmMntRegra* t, int pagina, const QString& campo)
-    {
-        QWidget* edit = t->controle(pagina, campo);
-        QTabWidget* sub = t->pgcSubTipo[pagina];
-        for (int i = 0; sub && edit && i < sub->count(); ++i)
-            if (sub->widget(i)->isAncestorOf(edit))
-                QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(i).center());
-        return edit;
-    }
-    // A number of the parameter row of the rule described `regra`, in the
-    // kind table `tabela`, on the kind page `pagina`.
-    Campo campoDaRegra(const char* nome, const char* maximo, const char* regra, int pagina, const char* tabela,
-                       const char* campo)
-    {
-        const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, maximo,
-                [=, this] {
-                    TfrmMntRegra* t = abreRegra(regra);
-                    QWidget* edit = mostraCampo(t, pagina, nomeCampo);
-                    clica(t->navManutencao, nbEdit);
-                    return foca(edit);
-                },
-                [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbPost); },
-                [=, this] {
-                    return Texto(QStringLiteral("select K.%1 from %2 K join MCC_REGRA R on R.COD_REGRA = K.COD_REGRA "
-                                                "where R.COD_REGRA = (select min(COD_REGRA) from MCC_REGRA where "
-                                                "DES_REGRA = '%3')")
-                                     .arg(nomeCampo, QString::fromLatin1(tabela), QString::fromLatin1(regra)));
-                },
-                [this] {
-                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
-                    fechaTela();
-                }};
-    }
-    // The percentage of the first cost-formula line of the demo's profit
-    // rule, edited through the lines' own navigator.
-    Campo percentualDaFormulaDeCusteio()
-    {
-        const char* regra = "VEICULOS LUCRO POR VEICULO";
-        return {"rule cost-formula percentage", "999.999,99",
-                [=, this] {
-                    TfrmMntRegra* t = abreRegra(regra);
-                    clica(t->navManutencao, nbEdit);
-                    QTabWidget* sub = t->pgcSubTipo[pgVeiculos];
-                    QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(sub->indexOf(t->tstFormulaCusteio)).center());
-                    dm.cdsFormulaCusteio.First();
-                    clica(t->dbNavFormulaCusteio, nbEdit);
-                    return foca(t->edtPerComissaoFormula);
-                },
-                [this] {
-                    clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbPost);
-                    clica(tela<TfrmMntRegra>()->navManutencao, nbPost);
-                },
-                [=, this] {
-                    return Texto(QStringLiteral("select PER_COMISSAO from MCC_REGRA_FORMULA_CUSTEIO where ORDEM = 1 and "
-                                                "COD_REGRA = (select min(COD_REGRA) from MCC_REGRA where DES_REGRA = '%1')")
-                                     .arg(QString::fromLatin1(regra)));
-                },
-                [this] {
-                    clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbCancel);
-                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
-                    fechaTela();
-                }};
-    }
-    // The code of a new parts rule (the server proposes the next one).
-    Campo codigoDaRegra()
-    {
-        return {"rule code", "99999",
-                [this] {
-                    auto* t = abreTela<TfrmMntRegra>();
-                    t->pgePrincipal->setCurrentWidget(t->tabManutencao);
-                    clica(t->navManutencao, nbInsert);
-                    QTest::mouseClick(t->edtDescricao, Qt::LeftButton);
-                    QTest::keyClicks(t->edtDescricao, kNovo);
-                    const auto item = [](QWidget* grupo, int i) {
-                        QTest::mouseClick(grupo->findChildren<QAbstractButton*>().value(i), Qt::LeftButton, {}, QPoint(6, 8));
-                    };
-                    item(t->rdbTipoRegra, pgPecas);
-                    item(t->controle(pgPecas, QStringLiteral("TIPO_CALCULO")), 0);
-                    return foca(t->edtCodigo);
-                },
-                [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbPost); },
-                [this] { return Texto(QStringLiteral("select COD_REGRA from MCC_REGRA where DES_REGRA = '%1'").arg(kNovo)); },
-                [this] {
-                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
-                [this] {
-                    Banco(QStringLiteral("delete from MCC_REGRA_PECA where COD_REGRA in (select COD_REGRA from MCC_REGRA "
-                                         "where DES_REGRA = '%1'); delete from MCC_REGRA where DES_REGRA = '%1';")
-                              .arg(kNovo));
-                }};
-    }
-    // The code of a new scheme of 1.1.
-    Campo codigoDaFormula()
-    {
-        return {"scheme code", "99999",
-                [this] {
-                    auto* t = abreTela<TfrmMntFormulaComissao>();
-                    t->pgePrincipal->setCurrentWidget(t->tabManutencao);
-                    clica(t->navManutencao, nbInsert);
-                    QTest::mouseClick(t->edtDescricao, Qt::LeftButton);
-                    QTest::keyClicks(t->edtDescricao, kNovo);
-                    for (TDBEditSelRegistro* chave : {t->edtEmpresa, t->edtRevenda}) {
-                        chave->edit()->setFocus();
-                        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
-                        QTest::keyClick(chave->edit(), Qt::Key_Tab);
-                    }
-                    dm.cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
-                    return foca(t->edtCodigo);
-                },
-                [this] { clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbPost); },
-                [this] {
-                    return Texto(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where DES_COMISSAO = '%1'").arg(kNovo));
-                },
-                [this] {
-                    clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
-                [this] { Banco(QStringLiteral("delete from MCC_COMISSAO where DES_COMISSAO = '%1';").arg(kNovo)); }};
-    }
-    // A number of the demo's first extra movement.
-    Campo campoDoMovimento(const char* nome, const char* campo, TDBEditNumero* TfrmMntMovimento::*edit)
-    {
-        const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, "999.999.999,99",
-                [this, edit] {
-                    auto* t = abreTela<TfrmMntMovimento>();
-                    QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
-                    // The first movement listed, opened by a double click.
-                    QTableView* lista = t->vwResultado->gridWidget()->view();
-                    const QPoint linha = lista->visualRect(lista->model()->index(0, 0)).center();
-                    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, linha);
-                    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, linha);
-                    movimento_ = dm.cdsMovimento.FieldByName(QStringLiteral("NRO_OPERACAO")).AsInteger();
-                    clica(t->navManutencao, nbEdit);
-                    return foca(t->*edit);
-                },
-                [this] { clica(tela<TfrmMntMovimento>()->navManutencao, nbPost); },
-                [this, nomeCampo] {
-                    return Texto(QStringLiteral("select %1 from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = %2")
-                                     .arg(nomeCampo)
-                                     .arg(movimento_));
-                },
-                [this] {
-                    clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel);
-                    fechaTela();
-                }};
-    }
-    // The period a movement is of, typed into its box instead of picked.
-    // The numbers taken are made periods first (the save looks the code up),
-    // and the movement's period is put back after each save.
-    Campo periodoDoMovimento()
-    {
-        const QString periodos = QStringLiteral("(312, 320, 307, 1234, 20250)");
-        return {"movement period", "999999999",
-                [this, periodos] {
-                    Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO in %1; "
-                                         "insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values "
-                                         "(312, %2, %2), (320, %3, %3), (307, %4, %4), (1234, %5, %5), "
-                                         "(20250, %6, %6);")
-                              .arg(periodos)
-                              .arg(EncodeDate(2031, 1, 1))
-                              .arg(EncodeDate(2031, 2, 1))
-                              .arg(EncodeDate(2031, 3, 1))
-                              .arg(EncodeDate(2031, 4, 1))
-                              .arg(EncodeDate(2031, 5, 1)));
-                    campoDoMovimento("", "", &TfrmMntMovimento::edtValor).abre();
-                    periodoAntes_ = dm.cdsMovimento.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
-                    return foca(tela<TfrmMntMovimento>()->edtPeriodo);
-                },
-                [this] { clica(tela<TfrmMntMovimento>()->navManutencao, nbPost); },
-                [this] {
-                    return Texto(QStringLiteral("select COD_PERIODO from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = %1")
-                                     .arg(movimento_));
-                },
-                [this] {
-                    clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
-                [this, periodos] {
-                    Banco(QStringLiteral("update MCC_MOVIMENTO_EXTRA set COD_PERIODO = %1 where NRO_OPERACAO = %2; "
-                                         "delete from MCC_PERIODO where COD_PERIODO in %3;")
-                              .arg(periodoAntes_)
-                              .arg(movimento_)
-                              .arg(periodos));
-                }};
-    }
-    // The code of a new period of January 2030 ("+" proposes the next code).
-    Campo codigoDoPeriodo()
-    {
-        const QString inicio = QStringLiteral("%1").arg(EncodeDate(2030, 1, 1));
-        return {"period code", "999999999",
-                [this] {
-                    auto* t = abreTela<TfrmMntPeriodo>();
-                    clica(t->navCadastro, nbInsert);
-                    for (auto [picker, data] : {std::pair{t->edtInicio, "01012030"}, std::pair{t->edtFim, "31012030"}}) {
-                        QTest::mouseClick(picker->Edit(), Qt::LeftButton, {}, QPoint(2, picker->Edit()->height() / 2));
-                        QTest::keyClicks(picker->Edit(), QString::fromLatin1(data));
-                        QTest::keyClick(picker->Edit(), Qt::Key_Tab);
-                    }
-                    return foca(t->edtChave);
-                },
-                [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbPost); },
-                [this, inicio] { return Texto(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = ") + inicio); },
-                [this] {
-                    clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel);
-                    fechaTela();
-                },
-                [this, inicio] { Banco(QStringLiteral("delete from MCC_PERIODO where DTA_INICIO = %1;").arg(inicio)); }};
-    }
-    // A number of the payroll file's field 1, its cell opened by F2.
-    Campo campoDoLayout(const char* nome, const char* campo)
-    {
-        const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, "999999999",
-                [this, nomeCampo] {
-                    auto* t = abreTela<TfrmMntLayoutArquivo>();
-                    QTableView* lista = t->vwSelecionados->gridWidget()->view();
-                    ui::GridModel* grade = t->vwSelecionados->gridWidget()->model();
-                    // Field 1 wherever its order puts it.
-                    int linha = 0;
-                    while (linha < grade->rowCount() &&
-                           t->vwSelecionados->Level()->value(grade->sourceRowOfDisplay(linha), QStringLiteral("COD_CAMPO")) != 1)
-                        ++linha;
-                    const QModelIndex celula = grade->index(linha, grade->columnOfField(nomeCampo));
-                    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(celula).center());
-                    QTest::keyClick(lista, Qt::Key_F2);
-                    auto* editor = qobject_cast<QLineEdit*>(lista->indexWidget(celula));
-                    if (editor)
-                        editor->selectAll();
-                    return editor;
-                },
-                [this] {
-                    // Enter writes the cell; "&Gravar" stores the lists.
-                    if (QWidget* editor = QApplication::focusWidget(); qobject_cast<QLineEdit*>(editor))
-                        QTest::keyClick(editor, Qt::Key_Return);
-                    QCoreApplication::processEvents();
-                    QTest::mouseClick(tela<TfrmMntLayoutArquivo>()->btnFecharCon, Qt::LeftButton);
-                },
-                [this, nomeCampo] {
-                    return Texto(QStringLiteral("select %1 from MCC_LAYOUT_ARQUIVO where COD_CAMPO = 1").arg(nomeCampo));
-                },
-                [this] {
-                    if (auto* t = tela<TfrmMntLayoutArquivo>())
-                        QTest::mouseClick(t->btnCancelar, Qt::LeftButton);
-                    fechaTela();
-                }};
-    }
-
-    // The number a text shows ("1.234,50" is 1234.5), or the saved text read
-    // as the database gives it ("1234.5").
-    static double numero(QString t, bool daTela)
-    {
-        if (daTela)
-            t = t.remove(u'.').replace(u',', u'.');
-        return t.trimmed().toDouble();
-    }
-
-    QPointer<ui::Form> aberta_;
-    int movimento_ = 0;  // the extra movement opened
-    int periodoAntes_ = 0;  // its period when opened
-};
+class CamposNumericos : public comissao::CamposDasTelas {};
 
 namespace {
 
@@ -360,6 +19,7 @@ namespace {
 struct Esperado {
     QString recusa;
     double numero = 0;
+    bool pula = false;  // the entry is not for this field
 };
 
 // The largest number a field takes, as a refusal names it ("999.999,99"):
@@ -382,8 +42,9 @@ Esperado recusado(const QString& mostrado, const QString& motivo)
 
 // A number of the field's kind, pasted whole or typed key by key (the user
 // stops at the refusal): refused at the first text that does not fit the
-// field (a comma where it takes no decimals, more digits before the comma
-// than it takes, then more decimals), else taken. Typed, the text refused is
+// field (a comma where it takes no decimals, a minus where it takes no
+// decimals, more digits before the comma than it takes, then more
+// decimals), else taken. Typed, the text refused is
 // the one the key leaves; pasted, the whole number, its grouping dropped.
 Esperado pelaCapacidade(const QString& numero, bool cola, const char* maximo)
 {
@@ -397,6 +58,9 @@ Esperado pelaCapacidade(const QString& numero, bool cola, const char* maximo)
         const qsizetype decimais = virgula < 0 ? 0 : semSinal.size() - virgula - 1;
         if (virgula >= 0 && casas == 0)
             return recusado(t, QStringLiteral("O campo não aceita casas decimais: a \",\" não é aceita."));
+        // A whole number (a code, a year, an order) is a count: no sign.
+        if (casas == 0 && t.startsWith(u'-'))
+            return recusado(t, QStringLiteral("O campo não aceita números negativos: o sinal \"-\" não é aceito."));
         if (inteiros > antes)
             return recusado(t, QStringLiteral("O campo aceita números até %1.").arg(QString::fromUtf8(maximo)));
         if (decimais > casas)
@@ -423,11 +87,25 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
     const auto capacidade = [](const QString& numero, bool cola) {
         return [=](const Campo& c) { return pelaCapacidade(numero, cola, c.maximo); };
     };
+    // How an entry comes in: typed key by key or by Ctrl+V (as `cola` says),
+    // by the context menu's paste, or as the calculator's result (the text
+    // then the number the calculator ends on).
+    enum class Via { Teclado, Menu, Calculadora };
+    // A negative number where the field takes it, but not in a band's end,
+    // which the rule then refuses as below the band's start.
+    const auto negativo = [](const QString& numero, bool cola) {
+        return [=](const Campo& c) {
+            const Esperado e = pelaCapacidade(numero, cola, c.maximo);
+            const bool fimDeFaixa = QLatin1String(c.nome).startsWith(QLatin1String("rule value,"));
+            return e.recusa.isEmpty() && fimDeFaixa ? Esperado{QString(), 0, true} : e;
+        };
+    };
     const struct {
         const char* nome;
         QString texto;
         bool cola;  // pasted instead of typed
         std::function<Esperado(const Campo&)> esperado;
+        Via via = Via::Teclado;
     } entradas[] = {
         {"minus after a digit", QStringLiteral("20-"), false, sempre(QStringLiteral("20-"), menos)},
         {"minus after a digit, pasted", QStringLiteral("20-"), true, sempre(QStringLiteral("20-"), menos)},
@@ -463,6 +141,28 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
         {"a tab after", QStringLiteral("320\t"), true, tomado(320)},
         {"a spreadsheet cell", QStringLiteral("320\r\n"), true, tomado(320)},
         {"a line end", QStringLiteral("307\n"), true, tomado(307)},
+        // A minus in front: an amount's sign, refused in a code, a year or
+        // an order; the mask's length leaves room for it.
+        {"a minus in front", QStringLiteral("-5"), false, negativo(QStringLiteral("-5"), false)},
+        {"a minus in front, pasted", QStringLiteral("-5"), true, negativo(QStringLiteral("-5"), true)},
+        {"a minus in front, by the menu", QStringLiteral("-5"), true, negativo(QStringLiteral("-5"), true), Via::Menu},
+        {"the least percentage, typed", QStringLiteral("-999,99"), false,
+         [](const Campo& c) {
+             // Under "##0.00" the sign makes the text longer than the mask.
+             if (QLatin1String(c.maximo) != QLatin1String("999,99"))
+                 return Esperado{QString(), 0, true};
+             return pelaCapacidade(QStringLiteral("-999,99"), false, c.maximo);
+         }},
+        // A "0" never leads a group: a point after it is no grouping.
+        {"a point after a zero, pasted", QStringLiteral("0.500"), true, sempre(QStringLiteral("0.500"), ponto)},
+        {"a point after a zero, by the menu", QStringLiteral("0.001"), true, sempre(QStringLiteral("0.001"), ponto),
+         Via::Menu},
+        {"grouping, by the menu", QStringLiteral("1.234"), true, capacidade(QStringLiteral("1234"), true), Via::Menu},
+        {"an exponent, by the menu", QStringLiteral("1E20"), true, sempre(QStringLiteral("1E20"), letra), Via::Menu},
+        // The calculator's result is checked as its text pasted would be.
+        {"a negative result", QStringLiteral("-5000"), true, negativo(QStringLiteral("-5000"), true), Via::Calculadora},
+        {"a result with decimals", QStringLiteral("12,5"), true, capacidade(QStringLiteral("12,5"), true),
+         Via::Calculadora},
     };
     const Campo campos[] = {
         campoDaRegra("rule value, vehicles", "999.999.999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
@@ -506,17 +206,34 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
     };
     for (const Campo& campo : campos)
         for (const auto& e : entradas) {
+            if (e.via == Via::Calculadora && !campo.calculadora)
+                continue;
             SCOPED_TRACE(std::string(campo.nome) + ", " + e.nome);
             const Esperado esperado = e.esperado(campo);
+            if (esperado.pula)
+                continue;
             QLineEdit* edit = campo.abre();
             ASSERT_NE(edit, nullptr);
             ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
             const QString antes = edit->text();
-            const qsizetype perguntas = dialogos.asked().size();
+            const qsizetype perguntas = dialogos.asked().size() + (e.via == Via::Calculadora ? 1 : 0);
             const bool recusado = !esperado.recusa.isEmpty();
+            if (e.via == Via::Calculadora) {
+                const double resultado = QString(e.texto).replace(u',', u'.').toDouble();
+                dialogos.expectForm(QStringLiteral("Calculadora"), [resultado](QDialog* d) {
+                    static_cast<components::CalculatorDialog*>(d)->pad()->start(resultado);
+                    return mrOk;
+                });
+            }
             if (recusado)
                 dialogos.expectMessage(esperado.recusa, mrOk);
-            if (e.cola) {
+            if (e.via == Via::Calculadora) {
+                QTest::keyClick(edit, Qt::Key_Control);
+                QTest::keyClick(edit, Qt::Key_Control);
+            } else if (e.via == Via::Menu) {
+                QGuiApplication::clipboard()->setText(e.texto);
+                colaPeloMenu(edit);
+            } else if (e.cola) {
                 QGuiApplication::clipboard()->setText(e.texto);
                 QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             } else {

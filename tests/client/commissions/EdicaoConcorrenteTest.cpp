@@ -356,6 +356,44 @@ TEST_F(RegraConcorrente, CorrigirGravaOsValoresDigitadosNoDialogo)
     }
 }
 
+// "Corrigir" takes a text only whole: a Descrição of 150 characters or a
+// Verba of 14 typed over the new value is refused in the words the screen's
+// own edits use, naming the field's size, and the dialog stays open on it;
+// the correction typed then is stored, never the first one cut to the size.
+TEST_F(RegraConcorrente, CorrigirRecusaUmTextoMaiorQueOCampoInteiro)
+{
+    ASSERT_GT(regra, 0);
+    const struct {
+        const char* rotulo;
+        const char* campo;
+        QString longo;
+        int tamanho;
+        QString aceito;
+    } casos[] = {
+        {"Descrição", "DES_REGRA", QString(150, u'D'), 100, QStringLiteral("REGRA CORRIGIDA")},
+        {"Verba p/ Exportar RH", "VERBA", QStringLiteral("12345678901234"), 10, QStringLiteral("404")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        Abre(regra);
+        Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA DO COLEGA ") + QLatin1String(c.campo));
+        DigitaDescricao(QStringLiteral("regra minha"));
+        dialogos.expectMessage(QStringLiteral("Texto não aceito: o campo aceita até %1 caracteres.").arg(c.tamanho), mrOk);
+        {
+            ConciliacaoNaTela conciliacao(dialogos);
+            conciliacao.acao = QStringLiteral("Corrigir");
+            const QString rotulo = QString::fromUtf8(c.rotulo);
+            conciliacao.correcoes = {{rotulo, c.longo}};
+            conciliacao.depoisDaRecusa = {{rotulo, c.aceito}};
+            QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(conciliacao.falha, QString());
+        }
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(outro.dm->cdsRegra.State(), dsBrowse);
+        EXPECT_EQ(Gravado(c.campo), c.aceito);
+    }
+}
+
 // A rule the colleague deleted (from their session) while this user edited
 // it: the dialog says it was deleted (in its title, its message and in place
 // of every current value). "Atualizar" and "Cancelar" take it off the

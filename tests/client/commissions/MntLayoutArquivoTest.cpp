@@ -466,6 +466,8 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
     };
     const QString menos =
         QStringLiteral("Valor não aceito: 20-. O sinal \"-\" só é aceito no início do número.");
+    const QString semSinal =
+        QStringLiteral("Valor não aceito: -. O campo não aceita números negativos: o sinal \"-\" não é aceito.");
     delete form.data();
     principal.setAttribute(Qt::WA_DontShowOnScreen);
     principal.resize(1024, 768);
@@ -489,9 +491,12 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
         EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("10"));
         EXPECT_EQ(dialogos.asked().size(), antes + 1);
         if (c.celulaAberta) {
+            // A width is a count: a sign is refused at once, the cell left
+            // open on its value.
+            dialogos.expectMessage(semSinal, mrOk);
             QLineEdit* aberta = digita(1, "TAMANHO", QStringLiteral("-"));
             ASSERT_NE(aberta, nullptr);
-            EXPECT_EQ(aberta->text(), QStringLiteral("-"));
+            EXPECT_EQ(aberta->text(), QStringLiteral("10"));
             EXPECT_EQ(QApplication::focusWidget(), aberta);
         } else {
             grade->setFocus();
@@ -500,7 +505,7 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull() || !form->isVisible());
         EXPECT_TRUE(principal.childForms().isEmpty());
-        EXPECT_EQ(dialogos.asked().size(), antes + 1);
+        EXPECT_EQ(dialogos.asked().size(), antes + (c.celulaAberta ? 2 : 1));
         EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
         EXPECT_EQ(gravado(2), QStringLiteral("S|2|11|0"));
         if (form)
@@ -549,15 +554,19 @@ TEST_F(MntLayoutArquivo, GravarRefusesAWidthBelowOneAndDecimalsOutsideTheWidth)
     const QString campo = descricao(1);  // field 1: width 10, no decimals
     const QString tamanho = QStringLiteral("O Tamanho do campo %1 deve ser maior que zero.").arg(campo);
     const QString decimal = QStringLiteral("O Decimal do campo %1 deve estar entre 0 e o Tamanho (10).").arg(campo);
+    // A width and a count of decimals take no sign: refused as it is typed.
+    const QString semSinal =
+        QStringLiteral("Valor não aceito: -. O campo não aceita números negativos: o sinal \"-\" não é aceito.");
     const struct {
         const char* coluna;
         const char* texto;
         const QString* recusa;
         const char* gravado;
+        const QString* recusaAoDigitar = nullptr;
     } casos[] = {
         {"TAMANHO", "0", &tamanho, "S|1|10|0"},
-        {"TAMANHO", "-5", &tamanho, "S|1|10|0"},
-        {"DECIMAIS", "-1", &decimal, "S|1|10|0"},
+        {"TAMANHO", "-", nullptr, "S|1|10|0", &semSinal},
+        {"DECIMAIS", "-", nullptr, "S|1|10|0", &semSinal},
         {"DECIMAIS", "11", &decimal, "S|1|10|0"},
         {"DECIMAIS", "10", nullptr, "S|1|10|10"},
         {"TAMANHO", "1", nullptr, "S|1|1|0"},
@@ -568,8 +577,11 @@ TEST_F(MntLayoutArquivo, GravarRefusesAWidthBelowOneAndDecimalsOutsideTheWidth)
         delete form.data();
         form = ui::createForm<TfrmMntLayoutArquivo>();
         form->show();
+        if (c.recusaAoDigitar)
+            dialogos.expectMessage(*c.recusaAoDigitar, mrOk);
         QLineEdit* editor = digita(1, c.coluna, QString::fromLatin1(c.texto));
         ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(dialogos.pending(), 0);
         confirma(editor);
         if (c.recusa)
             dialogos.expectMessage(*c.recusa, mrOk);

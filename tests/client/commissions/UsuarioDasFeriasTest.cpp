@@ -65,6 +65,12 @@ TEST_F(UsuarioDasFerias, AKeyOrAPasteThatIsNoCodeIsRefusedAloudInTheSameWords)
          QStringLiteral("Valor não aceito: -0. O sinal \"-\" não é aceito: ") + so, QString()},
         {"thirty digits pasted", trinta, true,
          QStringLiteral("Valor não aceito: %1. O campo aceita números até ").arg(trinta), QString()},
+        // A code is a whole number: its separator is named, not looked up.
+        {"a decimal comma pasted", QStringLiteral("12,0"), true,
+         QStringLiteral("Valor não aceito: 12,0. O campo não aceita casas decimais: a \",\" não é aceita."), QString()},
+        {"a point pasted", QStringLiteral("1.2"), true,
+         QStringLiteral("Valor não aceito: 1.2. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."),
+         QString()},
     };
     form->pgePrincipal->setCurrentWidget(form->tabConsulta);
     form->edtVendedorCon->setText(codigo);

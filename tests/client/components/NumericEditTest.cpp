@@ -93,6 +93,8 @@ const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do núm
 const char* const kSegundaVirgula = "O número já tem a vírgula decimal: a segunda \",\" não é aceita.";
 const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" não é aceita.";
 const char* const kDuasCasas = "O campo aceita até 2 casas decimais.";
+// A whole number is a count (a code, a year, an order): no sign.
+const char* const kSemSinal = "Valor não aceito: -. O campo não aceita números negativos: o sinal \"-\" não é aceito.";
 
 // Typing into the plain edit, empty or over a value held on entry (all
 // selected): a key that would leave a number the mask cannot show is refused
@@ -114,7 +116,8 @@ const Keystrokes kKeystrokes[] = {
     {"###,###,##0.00", "", "1,239", "", kDuasCasas},
     {"##0", "", "1234", "", kAte999Inteiro},
     {"##0", "", "12,", "", kSemDecimais},           // no decimals in the mask
-    {"##0", "", "-1", "-1", nullptr},
+    {"##0", "", "-1", "1", kSemSinal},
+    {"##0.00", "", "-999,99", "-999,99", nullptr},  // the mask's length does not count the sign
     {"##0.00", "12,5", "7", "7", nullptr},          // typing over the selected value
     {"##0.00", "12,5", "-4", "-4", nullptr},
     {"###,###,##0.00", "1234,5", "9,99", "9,99", nullptr},
@@ -177,7 +180,8 @@ const KeystrokesDB kKeystrokesDB[] = {
     {"###,###,##0.00", "", "1,239", "", kDuasCasas},
     {"##0", "", "1234", "", kAte999Inteiro},
     {"##0", "11", "12,", "11", kSemDecimais},               // no decimals in the mask
-    {"##0", "", "-1", "-1", nullptr},
+    {"##0", "", "-1", "1", kSemSinal},
+    {"##0.00", "", "-999,99", "-999,99", nullptr},          // the mask's length does not count the sign
     {"##0.00", "12,5", "7", "7", nullptr},                  // typing over the selected value
     {"##0.00", "12,5", "-4", "-4", nullptr},
     {"###,###,##0.00", "1234,5", "9,99", "9,99", nullptr},
@@ -433,8 +437,11 @@ Edit* numericEdit(Tela& tela, Registro& r, const QString& mask)
     return e;
 }
 
-// Presses the keys; the calculator must be asked for exactly when opens (an
-// unexpected dialog fails the test).
+// A click of the mouse into the edit, among the keys pressed.
+constexpr int kClique = -1;
+
+// Presses the keys (or clicks); the calculator must be asked for exactly when
+// opens (an unexpected dialog fails the test).
 template <class Edit>
 void pressKeys(const QList<QPair<int, bool>>& keys, bool opens)
 {
@@ -445,6 +452,10 @@ void pressKeys(const QList<QPair<int, bool>>& keys, bool opens)
     if (opens)
         dialogs.expectForm(QStringLiteral("Calculadora"), [](QDialog*) { return mrCancel; });
     for (const auto& [k, autoRepeat] : keys) {
+        if (k == kClique) {
+            QTest::mouseClick(e, Qt::LeftButton);
+            continue;
+        }
         const Qt::KeyboardModifiers mods = k == Qt::Key_Control ? Qt::ControlModifier : Qt::NoModifier;
         QKeyEvent press(QEvent::KeyPress, k, mods, k == Qt::Key_A ? QStringLiteral("a") : QString(), autoRepeat);
         QApplication::sendEvent(e, &press);
@@ -471,6 +482,9 @@ TEST(NumericEdits, CalculatorOpensAtTheSecondCtrlInARow)
         {"Ctrl Home Ctrl", {{Qt::Key_Control, false}, {Qt::Key_Home, false}, {Qt::Key_Control, false}}, false},
         {"Ctrl", {{Qt::Key_Control, false}}, false},
         {"Ctrl Ctrl Ctrl", {{Qt::Key_Control, false}, {Qt::Key_Control, false}, {Qt::Key_Control, false}}, true},
+        // A click between is no second press in a row (the user moved on,
+        // to a Ctrl+V after placing the caret).
+        {"Ctrl, a click, Ctrl", {{Qt::Key_Control, false}, {kClique, false}, {Qt::Key_Control, false}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -548,9 +562,12 @@ TEST(NumericEdits, AKeyTheScreenSwallowsStartsTheCtrlCountAgain)
 
 namespace {
 
+// The calculator's result `result` taken into an edit under `mask` where 5
+// was typed; `refusal`: the message expected (none: taken).
 template <class Edit>
-QString calculate(double result, const QString& mask, bool refused)
+QString calculate(double result, const QString& mask, const QString& refusal)
 {
+    const bool refused = !refusal.isEmpty();
     testsupport::DialogScript dialogs;
     Registro r;
     Tela tela;
@@ -561,12 +578,14 @@ QString calculate(double result, const QString& mask, bool refused)
         return mrOk;
     });
     if (refused)
-        dialogs.expectMessage(QStringLiteral("Número inválido!"), mrOk);
+        dialogs.expectMessage(refusal, mrOk);
     key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
     key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.pending(), 0);
-    if (refused) {
-        EXPECT_EQ(dialogs.asked().last().type, mtError);
+    if (refused && !dialogs.asked().isEmpty()) {
+        EXPECT_EQ(dialogs.asked().last().text, refusal);
+        EXPECT_EQ(dialogs.asked().last().type, refusal == QStringLiteral("Número inválido!") ? mtError : mtWarning);
     }
     const QString shown = e->text();
     clearForTeardown(e);
@@ -575,25 +594,36 @@ QString calculate(double result, const QString& mask, bool refused)
 
 }  // namespace
 
+// The calculator's result passes the checks typing passes: above the mask's
+// capacity it is "Número inválido!" (the edit emptied); a text typing would
+// refuse (a negative number of more digits than the mask takes, a sign or a
+// decimal in a whole number, too many decimals) is refused in typing's words
+// and the edit keeps what it held (the data-aware one, as a refused key does,
+// drops what was typed since it was entered).
 TEST(NumericEdits, CalculatorResultAgainstTheMaskCapacity)
 {
+    const QString invalido = QStringLiteral("Número inválido!");
     const struct {
         double result;
         const char* mask;
-        bool refused;
+        QString refusal;
         const char* plain;
         const char* data;
     } cases[] = {
-        {1500, "##0", true, "", ""},
-        {999, "##0", false, "999", "999"},
-        {-2000, "##0", false, "-2000", "-2000"},
-        {12.5, "##0.00", false, "12,50", "12,5"},
-        {1234.5, "###,###,##0.00", false, "1.234,50", "1234,5"},
-        {42, "", false, "5", "5"},  // no mask, no capacity: the result is dropped
+        {1500, "##0", invalido, "", ""},
+        {999, "##0", {}, "999", "999"},
+        {-2000, "##0", QStringLiteral("Valor não aceito: -2000. O campo não aceita números negativos: o sinal \"-\" não é aceito."), "5", ""},
+        {-5000, "##0.00", QStringLiteral("Valor não aceito: -5000. O campo aceita números até 999,99."), "5", ""},
+        {-999.99, "##0.00", {}, "-999,99", "-999,99"},
+        {2025.5, "###0", QStringLiteral("Valor não aceito: 2025,5. O campo não aceita casas decimais: a \",\" não é aceita."), "5", ""},
+        {0.125, "##0.00", QStringLiteral("Valor não aceito: 0,125. O campo aceita até 2 casas decimais."), "5", ""},
+        {12.5, "##0.00", {}, "12,50", "12,5"},
+        {1234.5, "###,###,##0.00", {}, "1.234,50", "1234,5"},
+        {42, "", {}, "5", "5"},  // no mask, no capacity: the result is dropped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.result) + " " + c.mask);
-        EXPECT_EQ(calculate<TEditNumero>(c.result, QString::fromLatin1(c.mask), c.refused), QString::fromLatin1(c.plain));
-        EXPECT_EQ(calculate<TDBEditNumero>(c.result, QString::fromLatin1(c.mask), c.refused), QString::fromLatin1(c.data));
+        EXPECT_EQ(calculate<TEditNumero>(c.result, QString::fromLatin1(c.mask), c.refusal), QString::fromLatin1(c.plain));
+        EXPECT_EQ(calculate<TDBEditNumero>(c.result, QString::fromLatin1(c.mask), c.refusal), QString::fromLatin1(c.data));
     }
 }

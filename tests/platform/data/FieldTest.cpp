@@ -262,6 +262,45 @@ TEST(FieldTypedText, TextsThatDoNotConvertAreAnsweredInPortuguese)
     EXPECT_NO_THROW(ds.FieldByName("DATA").CheckText(QStringLiteral("28/02/2026")));
 }
 
+// The check refuses what a write would store as another value: a text longer
+// than its field (a write cuts it to the size) and a day before 1900 (which
+// converts, but is no day the system counts in); what fits passes, an emoji
+// counted as one character, and 1 January 1900 too.
+TEST(FieldTypedText, TheCheckRefusesATextLongerThanItsFieldAndADayBefore1900)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("NOME", ftString, 10);
+    ds.FieldDefs.Add("DATA", ftDate);
+    ds.FieldDefs.Add("MOMENTO", ftDateTime);
+    ds.CreateDataSet();
+    const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const struct {
+        const char* field;
+        QString text;
+        const char* message;  // null: taken
+    } cases[] = {
+        {"NOME", QStringLiteral("12345678901"), "Texto não aceito: o campo aceita até 10 caracteres."},
+        {"NOME", QStringLiteral("1234567890"), nullptr},
+        {"NOME", QStringLiteral("123456789") + e, nullptr},
+        {"NOME", QStringLiteral("123456789") + e + e, "Texto não aceito: o campo aceita até 10 caracteres."},
+        {"DATA", QStringLiteral("31/12/1899"), "'31/12/1899' não é uma data válida: o ano deve ser de 1900 em diante"},
+        {"DATA", QStringLiteral("10/12/0025"), "'10/12/0025' não é uma data válida: o ano deve ser de 1900 em diante"},
+        {"DATA", QStringLiteral("01/01/1900"), nullptr},
+        {"MOMENTO", QStringLiteral("10/12/0025 10:00"),
+         "'10/12/0025 10:00' não é uma data válida: o ano deve ser de 1900 em diante"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TField& f = ds.FieldByName(QString::fromLatin1(c.field));
+        try {
+            f.CheckText(c.text);
+            EXPECT_EQ(c.message, nullptr) << "CheckText took it";
+        } catch (const Exception& ex) {
+            EXPECT_EQ(ex.Message, QString::fromUtf8(c.message ? c.message : ""));
+        }
+    }
+}
+
 // A text field's size counts characters: an emoji (two UTF-16 units) is one,
 // kept whole when it fits and left out whole when it does not, on the direct
 // write and on the checked one alike.
