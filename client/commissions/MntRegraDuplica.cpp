@@ -13,6 +13,8 @@
 
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/TecladoCadastro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
@@ -29,6 +31,9 @@ using namespace commissions;
 namespace {
 
 const QString kErroGeracao = QStringLiteral("[Erro 2459] Erro durante a geração das referências.");
+const QString kSemRegraNaTela = QStringLiteral("Não há regra na tela para duplicar.");
+// A paid weekly rest rule has no kind page, so no parameters on screen to copy.
+const QString kTipoSemCopia = QStringLiteral("Uma regra do tipo DSR não pode ser duplicada.");
 
 // A failed copy, with the code it had drawn (0 when none): the screen then
 // searches for that code and finds nothing.
@@ -153,8 +158,24 @@ void TfrmMntRegra::buildDuplica()
     });
 }
 
+QString TfrmMntRegra::recusaCopia() const
+{
+    const TClientDataSet& regra = dm_->cdsRegra;
+    // The list filtered to no rule leaves the page on none: nothing to copy.
+    if (!dtsCadastro->Enabled() || !regra.Active() || regra.IsEmpty())
+        return kSemRegraNaTela;
+    if (paginaDoTipo(regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString()) == pgDSR)
+        return kTipoSemCopia;
+    return {};
+}
+
 void TfrmMntRegra::btnDuplicarClick()
 {
+    const QString recusa = recusaCopia();
+    if (!recusa.isEmpty()) {
+        MensagemDlg(recusa, mtWarning, {mbOK});
+        return;
+    }
     // The dialog is the screen's own window: it goes with the screen, and a
     // screen gone while it was open is never touched again.
     auto* dialogo = new QDialog(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -190,19 +211,27 @@ void TfrmMntRegra::btnDuplicarClick()
 void TfrmMntRegra::btnGerarClick()
 {
     const QString descricao = edtDescricaoDuplica->text();
+    const QString recusa = recusaCopia();
     if (descricao.trimmed().isEmpty()) {
         MensagemDlg(QStringLiteral("Nenhuma opção foi selecionada"), mtWarning, {mbOK});
+    } else if (!recusa.isEmpty()) {
+        MensagemDlg(recusa, mtWarning, {mbOK});
     } else {
         int codigo = 0;
-        bool desconhecido = false;
+        bool copiada = false, desconhecido = false;
         try {
             codigo = DuplicaRegra(descricao);
+            copiada = true;
         } catch (const ECopiaRegra& e) {
             codigo = e.codigo;
             desconhecido = e.desconhecido;
             MensagemDlg(e.Message, mtError, {mbOK});
         }
         if (!desconhecido) {
+            // The search for the new code shows the copy: the list's filter
+            // row, which would hide it, is cleared with the other filters.
+            if (copiada)
+                components::limpaFiltroDaLista(*vwResultado->gridWidget());
             btnLimparClick();
             edtRegra->setText(QString::number(codigo));
             btnProcurarClick();
@@ -235,7 +264,7 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
         if (pagina >= 0) {
             TClientDataSet& parametros = datasetTipo(pagina);
             if (!parametros.Active())
-                throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(parametros.Name));
+                throw EDatabaseError(QStringLiteral("Os parâmetros do tipo da regra não estão abertos na tela."));
             const QStringList colunas = colunasCopia(tipo);
             const QString banco = Aplicacao ? Aplicacao->BancoDados() : QStringLiteral("ORACLE");
             QString valores = QString::number(codigo);
@@ -259,7 +288,9 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
     // answer was awaited: said so, not taken for a failed copy.
     if (fim.desconhecido)
         throw ECopiaRegra(codigo, data::saveOutcomeUnknownMessage(fim.erro), true);
+    // The reason (the server's refusal, a dataset's) beneath the copy's own text.
     if (!fim.gravada)
-        throw ECopiaRegra(codigo);
+        throw ECopiaRegra(codigo, fim.erro.isEmpty() ? kErroGeracao
+                                                     : kErroGeracao + QStringLiteral("\n") + session::textoParaUsuario(fim.erro));
     return codigo;
 }

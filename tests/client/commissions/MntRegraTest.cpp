@@ -503,27 +503,30 @@ TEST_F(Regras, DuplicacaoPeloDialogoProcuraANovaRegra)
 TEST_F(Regras, DuplicacaoQueFalhaNaoDeixaNadaNemReusaOCodigo)
 {
     const int antes = Conta(QStringLiteral("select count(*) from MCC_REGRA"));
-    // Kind "D": its parameters were never opened.
+    const QString contador =
+        QStringLiteral("select coalesce(max(PROXIMO_NUMERO), 0) from GER_NUMERADOR where TABELA = 'MCC_REGRA'");
+    const int proximo = Conta(contador);
+    // Kind "D" has no parameters on screen: refused in words, no code drawn.
     Abre(Regra("DSR"));
-    dialogos.expectMessage(kErro2459, mrOk);
-    dialogos.expectMessage(kNenhumRegistro, mrOk);
+    dialogos.expectMessage(QStringLiteral("Uma regra do tipo DSR não pode ser duplicada."), mrOk);
     tela->edtDescricaoDuplica->setText(QStringLiteral("COPIA DSR"));
     tela->btnGerarClick();
-    EXPECT_EQ(dialogos.asked()[0].type, mtError);
+    EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA")), antes);
-    const int primeiro = tela->edtRegra->text().toInt();
-    EXPECT_GT(primeiro, 0);
+    EXPECT_EQ(Conta(contador), proximo);
 
-    // The kind statement refused: the header inserted before it is rolled back.
+    // The kind statement refused: the header inserted before it is rolled
+    // back, and the server's reason is told beneath the copy's own text.
     comissao::ExecutaNoBanco(banco, QStringLiteral("CREATE TRIGGER recusa_boqueta BEFORE INSERT ON MCC_REGRA_BOQUETA "
-                                                   "BEGIN SELECT RAISE(ABORT, 'recusada'); END;"));
+                                                   "BEGIN SELECT RAISE(ABORT, 'recusada pelo gatilho'); END;"));
     Abre(Regra("BOQUETA"));
-    dialogos.expectMessage(kErro2459, mrOk);
+    dialogos.expectMessage(kErro2459 + QStringLiteral("\nrecusada pelo gatilho"), mrOk);
     dialogos.expectMessage(kNenhumRegistro, mrOk);
     tela->btnGerarClick();
+    EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA")), antes);
     const int segundo = tela->edtRegra->text().toInt();
-    EXPECT_GT(segundo, primeiro);
+    EXPECT_GE(segundo, proximo);
 
     // The next copy takes a code never handed out before.
     Abre(Regra("OFICINA CONSULTOR"));
