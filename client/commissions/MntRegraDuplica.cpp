@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/FailureTexts.h"
+#include "platform/data/Field.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/Dialogs.h"
 
@@ -124,6 +126,18 @@ bool numericoVeiculo(const QString& coluna)
 {
     return coluna.startsWith(QStringLiteral("FAIXA")) || coluna.startsWith(QStringLiteral("PER_")) ||
            coluna.startsWith(QStringLiteral("VAL_")) || coluna.startsWith(QStringLiteral("ANO_"));
+}
+
+// A parameter's value as the copy writes it: a number in plain decimals
+// with the decimal comma, never in exponent form (an amount below 0,0001 or
+// of more than 15 digits reads "5E-5" in its text form, which no statement
+// takes for a number), other values in their text form; empty when null.
+QString textoDaCopia(const TField& campo)
+{
+    if (campo.IsNull() || !data::isNumericType(campo.DataType()))
+        return campo.AsString();
+    QString texto = QString::number(campo.AsFloat(), 'f', QLocale::FloatingPointShortest);
+    return texto.replace(u'.', FormatSettings().DecimalSeparator);
 }
 
 }  // namespace
@@ -269,7 +283,7 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
             const QString banco = Aplicacao ? Aplicacao->BancoDados() : QStringLiteral("ORACLE");
             QString valores = QString::number(codigo);
             for (const QString& coluna : colunas) {
-                const QString texto = parametros.FieldByName(coluna).AsString();
+                const QString texto = textoDaCopia(parametros.FieldByName(coluna));
                 valores += QStringLiteral(", ");
                 if (tipo == QStringLiteral("V") && numericoVeiculo(coluna)) {
                     QString numero = MontaValorSQL(texto, QStringLiteral("F"), banco);

@@ -470,6 +470,33 @@ TEST_F(Regras, DuplicacaoCopiaCadaColuna)
     }
 }
 
+// A rule holding an amount whose text form reads in exponent form (below
+// 0,0001, as a calculator's division can leave one) copies, on the vehicle
+// copy's numeric columns and the other kinds' texts alike: no error 2459.
+TEST_F(Regras, DuplicacaoCopiaValoresMinusculos)
+{
+    struct Caso {
+        const char* tabela;
+        const char* coluna;
+    };
+    const Caso casos[] = {{"MCC_REGRA_VEICULO", "PER_FAIXA1"}, {"MCC_REGRA_PECA", "PER_FAIXA1"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString tabela = QString::fromLatin1(c.tabela), coluna = QString::fromLatin1(c.coluna);
+        const int origem = Conta(QStringLiteral("select min(COD_REGRA) from %1").arg(tabela));
+        comissao::ExecutaNoBanco(banco, QStringLiteral("update %1 set %2 = 0.00005 where COD_REGRA = %3").arg(tabela, coluna).arg(origem));
+        Abre(origem);
+        const int copia = tela->DuplicaRegra(QStringLiteral("COPIA MINUSCULA"));
+        ASSERT_GT(copia, origem);
+        // Stored as the column holds it (its scale rounds it as it rounds any number written to it).
+        EXPECT_EQ(Valor(QStringLiteral("select count(*) from %1 where COD_REGRA = %2 and %3 is not null")
+                            .arg(tabela)
+                            .arg(copia)
+                            .arg(coluna)),
+                  QStringLiteral("1"));
+    }
+}
+
 TEST_F(Regras, DuplicacaoPeloDialogoProcuraANovaRegra)
 {
     Abre(Regra("PECAS D'OFICINA"));
