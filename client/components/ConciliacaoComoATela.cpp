@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <functional>
 
 #include "platform/data/ClientDataSet.h"
@@ -41,6 +42,16 @@ Mostra comoOControle(QWidget* w)
         return itemDe(grupo->items(), [grupo = QPointer<TDBRadioGroup>(grupo)](int i) {
             return grupo ? grupo->ItemValue(i) : QString();
         });
+    // A list of boxes keeps one "1" or "0" per item: each item with its box.
+    if (auto* caixas = qobject_cast<TDBCheckListBox*>(w))
+        return [itens = caixas->itemTexts()](const QString& v) {
+            if (v.size() > itens.size() || v.contains(QRegularExpression(QStringLiteral("[^01]"))))
+                return v;
+            QStringList mostrados;
+            for (int i = 0; i < itens.size(); ++i)
+                mostrados << (i < v.size() && v[i] == u'1' ? kMarcado : kDesmarcado) + u' ' + itens[i];
+            return mostrados.join(QStringLiteral(", "));
+        };
     if (auto* lista = qobject_cast<TDBComboBox*>(w)) {
         QStringList itens;
         for (int i = 0; i < lista->count(); ++i)

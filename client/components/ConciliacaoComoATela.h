@@ -1,7 +1,8 @@
 #pragma once
 // The reconcile dialog's values as the screen shows them: a code chosen from
 // a radio group or a list by its item ("Peças", not "P"), a check box's
-// value as a box ticked or not, a number under its field's display mask
+// value as a box ticked or not, a list of boxes as its items each with its
+// box ("☑ PIS, ☐ IPI", not "10"), a number under its field's display mask
 // ("100.000,00", not "100000").
 #include "platform/ui/Dialogs.h"
 

@@ -75,6 +75,9 @@ TEST_F(ConciliacaoComoATela, TheDialogShowsValuesAsTheScreenDoes)
     EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Tipo Regra")), QStringLiteral("Peças|Peças|Peças"));
     EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Ativa")), QStringLiteral("☑|☑|☑"));
     EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Faixa 2 - Até")), QStringLiteral("110.000,00|100.000,00|120.000,00"));
+    // The sale's taxes, "11100" in the table: PIS, COFINS and ICMS ticked.
+    const QString impostos = QStringLiteral("☑ PIS, ☑ COFINS, ☑ ICMS, ☐ IPI, ☐ OUTROS");
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Impostos Peças Venda")), impostos + u'|' + impostos + u'|' + impostos);
     EXPECT_EQ(dialogos.pending(), 0);
 }
 
