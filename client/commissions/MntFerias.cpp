@@ -245,7 +245,7 @@ void TfrmMntFerias::btnProcurarClick()
         ferias.Open();
     }
     if (ferias.IsEmpty()) {
-        ui::messageDialog(QStringLiteral("Nenhum registro foi encontrado para as opções informadas."), mtWarning, {mbOK});
+        ui::messageDialog(commissions::textoNadaNaLista(ferias), mtWarning, {mbOK});
         return;
     }
     modelo_.SetDataSet(&ferias);
@@ -393,15 +393,21 @@ void TfrmMntFerias::cdsFeriasBeforeDelete(TClientDataSet& ds)
                          QString::number(ds.FieldByName(QStringLiteral("USUARIO")).AsInteger());
     commissions::RegistroPerguntado perguntado{QStringLiteral("MCC_FERIAS"), onde, QStringLiteral("USUARIO"), &ds,
                                                {QStringLiteral("DTA_FERIAS_INI")}};
-    // The salesperson's absences never share a day: a stored one that takes
-    // a day of the absence asked about is it, its start moved by a colleague.
+    // The salesperson's absences never share a day. A stored one that takes
+    // a day of the absence asked about and keeps its last day is it, its
+    // start moved by a colleague; one that keeps neither of its days took
+    // its place (the colleague deleted it and stored another).
     const double inicio = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).AsDateTime();
     const double fim = ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).AsDateTime();
-    perguntado.mudouChave = [inicio, fim](const TClientDataSet& gravado) {
+    const auto emComum = [inicio, fim](const TClientDataSet& gravado) {
         const TField& ini = gravado.FieldByName(QStringLiteral("DTA_FERIAS_INI"));
         const TField& ate = gravado.FieldByName(QStringLiteral("DTA_FERIAS_FIM"));
         return !ini.IsNull() && !ate.IsNull() && ini.AsDateTime() <= fim && ate.AsDateTime() >= inicio;
     };
+    perguntado.mudouChave = [emComum, fim](const TClientDataSet& gravado) {
+        return emComum(gravado) && gravado.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).AsDateTime() == fim;
+    };
+    perguntado.tomouOLugar = emComum;
     if (commissions::excluiEmTransacao(
             {QStringLiteral(" delete from MCC_FERIAS") + onde + QStringLiteral(" and DTA_FERIAS_INI = :DTA_FERIAS_INI")},
             {}, perguntado))

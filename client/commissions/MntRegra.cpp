@@ -785,17 +785,22 @@ bool TfrmMntRegra::ExcluiRegra()
     static const char* const tabelasTipo[] = {"MCC_REGRA_VEICULO", "MCC_REGRA_PECA", "MCC_REGRA_OFICINA",
                                               "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR"};
     RegistroPerguntado perguntado{QStringLiteral("MCC_REGRA"), onde, QStringLiteral("COD_REGRA"), &regra};
+    // A part is compared only when its dataset read this rule's rows: the
+    // cost lines stay as read for the rule whose page last showed them.
+    const auto daRegra = [codigo](TClientDataSet& ds) -> const TClientDataSet* {
+        return ds.Active() && ds.Params.ParamByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo ? &ds : nullptr;
+    };
     const int pagina = paginaSelecionada();
     if (pagina >= 0 && pagina < kPaginasTipo && pgcTipoRegra->isTabVisible(pagina))
-        perguntado.partes << PartePerguntada{QString::fromLatin1(tabelasTipo[pagina]), onde, &datasetTipo(pagina)};
-    perguntado.partes << PartePerguntada{QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), onde, &dm_->cdsFormulaCusteio};
+        perguntado.partes << PartePerguntada{QString::fromLatin1(tabelasTipo[pagina]), onde, daRegra(datasetTipo(pagina))};
+    perguntado.partes << PartePerguntada{QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), onde, daRegra(dm_->cdsFormulaCusteio)};
     // A rule a scheme uses stays: its link would point at nothing.
     if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }, perguntado)) {
         // A colleague's change refused: the kind page shows the rule as stored.
         if (regra.Active() && !regra.IsEmpty() && regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo) {
             FRegraMostrada = QVariant();
             rdbTipoRegraPropertiesChange();
-            if (dm_->cdsFormulaCusteio.Active())
+            if (daRegra(dm_->cdsFormulaCusteio))
                 tstFormulaCusteioShow();
         }
         return false;

@@ -147,6 +147,10 @@ public:
     void tstFormulaCusteioShow();
     void bselLinhaClick();
     void dbNavFormulaCusteioBeforeAction(TNavigateBtn botao);
+    // Why the rule on screen cannot be copied: none shown (the list filtered
+    // to nothing), or a kind without parameters on screen ("D"); empty when
+    // it can. Asked before the dialog and again before a code is drawn.
+    QString recusaCopia() const;
     void btnDuplicarClick();
     void btnGerarClick();
     void ExecutaSQL(const QString& PFiltro);

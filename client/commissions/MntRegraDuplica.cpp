@@ -7,12 +7,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/TecladoCadastro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
@@ -21,6 +24,7 @@
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/FailureTexts.h"
+#include "platform/data/Field.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Dialogs.h"
@@ -30,6 +34,9 @@ using namespace commissions;
 namespace {
 
 const QString kErroGeracao = QStringLiteral("[Erro 2459] Erro durante a geração das referências.");
+const QString kSemRegraNaTela = QStringLiteral("Não há regra na tela para duplicar.");
+// A paid weekly rest rule has no kind page, so no parameters on screen to copy.
+const QString kTipoSemCopia = QStringLiteral("Uma regra do tipo DSR não pode ser duplicada.");
 
 // A failed copy, with the code it had drawn (0 when none): the screen then
 // searches for that code and finds nothing.
@@ -122,6 +129,18 @@ bool numericoVeiculo(const QString& coluna)
            coluna.startsWith(QStringLiteral("VAL_")) || coluna.startsWith(QStringLiteral("ANO_"));
 }
 
+// A parameter's value as the copy writes it: a number in plain decimals
+// with the decimal comma, never in exponent form (an amount below 0,0001 or
+// of more than 15 digits reads "5E-5" in its text form, which no statement
+// takes for a number), other values in their text form; empty when null.
+QString textoDaCopia(const TField& campo)
+{
+    if (campo.IsNull() || !data::isNumericType(campo.DataType()))
+        return campo.AsString();
+    QString texto = QString::number(campo.AsFloat(), 'f', QLocale::FloatingPointShortest);
+    return texto.replace(u'.', FormatSettings().DecimalSeparator);
+}
+
 }  // namespace
 
 void TfrmMntRegra::buildDuplica()
@@ -156,8 +175,24 @@ void TfrmMntRegra::buildDuplica()
     });
 }
 
+QString TfrmMntRegra::recusaCopia() const
+{
+    const TClientDataSet& regra = dm_->cdsRegra;
+    // The list filtered to no rule leaves the page on none: nothing to copy.
+    if (!dtsCadastro->Enabled() || !regra.Active() || regra.IsEmpty())
+        return kSemRegraNaTela;
+    if (paginaDoTipo(regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString()) == pgDSR)
+        return kTipoSemCopia;
+    return {};
+}
+
 void TfrmMntRegra::btnDuplicarClick()
 {
+    const QString recusa = recusaCopia();
+    if (!recusa.isEmpty()) {
+        MensagemDlg(recusa, mtWarning, {mbOK});
+        return;
+    }
     // The dialog is the screen's own window: it goes with the screen, and a
     // screen gone while it was open is never touched again.
     auto* dialogo = new QDialog(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -193,19 +228,27 @@ void TfrmMntRegra::btnDuplicarClick()
 void TfrmMntRegra::btnGerarClick()
 {
     const QString descricao = edtDescricaoDuplica->text();
+    const QString recusa = recusaCopia();
     if (descricao.trimmed().isEmpty()) {
         MensagemDlg(QStringLiteral("Nenhuma opção foi selecionada"), mtWarning, {mbOK});
+    } else if (!recusa.isEmpty()) {
+        MensagemDlg(recusa, mtWarning, {mbOK});
     } else {
         int codigo = 0;
-        bool desconhecido = false;
+        bool copiada = false, desconhecido = false;
         try {
             codigo = DuplicaRegra(descricao);
+            copiada = true;
         } catch (const ECopiaRegra& e) {
             codigo = e.codigo;
             desconhecido = e.desconhecido;
             MensagemDlg(e.Message, mtError, {mbOK});
         }
         if (!desconhecido) {
+            // The search for the new code shows the copy: the list's filter
+            // row, which would hide it, is cleared with the other filters.
+            if (copiada)
+                components::limpaFiltroDaLista(*vwResultado->gridWidget());
             btnLimparClick();
             edtRegra->setText(QString::number(codigo));
             btnProcurarClick();
@@ -238,12 +281,12 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
         if (pagina >= 0) {
             TClientDataSet& parametros = datasetTipo(pagina);
             if (!parametros.Active())
-                throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(parametros.Name));
+                throw EDatabaseError(QStringLiteral("Os parâmetros do tipo da regra não estão abertos na tela."));
             const QStringList colunas = colunasCopia(tipo);
             const QString banco = Aplicacao ? Aplicacao->BancoDados() : QStringLiteral("ORACLE");
             QString valores = QString::number(codigo);
             for (const QString& coluna : colunas) {
-                const QString texto = parametros.FieldByName(coluna).AsString();
+                const QString texto = textoDaCopia(parametros.FieldByName(coluna));
                 valores += QStringLiteral(", ");
                 if (tipo == QStringLiteral("V") && numericoVeiculo(coluna)) {
                     QString numero = MontaValorSQL(texto, QStringLiteral("F"), banco);
@@ -262,7 +305,9 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
     // answer was awaited: said so, not taken for a failed copy.
     if (fim.desconhecido)
         throw ECopiaRegra(codigo, data::saveOutcomeUnknownMessage(fim.erro), true);
+    // The reason (the server's refusal, a dataset's) beneath the copy's own text.
     if (!fim.gravada)
-        throw ECopiaRegra(codigo);
+        throw ECopiaRegra(codigo, fim.erro.isEmpty() ? kErroGeracao
+                                                     : kErroGeracao + QStringLiteral("\n") + session::textoParaUsuario(fim.erro));
     return codigo;
 }

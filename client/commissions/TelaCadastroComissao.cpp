@@ -115,6 +115,12 @@ TDBEdit* editCodigo(QWidget* pai, TDataSource* fonte, const QString& campo)
     return edit;
 }
 
+QString textoNadaNaLista(const TClientDataSet& ds)
+{
+    // Rows found that the list's filter row hides are not "none found".
+    return ds.Data().RowCount() > 0 ? kFiltroEscondeEncontrados : kNenhumRegistro;
+}
+
 int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QString& comando)
 {
     // A record being edited would be closed by the search; when nothing would
@@ -138,7 +144,7 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
         ds.Open();
     }
     if (ds.IsEmpty()) {
-        MensagemDlg(kNenhumRegistro, mtWarning, {mbOK});
+        MensagemDlg(textoNadaNaLista(ds), mtWarning, {mbOK});
         tela.barMsg->clearMessage();
         return 0;
     }
@@ -226,7 +232,8 @@ bool parteAlterada(TdmConexao& con, const PartePerguntada& parte)
 
 // The stored row of `perguntado` when the screen's record differs from it;
 // null when it is as the question showed it, or no longer stored.
-std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const RegistroPerguntado& perguntado)
+std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const RegistroPerguntado& perguntado,
+                                                 bool& substituido)
 {
     if (!con.ExecutaDML(QStringLiteral(" update %1 set %2 = %2").arg(perguntado.tabela, perguntado.campoTrava) +
                         perguntado.onde))
@@ -248,6 +255,10 @@ std::unique_ptr<TClientDataSet> alteradoPorOutro(TdmConexao& con, const Registro
             for (gravado->First(); !gravado->Eof(); gravado->Next())
                 if (perguntado.mudouChave(*gravado))
                     return gravado;
+        // Gone, and another record stored in its place.
+        if (perguntado.tomouOLugar)
+            for (gravado->First(); !gravado->Eof() && !substituido; gravado->Next())
+                substituido = perguntado.tomouOLugar(*gravado);
         return nullptr;
     }
     for (int i = 0; i < gravado->FieldCount(); ++i) {
@@ -313,6 +324,7 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
     TdmConexao& con = session::conexaoDoModulo(nullptr);
     QString recusada;
     std::unique_ptr<TClientDataSet> gravado;
+    bool substituido = false;
     session::FimTransacao fim;
     {
         ui::HourglassCursor ampulheta;
@@ -320,7 +332,7 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
             // The record as the question showed it, checked under the lock
             // the delete holds: a colleague's change made after the question
             // is never deleted unseen.
-            if (perguntado.ds && (gravado = alteradoPorOutro(con, perguntado)))
+            if (perguntado.ds && ((gravado = alteradoPorOutro(con, perguntado, substituido)) || substituido))
                 return false;
             for (const QString& comando : comandos)
                 if (!executaComando(con, comando, perguntado))
@@ -337,9 +349,12 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
     else if (gravado) {
         mostraGravado(*perguntado.ds, *gravado);
         MensagemDlg(kAlteradoAposPergunta, mtWarning, {mbOK});
+    } else if (substituido) {
+        MensagemDlg(kExcluidoEOutroGravado, mtWarning, {mbOK});
     } else if (!recusada.isEmpty())
         MensagemDlg(recusada, mtWarning, {mbOK});
-    return fim.gravada;
+    // A record another user deleted is gone, whoever deleted it.
+    return fim.gravada || (substituido && fim.erro.isEmpty());
 }
 
 void descartaLinhaExcluida(TClientDataSet& ds)

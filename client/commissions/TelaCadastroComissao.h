@@ -32,6 +32,9 @@ constexpr int kRegrasPorGrupo = 900;
 constexpr int kTamanhoDescricaoRegra = 100;
 // The searches' and post checks' messages.
 inline const QString kNenhumRegistro = QStringLiteral("Nenhum registro foi encontrado para as opções informadas.");
+inline const QString kFiltroEscondeEncontrados = QStringLiteral(
+    "O filtro da lista esconde os registros encontrados para as opções informadas. Limpe o filtro da lista para "
+    "vê-los.");
 inline const QString kTransacaoNaoSalva = QStringLiteral("Esta transação ainda não foi salva.\r\nDeseja salvar?");
 inline const QString kObrigatorio = QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\n");
 
@@ -67,10 +70,15 @@ TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, c
 // digits, refused as every number field refuses what is no such number.
 TDBEdit* editCodigo(QWidget* pai, TDataSource* fonte, const QString& campo);
 
+// The warning of a search whose dataset `ds` shows no row: none found, or
+// the rows found all hidden by the list's filter row (filtering `ds`).
+QString textoNadaNaLista(const TClientDataSet& ds);
+
 // The base screen's search: `ds` reopened with `comando`. A record being
 // edited is asked about when nothing would be found (Yes posts, No cancels)
 // and stays on screen. Answers the rows found (0 after the warning); with
-// rows the result tab opens on the first, with one the record tab.
+// rows the result tab opens on the first, with one the record tab. Rows found
+// that the list's filter row all hides are told as such (0 then too).
 int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QString& comando);
 
 // The record a delete question named: the table and the condition (" where
@@ -106,6 +114,11 @@ struct RegistroPerguntado {
     QStringList camposLidos;
     QList<PartePerguntada> partes;
     std::function<bool(const TClientDataSet& gravado)> mudouChave;
+    // When no stored row is the record, even with its key changed: whether
+    // a stored row of `onde` took its place (another user deleted it and
+    // stored another that shares what only one record may hold). Nothing is
+    // deleted then: the user is told, and the record is gone from the screen.
+    std::function<bool(const TClientDataSet& gravado)> tomouOLugar;
 };
 
 // The refusal of a delete whose record another user changed after the
@@ -113,6 +126,12 @@ struct RegistroPerguntado {
 inline const QString kAlteradoAposPergunta = QStringLiteral(
     "O registro foi alterado por outro usuário depois da pergunta e não foi excluído. A tela mostra o registro como "
     "está gravado.");
+
+// The refusal of a delete whose record another user deleted, storing
+// another in its place, after the question was asked.
+inline const QString kExcluidoEOutroGravado = QStringLiteral(
+    "O registro foi excluído por outro usuário depois da pergunta, e outro registro foi gravado com dias em comum. "
+    "Nada foi excluído: procure novamente para ver o registro novo.");
 
 // Deletes a record with what hangs on it in one server transaction: the
 // `comandos` in order (children first), then `recusa`, which reads what the
@@ -126,7 +145,8 @@ inline const QString kAlteradoAposPergunta = QStringLiteral(
 // With `perguntado`, the stored row is first locked and compared with the
 // record the question showed: a row another user changed since is not
 // deleted (kAlteradoAposPergunta) and the screen's record takes its stored
-// values; a row another user deleted is gone already.
+// values; a row another user deleted is gone already (true), told when
+// another took its place (`tomouOLugar`).
 bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
                        const RegistroPerguntado& perguntado = {});
 

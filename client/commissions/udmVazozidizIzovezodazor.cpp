@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/commissions/ListasComissao.h"
+#include "client/components/ConciliacaoComoATela.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
@@ -420,6 +421,7 @@ void TdmVazozidizIzovezodazor::cdsPadraoReconcileError(TClientDataSet& DataSet, 
 {
     ui::ReconcileRequest pedido = session::pedidoReconciliacao(DataSet, E, UpdateKind);
     components::confereComoOsCampos(DataSet, pedido);
+    components::mostraComoATela(DataSet, pedido);
     Action = session::escolheConciliacao(DataSet, pedido, E, UpdateKind);
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopeGuard>
@@ -219,6 +220,34 @@ QVariantList valoresDoRegistro(const TClientDataSet& ds)
     return valores;
 }
 
+// The records posted under a list's filter row, by dataset, known by their
+// values: kept in the dataset until the filter row changes.
+using RegistrosMantidos = std::shared_ptr<QList<QVariantList>>;
+QHash<const TClientDataSet*, RegistrosMantidos>& mantidosPorDataSet()
+{
+    static QHash<const TClientDataSet*, RegistrosMantidos> mantidos;
+    return mantidos;
+}
+
+// A record saved that the list's filter row would now hide (the server's
+// answer took values another user stored, as "Atualizar" in the reconcile
+// dialog does) stays listed with the values it now holds, and current.
+void mantemGravadoNaLista(TClientDataSet& ds, const TBookmark& gravado)
+{
+    const RegistrosMantidos mantidos = mantidosPorDataSet().value(&ds);
+    if (!mantidos || !gravado.IsValid() || !ds.Active() || !ds.Filtered() || ds.State() != dsBrowse ||
+        ds.BookmarkValid(gravado))
+        return;
+    ds.SetFiltered(false);
+    if (ds.BookmarkValid(gravado)) {
+        ds.GotoBookmark(gravado);
+        mantidos->append(valoresDoRegistro(ds));
+    }
+    ds.SetFiltered(true);
+    if (ds.BookmarkValid(gravado))
+        ds.GotoBookmark(gravado);
+}
+
 }  // namespace
 
 bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds)
@@ -246,10 +275,12 @@ bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds)
     ds.SetFilter(QString());
     if (filtros.isEmpty()) {
         ds.OnFilterRecord = nullptr;
+        mantidosPorDataSet().remove(&ds);
     } else {
         // The typed text is compared as it is, never read as an expression:
         // quotes, "%", "_" and "*" are characters.
         auto gravados = std::make_shared<QList<QVariantList>>();
+        mantidosPorDataSet().insert(&ds, gravados);
         ds.OnFilterRecord = [vista = QPointer<ui::GridWidget>(&lista), filtros, gravados](TClientDataSet& d,
                                                                                          bool& aceita) {
             const ui::GridLevel* nivel = vista ? vista->root() : nullptr;
@@ -296,9 +327,23 @@ bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds)
 
 void soltaFiltroDaLista(TClientDataSet& ds)
 {
+    mantidosPorDataSet().remove(&ds);
     ds.SetFilter(QString());
     ds.OnFilterRecord = nullptr;
     ds.SetFiltered(false);
+}
+
+void limpaFiltroDaLista(ui::GridWidget& lista)
+{
+    // Through the row's edits, as the user clears them: the list and its
+    // dataset follow the change as they follow typing.
+    const QStringList campos = lista.root() ? lista.root()->columnFilters.keys() : QStringList();
+    for (const QString& campo : campos) {
+        if (QLineEdit* edit = lista.filterEdit(campo))
+            edit->clear();
+        else if (lista.root())
+            lista.model()->setColumnFilter(lista.root(), campo, QString());
+    }
 }
 
 void excluiPeloNavegador(TDBNavigator& navegador, ui::GridWidget* lista)
@@ -451,6 +496,13 @@ void GravacaoUnica::antesDoPost(TClientDataSet& ds)
 void gravaComListaGravada(QAbstractItemModel* lista, const std::function<void()>& grava)
 {
     auto* modelo = dynamic_cast<TDataSetTableModel*>(lista);
+    TClientDataSet* ds = modelo ? modelo->DataSet() : nullptr;
+    const TBookmark registro = ds ? ds->GetBookmark() : TBookmark{};
+    // Last, whatever way the save ended: the list shows the rows again first.
+    const auto mantem = qScopeGuard([ds, registro] {
+        if (ds)
+            ui::guarded([ds, &registro] { mantemGravadoNaLista(*ds, registro); });
+    });
     if (modelo)
         modelo->HoldStoredRows();
     const auto solta = qScopeGuard([modelo] {

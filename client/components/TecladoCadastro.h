@@ -86,6 +86,8 @@ void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte);
 // the list is gone; a screen takes it off its dataset when it closes.
 bool filtraPelaLista(ui::GridWidget& lista, TClientDataSet& ds);
 void soltaFiltroDaLista(TClientDataSet& ds);
+// Clears every text of the list's filter row, as the user would.
+void limpaFiltroDaLista(ui::GridWidget& lista);
 // The navigator's delete on a screen with a list: "Excluir registro?" (OK /
 // Cancel, unless the navigator confirms nothing) naming on a second line the
 // record as the list shows it; a record the list hides is not deleted (the user is told).

@@ -145,21 +145,36 @@ QString notDeletedMessage(const QString& reason)
     return QStringLiteral("O registro não foi excluído.\n") + reason;
 }
 
+namespace {
+
+// The reason an outcome-unknown message ends with: none when it is the lost
+// connection's own sentence, which the message has said already, with the
+// instruction to reopen the program.
+QString reasonBeyondConnection(const QString& reason)
+{
+    for (const CallText& t : CallTable)
+        if (reason.startsWith(QString::fromUtf8(t.text)))
+            return {};
+    return reason.isEmpty() ? reason : QStringLiteral("\n") + reason;
+}
+
+}  // namespace
+
 QString saveOutcomeUnknownMessage(const QString& reason)
 {
     return QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é "
                           "possível saber se as alterações foram gravadas. As alterações continuam na tela.\n"
                           "Feche o programa e abra-o novamente e procure o registro: se ele não mostrar as "
-                          "alterações, faça-as de novo.\n") +
-           reason;
+                          "alterações, faça-as de novo.") +
+           reasonBeyondConnection(reason);
 }
 
 QString deleteOutcomeUnknownMessage(const QString& reason)
 {
     return QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto o registro era excluído: não é "
                           "possível saber se ele foi excluído.\nFeche o programa e abra-o novamente e procure o "
-                          "registro: se ele ainda aparecer, exclua-o de novo.\n") +
-           reason;
+                          "registro: se ele ainda aparecer, exclua-o de novo.") +
+           reasonBeyondConnection(reason);
 }
 
 QString saveFailureMessage(const QString& failure)

@@ -37,6 +37,7 @@ using namespace commissions;
 const QString kNadaGravado = QStringLiteral("Nada foi gravado: as alterações continuam na tela.");
 const QString kNaoExcluido = QStringLiteral("O registro não foi excluído.");
 const QString kReinicie = QStringLiteral("Feche o programa e abra-o novamente para continuar.");
+const QString kReabraEProcure = QStringLiteral("Feche o programa e abra-o novamente e procure o registro");
 const QString kDesconhecido = QStringLiteral(
     "A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é possível saber se as "
     "alterações foram gravadas.");
@@ -76,7 +77,9 @@ protected:
         ASSERT_FALSE(dialogos.asked().isEmpty());
         const QString texto = dialogos.asked().last().text;
         EXPECT_TRUE(texto.startsWith(oQueNaoFoiFeito)) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(kReinicie)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(kReinicie) || texto.contains(kReabraEProcure)) << texto.toStdString();
+        // The connection's sentence once, not again after the instructions.
+        EXPECT_EQ(texto.count(QStringLiteral("A conexão com o servidor de aplicação")), 1) << texto.toStdString();
         EXPECT_FALSE(texto.contains(QLatin1String("Server"))) << texto.toStdString();
         EXPECT_FALSE(texto.contains(QLatin1String("AS_"))) << texto.toStdString();
     }

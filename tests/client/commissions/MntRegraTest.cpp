@@ -470,6 +470,33 @@ TEST_F(Regras, DuplicacaoCopiaCadaColuna)
     }
 }
 
+// A rule holding an amount whose text form reads in exponent form (below
+// 0,0001, as a calculator's division can leave one) copies, on the vehicle
+// copy's numeric columns and the other kinds' texts alike: no error 2459.
+TEST_F(Regras, DuplicacaoCopiaValoresMinusculos)
+{
+    struct Caso {
+        const char* tabela;
+        const char* coluna;
+    };
+    const Caso casos[] = {{"MCC_REGRA_VEICULO", "PER_FAIXA1"}, {"MCC_REGRA_PECA", "PER_FAIXA1"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString tabela = QString::fromLatin1(c.tabela), coluna = QString::fromLatin1(c.coluna);
+        const int origem = Conta(QStringLiteral("select min(COD_REGRA) from %1").arg(tabela));
+        comissao::ExecutaNoBanco(banco, QStringLiteral("update %1 set %2 = 0.00005 where COD_REGRA = %3").arg(tabela, coluna).arg(origem));
+        Abre(origem);
+        const int copia = tela->DuplicaRegra(QStringLiteral("COPIA MINUSCULA"));
+        ASSERT_GT(copia, origem);
+        // Stored as the column holds it (its scale rounds it as it rounds any number written to it).
+        EXPECT_EQ(Valor(QStringLiteral("select count(*) from %1 where COD_REGRA = %2 and %3 is not null")
+                            .arg(tabela)
+                            .arg(copia)
+                            .arg(coluna)),
+                  QStringLiteral("1"));
+    }
+}
+
 TEST_F(Regras, DuplicacaoPeloDialogoProcuraANovaRegra)
 {
     Abre(Regra("PECAS D'OFICINA"));
@@ -503,27 +530,30 @@ TEST_F(Regras, DuplicacaoPeloDialogoProcuraANovaRegra)
 TEST_F(Regras, DuplicacaoQueFalhaNaoDeixaNadaNemReusaOCodigo)
 {
     const int antes = Conta(QStringLiteral("select count(*) from MCC_REGRA"));
-    // Kind "D": its parameters were never opened.
+    const QString contador =
+        QStringLiteral("select coalesce(max(PROXIMO_NUMERO), 0) from GER_NUMERADOR where TABELA = 'MCC_REGRA'");
+    const int proximo = Conta(contador);
+    // Kind "D" has no parameters on screen: refused in words, no code drawn.
     Abre(Regra("DSR"));
-    dialogos.expectMessage(kErro2459, mrOk);
-    dialogos.expectMessage(kNenhumRegistro, mrOk);
+    dialogos.expectMessage(QStringLiteral("Uma regra do tipo DSR não pode ser duplicada."), mrOk);
     tela->edtDescricaoDuplica->setText(QStringLiteral("COPIA DSR"));
     tela->btnGerarClick();
-    EXPECT_EQ(dialogos.asked()[0].type, mtError);
+    EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA")), antes);
-    const int primeiro = tela->edtRegra->text().toInt();
-    EXPECT_GT(primeiro, 0);
+    EXPECT_EQ(Conta(contador), proximo);
 
-    // The kind statement refused: the header inserted before it is rolled back.
+    // The kind statement refused: the header inserted before it is rolled
+    // back, and the server's reason is told beneath the copy's own text.
     comissao::ExecutaNoBanco(banco, QStringLiteral("CREATE TRIGGER recusa_boqueta BEFORE INSERT ON MCC_REGRA_BOQUETA "
-                                                   "BEGIN SELECT RAISE(ABORT, 'recusada'); END;"));
+                                                   "BEGIN SELECT RAISE(ABORT, 'recusada pelo gatilho'); END;"));
     Abre(Regra("BOQUETA"));
-    dialogos.expectMessage(kErro2459, mrOk);
+    dialogos.expectMessage(kErro2459 + QStringLiteral("\nrecusada pelo gatilho"), mrOk);
     dialogos.expectMessage(kNenhumRegistro, mrOk);
     tela->btnGerarClick();
+    EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA")), antes);
     const int segundo = tela->edtRegra->text().toInt();
-    EXPECT_GT(segundo, primeiro);
+    EXPECT_GE(segundo, proximo);
 
     // The next copy takes a code never handed out before.
     Abre(Regra("OFICINA CONSULTOR"));

@@ -73,8 +73,9 @@ TEST_F(GravacaoServidor, AnUnknownOutcomeIsDecidedByTheFailuresKind)
     const QString aguardada = data::serverCallMessage(ServerCallFailure::LostAwaitingAnswer);
     const QString semResposta = data::serverCallMessage(ServerCallFailure::NoAnswer);
     const QString qualquer = QStringLiteral("a rede caiu");
-    const QString gravacaoIncerta = data::saveOutcomeUnknownMessage(QString());
-    const QString exclusaoIncerta = data::deleteOutcomeUnknownMessage(QString());
+    // The reason on a line of its own beneath the instructions.
+    const QString gravacaoIncerta = data::saveOutcomeUnknownMessage(QString()) + u'\n';
+    const QString exclusaoIncerta = data::deleteOutcomeUnknownMessage(QString()) + u'\n';
     const QString nadaGravado = data::notSavedMessage(QString());
     const QString naoExcluido = data::notDeletedMessage(QString());
     struct Caso {

@@ -376,6 +376,40 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueChangedAPartDeletesNot
     }
 }
 
+// Rule 9002's "Fórmula Custeio" page shown (two cost lines), then rule 9003
+// (kind V, no line) made current: "Sim" to its delete deletes 9003, its
+// parts compared with its own rows, never with the lines read for 9002.
+TEST_F(ColegaNoMesmoRegistro, ADeleteComparesOnlyThePartsOfTheRuleBeingDeleted)
+{
+    Sql(QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9002, 'COM LINHAS', 'V', 'S'), "
+                       "(9003, 'SEM LINHAS', 'V', 'S'); "
+                       "insert into MCC_REGRA_VEICULO (COD_REGRA) values (9002), (9003); "
+                       "insert into MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, "
+                       "TIPO, PER_COMISSAO) values (9002, 1, 1, 'F1', 1, 'P', 10), (9002, 2, 1, 'F1', 2, 'P', 5);"));
+    TfrmMenu& m = abre();
+    QApplication::setActiveWindow(&m);
+    QTest::mouseClick(m.btnRegras, Qt::LeftButton);
+    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    ASSERT_NE(tela, nullptr);
+    tela->ckbTodos->setChecked(true);
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), 9002));
+    QCoreApplication::processEvents();
+    tela->pgcSubTipo[commissions::pgVeiculos]->setCurrentWidget(tela->tstFormulaCusteio);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tela->dtsFormulaCusteio->DataSet()->RecordCount(), 2);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), 9003));
+    QCoreApplication::processEvents();
+
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().size(), 1) << dialogos.asked().last().text.toStdString();
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = 9003")), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA_FORMULA_CUSTEIO where COD_REGRA = 9002")), 2);
+}
+
 // "Excluir registro?" up on FERNANDA's absence (5 to 9 January); meanwhile
 // the colleague moves its start to 06/01. "OK" deletes nothing and says the
 // absence was changed and not deleted; the page shows it as stored (it still
@@ -408,6 +442,51 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueMovedTheAbsencesStartS
     QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(conexao.ExecutaSQLInteger(guardadas), 0);
+}
+
+// "Excluir registro?" up on FERNANDA's absence (5 to 9 January); meanwhile
+// the colleague deletes it and stores another, 8 to 14 January. "OK" deletes
+// nothing and says the absence was deleted and another stored; the screen no
+// longer shows the absence that is gone, nor the colleague's in its place,
+// so a second delete asks nothing and deletes nothing.
+TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueReplacedTheAbsenceSaysSoAndDeletesNothing)
+{
+    const int fernanda = umaAusencia();
+    TfrmMntFerias* tela = abreFerias();
+    ASSERT_NE(tela, nullptr);
+    const QString daColega =
+        QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2 and DTA_FERIAS_FIM = %3")
+            .arg(fernanda)
+            .arg(EncodeDate(2026, 1, 8))
+            .arg(EncodeDate(2026, 1, 14));
+    {
+        shelltest::AntesDaResposta colegaTroca(dialogos, QStringLiteral("Excluir registro?"), [&] {
+            ASSERT_TRUE(colega.conexao.ExecutaDML(QStringLiteral("delete from MCC_FERIAS where USUARIO = %1").arg(fernanda)));
+            ASSERT_TRUE(colega.conexao.ExecutaDML(
+                QStringLiteral("insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %2, %3)")
+                    .arg(fernanda)
+                    .arg(EncodeDate(2026, 1, 8))
+                    .arg(EncodeDate(2026, 1, 14))));
+        });
+        dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
+        dialogos.expectMessage(QStringLiteral("excluído por outro usuário depois da pergunta, e outro registro foi gravado"),
+                               mrOk);
+        QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+    }
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QStringLiteral("alterado"))) << dialogos.asked().last().text.toStdString();
+    EXPECT_EQ(conexao.ExecutaSQLInteger(daColega), 1);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(tela->edtInicio->Edit()->text().remove(u'/').remove(u'_').trimmed(), QString());
+
+    // A second delete reaches nothing: no question, the colleague's absence stays.
+    const int perguntas = int(dialogos.asked().size());
+    QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+    EXPECT_EQ(int(dialogos.asked().size()), perguntas);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(daColega), 1);
 }
 
 // "Corrigir" in the reconcile dialog of a period, "32/13/2025" typed over

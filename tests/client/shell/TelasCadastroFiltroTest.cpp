@@ -28,10 +28,12 @@
 #include "client/shell/TfrmLogin.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
+#include "platform/data/Formats.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
+#include "tests/client/commissions/ConciliacaoNaTela.h"
 #include "tests/client/shell/MenuFixture.h"
 
 namespace {
@@ -463,6 +465,62 @@ TEST_P(TelasCadastroFiltro, ARecordSavedOutOfTheFilterStaysListedAndIsDeletedWhe
     EXPECT_EQ(guardados(t, salvo), 0);
     EXPECT_EQ(linhasMostradas(a.lista), ds.RecordCount());
     EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, ds));
+}
+
+// A record saved out of the filter row (listed as saved), its end day then
+// saved by a colleague in a session of its own; this user saves another end
+// day: "Atualizar" in the reconcile dialog leaves the record current and
+// listed with the stored values, as a save does.
+TEST_P(TelasCadastroFiltro, AfterUpdateInTheReconcileDialogTheRecordStaysListedAsStored)
+{
+    const Tela& t = GetParam();
+    const QByteArray nome(t.nome);
+    if (nome != "Ferias" && nome != "Periodos")
+        GTEST_SKIP() << "only the date screens have an end day to change";
+    Sql(t.dados);
+    const TelaAberta a = abreFiltrada(t);
+    ASSERT_TRUE(a.tela);
+    TClientDataSet& ds = *a.fonte->DataSet();
+    const int tatiana =
+        conexao.ExecutaSQLInteger(QStringLiteral("select min(USUARIO) from GER_USUARIO where NOME like 'TATIANA%'"));
+    QTest::keyClick(tiraDoFiltro(t, a, tatiana), Qt::Key_F2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ds.State(), dsBrowse);
+    const QVariant salvo = atual(a, t);
+    ASSERT_EQ(guardados(t, salvo), 1);
+
+    // The colleague's end day, then this user's.
+    const bool ferias = nome == "Ferias";
+    const TDateTime doColega = ferias ? EncodeDate(2026, 1, 18) : EncodeDate(2032, 1, 30);
+    const QString campoFim = ferias ? QStringLiteral("DTA_FERIAS_FIM") : QStringLiteral("DTA_FIM");
+    const QString onde = QStringLiteral(" where %1 = %2").arg(t.campoChave, salvo.toString());
+    TAplicacao aplColega;
+    TdmConexao colega{&aplColega};
+    teste::ConectaDireto(aplColega, colega, servidor->port());
+    ASSERT_TRUE(colega.ExecutaDML(QStringLiteral("update %1 set %2 = %3").arg(t.tabela, campoFim).arg(doColega) + onde));
+    TDBDatePicker* fim = ferias ? qobject_cast<TfrmMntFerias*>(a.tela)->edtFim : qobject_cast<TfrmMntPeriodo*>(a.tela)->edtFim;
+    QTest::mouseClick(fim->Edit(), Qt::LeftButton);
+    fim->Edit()->selectAll();
+    QTest::keyClick(fim->Edit(), Qt::Key_Delete);
+    fim->Edit()->setCursorPosition(0);
+    QTest::keyClicks(fim->Edit(), ferias ? QStringLiteral("17012026") : QStringLiteral("29012032"));
+    {
+        comissao::ConciliacaoNaTela conciliacao(dialogos);
+        QTest::keyClick(fim->Edit(), Qt::Key_F2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_EQ(conciliacao.vistos.size(), 1);
+    }
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from %1").arg(t.tabela) + onde +
+                                        QStringLiteral(" and %1 = %2").arg(campoFim).arg(doColega)),
+              1);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(atual(a, t), salvo);
+    EXPECT_EQ(ds.FieldByName(campoFim).AsDateTime(), doColega);
+    EXPECT_EQ(fim->Edit()->text(), FormatDateTime(QStringLiteral("dd/mm/yyyy"), doColega));
+    EXPECT_FALSE(components::listaEscondeRegistro(*a.lista, ds));
+    EXPECT_EQ(linhasMostradas(a.lista), ds.RecordCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Telas, TelasCadastroFiltro, ::testing::ValuesIn(telas()),

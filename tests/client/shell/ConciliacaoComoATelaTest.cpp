@@ -1,0 +1,84 @@
+// The reconcile dialog of the rule screen opened from the main window's
+// toolbar, a colleague in a session of its own having saved the same rule
+// first: the dialog shows each value as the screen does (the kind by its
+// name, a check box ticked or not, an amount under its mask), never the
+// codes and bare numbers the table holds.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "client/commissions/MntRegra.h"
+#include "client/utils/uFormularios.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataLinks.h"
+#include "tests/client/commissions/ConciliacaoNaTela.h"
+#include "tests/client/shell/MenuFixture.h"
+
+namespace {
+
+class ConciliacaoComoATela : public shelltest::RoadLogada {};
+
+TEST_F(ConciliacaoComoATela, TheDialogShowsValuesAsTheScreenDoes)
+{
+    // The demo's parts rule counted by quantity: tier 2 from 21 to 100.000,00.
+    const int regra = conexao.ExecutaSQLInteger(
+        QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'PECAS QUANTIDADE DAS NOTAS'"));
+    ASSERT_GT(regra, 0);
+    TfrmMenu& m = abre();
+    QApplication::setActiveWindow(&m);
+    QTest::mouseClick(m.btnRegras, Qt::LeftButton);
+    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    ASSERT_NE(tela, nullptr);
+    tela->ckbTodos->setChecked(true);
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), regra));
+    QCoreApplication::processEvents();
+
+    // The colleague saves the rule first, its description, then its tier 2;
+    // this user saves another description, then another tier 2.
+    TAplicacao aplColega;
+    TdmConexao colega{&aplColega};
+    teste::ConectaDireto(aplColega, colega, servidor->port());
+    const QString onde = QStringLiteral(" where COD_REGRA = %1").arg(regra);
+    struct Passo {
+        QString doColega;
+        QLineEdit* edit;
+        QString digitado;
+    };
+    auto* ate = qobject_cast<QLineEdit*>(tela->controle(commissions::pgPecas, QStringLiteral("FAIXA2_FIM")));
+    ASSERT_NE(ate, nullptr);
+    const Passo passos[] = {
+        {QStringLiteral("update MCC_REGRA set DES_REGRA = 'DO COLEGA'"), tela->edtDescricao, QStringLiteral("DO USUARIO")},
+        {QStringLiteral("update MCC_REGRA_PECA set FAIXA2_FIM = 120000"), ate, QStringLiteral("110000")},
+    };
+    comissao::ConciliacaoNaTela conciliacao(dialogos);
+    conciliacao.acao = QStringLiteral("Atualizar");
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.digitado.toStdString());
+        ASSERT_TRUE(colega.ExecutaDML(p.doColega + onde));
+        QTest::mouseClick(tela->navManutencao->Button(nbEdit), Qt::LeftButton);
+        QTest::mouseClick(p.edit, Qt::LeftButton);
+        p.edit->selectAll();
+        QTest::keyClicks(p.edit, p.digitado);
+        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+    }
+    ASSERT_EQ(conciliacao.vistos.size(), 2);
+    // Valor Novo | Valor Antigo | Valor Atual, as the screen shows them.
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Descrição")),
+              QStringLiteral("DO USUARIO|PECAS QUANTIDADE DAS NOTAS|DO COLEGA"));
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Tipo Regra")), QStringLiteral("Peças|Peças|Peças"));
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Ativa")), QStringLiteral("☑|☑|☑"));
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Faixa 2 - Até")), QStringLiteral("110.000,00|100.000,00|120.000,00"));
+    // The sale's taxes, "11100" in the table: PIS, COFINS and ICMS ticked.
+    const QString impostos = QStringLiteral("☑ PIS, ☑ COFINS, ☑ ICMS, ☐ IPI, ☐ OUTROS");
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Impostos Peças Venda")), impostos + u'|' + impostos + u'|' + impostos);
+    EXPECT_EQ(dialogos.pending(), 0);
+}
+
+}  // namespace
