@@ -488,8 +488,9 @@ protected:
                 // The work orders of the invoice of many parts take up to
                 // four shares of a few thousandths each, each rounded: they
                 // are held part by part (NoShareOfAnInvoicesTaxIsBelowZero).
-                if (o.os < 700 + kOrdens)
+                if (o.os < 700 + kOrdens) {
                     EXPECT_LE(std::abs(tirado(tipo, o.os) - devido), 0.01 + 1e-9) << "O.S. " << o.os << ' ' << tipo;
+                }
                 auto& [tirou, deve] = porNota[{nota, QString::fromLatin1(tipo)}];
                 tirou += tirado(tipo, o.os);
                 deve += devido;

@@ -678,10 +678,11 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
                     auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
                     const double venda = campo("VAL_VENDA");
                     const QString k = chave(d);
-                    if (venda != 0)
+                    if (venda != 0) {
                         EXPECT_NEAR(std::abs(venda), valores.value(k), 0.005)
                             << "semente " << GetParam() << ", " << k.toStdString() << " no mês " << gerador::kMeses[p].mes
                             << ": não leva o valor da sua proposta";
+                    }
                     linhas[p].push_back({k, venda > 0 ? 1.0 : venda < 0 ? -1.0 : 0.0,
                                          pelaBasePaga(e.base) ? campo("VAL_PAGAMENTO") : venda,
                                          campo("VAL_COMISSAO") +

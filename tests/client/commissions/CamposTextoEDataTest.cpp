@@ -212,8 +212,9 @@ TEST_F(CamposDeTextoEData, EveryTextFieldRefusesATextLongerThanItsSizeWhole)
             QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
             ASSERT_EQ(dialogos.asked().size(), perguntas + (e.recusa ? 1 : 0));
-            if (e.recusa)
+            if (e.recusa) {
                 EXPECT_EQ(dialogos.asked().last().text, recusa);
+            }
             const QString esperado = e.recusa ? antes : texto.left(tamanho);
             EXPECT_EQ(edit->text(), esperado);
             campo.grava();
@@ -282,8 +283,9 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
             QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
             ASSERT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));
-            if (recusado)
+            if (recusado) {
                 EXPECT_EQ(dialogos.asked().last().text, e.recusa);
+            }
             if (e.via == Via::Digitado) {
                 // The typed text stays for the user to mend; nothing is stored.
                 EXPECT_EQ(campo.gravado(), gravadoAntes);

@@ -154,11 +154,12 @@ TEST_F(ChaveDuplicada, ChaveGravadaPorOutroUsuarioAntesDoInsertSegueNova)
     comissao.BeforePost = [&, antes](TClientDataSet& ds) {
         if (antes)
             antes(ds);
-        if (Esquemas(daChave) == QStringLiteral("0"))
+        if (Esquemas(daChave) == QStringLiteral("0")) {
             ASSERT_TRUE(colega.conexao.ExecutaDML(
                 QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO) "
                                "values (1, 1, %1, 'DO COLEGA', '1', 'N')")
                     .arg(codigo)));
+        }
     };
     dialogos.expectMessage(kRecusa, mrOk);
     QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);

@@ -278,9 +278,10 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleaguesChangeDeletesNothingO
         EXPECT_FALSE(tela->navManutencao->Button(nbPost)->isEnabled());
         // Nor a page of the screen (the rule's kind row) left in editing.
         for (const TDataSource* fonte : tela->findChildren<TDataSource*>())
-            if (fonte->DataSet())
+            if (fonte->DataSet()) {
                 EXPECT_FALSE(fonte->DataSet()->State() == dsEdit || fonte->DataSet()->State() == dsInsert)
                     << fonte->DataSet()->Name.toStdString();
+            }
         tela->close();
         doColega.Close();
     }
@@ -568,8 +569,9 @@ TEST_F(ColegaNoMesmoRegistro, ARuleAColleagueDeletedLeavesTheScreenAfterCancel)
     for (const TDataSource* fonte : tela->findChildren<TDataSource*>()) {
         const TClientDataSet* pagina = fonte->DataSet();
         const TField* codigo = pagina && pagina->Active() ? pagina->FindField(QStringLiteral("COD_REGRA")) : nullptr;
-        if (codigo)
+        if (codigo) {
             EXPECT_NE(codigo->AsInteger(), regra) << pagina->Name.toStdString();
+        }
     }
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(regra)), 0);
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(regra)), 0);

@@ -156,8 +156,9 @@ TEST_F(CopiaSobFiltro, ACopyOfNoRuleOrOfAKindWithoutParametersIsRefusedBeforeACo
         SCOPED_TRACE(c.filtro.toStdString());
         components::limpaFiltroDaLista(lista());
         ASSERT_NO_FATAL_FAILURE(filtra(c.filtro));
-        if (c.filtro == QStringLiteral("DSR"))
+        if (c.filtro == QStringLiteral("DSR")) {
             ASSERT_TRUE(regras().Locate(QStringLiteral("TIPO_REGRA"), QStringLiteral("D")));
+        }
         dialogos.expectMessage(c.recusa, mrOk);
         QTest::mouseClick(tela_->btnDuplicar, Qt::LeftButton);
         EXPECT_EQ(dialogos.pending(), 0);

@@ -41,8 +41,9 @@ protected:
         QApplication::setActiveWindow(&m);
         QTest::mouseClick(m.btnPeriodo, Qt::LeftButton);
         auto* tela = qobject_cast<TfrmMntPeriodo*>(m.tela("btnPeriodo"));
-        if (tela)
+        if (tela) {
             EXPECT_TRUE(tela->dtsCadastro->DataSet()->Locate(QStringLiteral("COD_PERIODO"), codigo));
+        }
         return tela;
     }
     // The salesperson FERNANDA of dealership 1.1, away 5 to 9 January 2026,

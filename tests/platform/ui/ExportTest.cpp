@@ -242,8 +242,9 @@ TEST(ExportXls, ReadBackCharactersOutsideTheBasicPlaneWhole)
         EXPECT_EQ(sheets[0].toObject()[QStringLiteral("name")].toString(), c.abaLida);
         const QJsonArray rows = sheets[0].toObject()[QStringLiteral("rows")].toArray();
         EXPECT_EQ(rows.size(), 1);
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
             EXPECT_EQ(rows[0].toArray()[0].toArray()[1].toString(), c.celula);
+        }
     }
 }
 
