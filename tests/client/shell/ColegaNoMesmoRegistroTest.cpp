@@ -388,15 +388,9 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteComparesOnlyThePartsOfTheRuleBeingDeleted)
                        "insert into MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, "
                        "TIPO, PER_COMISSAO) values (9002, 1, 1, 'F1', 1, 'P', 10), (9002, 2, 1, 'F1', 2, 'P', 5);"));
     TfrmMenu& m = abre();
-    QApplication::setActiveWindow(&m);
-    QTest::mouseClick(m.btnRegras, Qt::LeftButton);
-    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    auto* tela = abreNaRegra(m, 9002);
     ASSERT_NE(tela, nullptr);
-    tela->ckbTodos->setChecked(true);
-    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
     TClientDataSet& ds = *tela->dtsCadastro->DataSet();
-    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), 9002));
-    QCoreApplication::processEvents();
     tela->pgcSubTipo[commissions::pgVeiculos]->setCurrentWidget(tela->tstFormulaCusteio);
     QCoreApplication::processEvents();
     ASSERT_EQ(tela->dtsFormulaCusteio->DataSet()->RecordCount(), 2);
@@ -532,15 +526,9 @@ TEST_F(ColegaNoMesmoRegistro, ARuleAColleagueDeletedLeavesTheScreenAfterCancel)
         QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'VEICULOS PERCENTUAL FIXO'"));
     ASSERT_GT(regra, 0);
     TfrmMenu& m = abre();
-    QApplication::setActiveWindow(&m);
-    QTest::mouseClick(m.btnRegras, Qt::LeftButton);
-    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    auto* tela = abreNaRegra(m, regra);
     ASSERT_NE(tela, nullptr);
-    tela->ckbTodos->setChecked(true);
-    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
     TClientDataSet& ds = *tela->dtsCadastro->DataSet();
-    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), regra));
-    QCoreApplication::processEvents();
     for (const char* tabela : {"MCC_REGRA_FORMULA_CUSTEIO", "MCC_REGRA_VEICULO", "MCC_COMISSAO_REGRA", "MCC_REGRA"})
         ASSERT_TRUE(colega.conexao.ExecutaDML(
             QStringLiteral("delete from %1 where COD_REGRA = %2").arg(QLatin1String(tabela)).arg(regra)));

@@ -29,15 +29,8 @@ TEST_F(ConciliacaoComoATela, TheDialogShowsValuesAsTheScreenDoes)
         QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'PECAS QUANTIDADE DAS NOTAS'"));
     ASSERT_GT(regra, 0);
     TfrmMenu& m = abre();
-    QApplication::setActiveWindow(&m);
-    QTest::mouseClick(m.btnRegras, Qt::LeftButton);
-    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    auto* tela = abreNaRegra(m, regra);
     ASSERT_NE(tela, nullptr);
-    tela->ckbTodos->setChecked(true);
-    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
-    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
-    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_REGRA"), regra));
-    QCoreApplication::processEvents();
 
     // The colleague saves the rule first, its description, then its tier 2;
     // this user saves another description, then another tier 2.

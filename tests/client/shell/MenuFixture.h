@@ -5,11 +5,16 @@
 // with its connection, general data modules and commission module published
 // as the process's; the scripted dialogs and the process clock on 15/04/2026.
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <memory>
 
+#include "client/commissions/MntRegra.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/general/udmGeral.h"
@@ -203,6 +208,25 @@ protected:
         QApplication::processEvents();
         EXPECT_FALSE(m.encerrar());
         return m;
+    }
+
+    // Regras opened from its menu button with every rule searched and `regra`
+    // current; null, with the failure recorded, where the screen or the rule
+    // is not there.
+    TfrmMntRegra* abreNaRegra(TfrmMenu& m, int regra)
+    {
+        QApplication::setActiveWindow(&m);
+        QTest::mouseClick(m.btnRegras, Qt::LeftButton);
+        auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+        EXPECT_NE(tela, nullptr);
+        if (!tela)
+            return nullptr;
+        tela->ckbTodos->setChecked(true);
+        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+        const bool achou = tela->dtsCadastro->DataSet()->Locate(QStringLiteral("COD_REGRA"), regra);
+        EXPECT_TRUE(achou) << "regra " << regra;
+        QCoreApplication::processEvents();
+        return achou ? tela : nullptr;
     }
 };
 
