@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -27,6 +26,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/server/StandInPort.h"
 #include "db/DemoData.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -49,14 +49,8 @@ public:
         p_.start(program, args);
         if (!p_.waitForStarted())
             qFatal("appserver did not start: %s", qPrintable(program));
-        static const QRegularExpression portRe(QStringLiteral("porta (\\d+)"));
         QByteArray seen;
-        while (port_ == 0 && p_.waitForReadyRead(60000)) {
-            seen += p_.readAll();
-            const auto m = portRe.match(QString::fromUtf8(seen));
-            if (m.hasMatch())
-                port_ = quint16(m.captured(1).toUInt());
-        }
+        port_ = ReadListeningPort(p_, seen, 60000);
         if (port_ == 0)
             qFatal("appserver gave no port: %s", seen.constData());
     }

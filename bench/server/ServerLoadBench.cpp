@@ -34,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -50,6 +49,7 @@
 #include <mutex>
 
 #include "bench/server/RawPeer.h"
+#include "bench/server/StandInPort.h"
 #include "bench/server/WebPeersBench.h"
 #include "db/DemoData.h"
 #include "platform/net/FrameChannel.h"
@@ -354,15 +354,8 @@ void StopOnSigterm(const QString& appserver, const QString& database, QTextStrea
         out << "appserver did not start\n";
         return;
     }
-    static const QRegularExpression portRe(QStringLiteral("porta (\\d+)"));
     QByteArray seen;
-    quint16 port = 0;
-    while (port == 0 && p.waitForReadyRead(30000)) {
-        seen += p.readAll();
-        const auto m = portRe.match(QString::fromUtf8(seen));
-        if (m.hasMatch())
-            port = quint16(m.captured(1).toUInt());
-    }
+    const quint16 port = ReadListeningPort(p, seen, 30000);
     if (port == 0) {
         out << "appserver gave no port: " << seen << "\n";
         return;
@@ -409,14 +402,8 @@ struct ChildServer {
             out << "appserver did not start\n";
             return false;
         }
-        static const QRegularExpression portRe(QStringLiteral("porta (\\d+)"));
         QByteArray seen;
-        while (port == 0 && process.waitForReadyRead(60000)) {
-            seen += process.readAll();
-            const auto m = portRe.match(QString::fromUtf8(seen));
-            if (m.hasMatch())
-                port = quint16(m.captured(1).toUInt());
-        }
+        port = ReadListeningPort(process, seen, 60000);
         if (port == 0) {
             out << "appserver gave no port: " << seen << "\n";
             return false;

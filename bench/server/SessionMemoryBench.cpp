@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "bench/commissions/FontesPeriodo.h"
+#include "bench/server/StandInPort.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uQVUtils.h"
@@ -126,14 +126,8 @@ int main(int argc, char** argv)
     Servidor srv;
     srv.processo.setProcessChannelMode(QProcess::MergedChannels);
     srv.processo.start(QString::fromLocal8Bit(argv[1]), argumentos);
-    static const QRegularExpression portaRe(QStringLiteral("porta (\\d+)"));
     QByteArray visto;
-    while (srv.porta == 0 && srv.processo.waitForReadyRead(120000)) {
-        visto += srv.processo.readAll();
-        const auto m = portaRe.match(QString::fromUtf8(visto));
-        if (m.hasMatch())
-            srv.porta = quint16(m.captured(1).toUInt());
-    }
+    srv.porta = ReadListeningPort(srv.processo, visto, 120000);
     if (srv.porta == 0) {
         std::fprintf(stderr, "appserver gave no port: %s\n", visto.constData());
         return 1;

@@ -2,11 +2,11 @@
 #include "bench/server/WebPeersBench.h"
 
 #include "bench/server/RawPeer.h"
+#include "bench/server/StandInPort.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -35,13 +35,7 @@ public:
             });
         process_.start(appserver, {QStringLiteral("--web"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                                    QStringLiteral("--port"), QStringLiteral("0")});
-        static const QRegularExpression portRe(QStringLiteral("porta (\\d+)"));
-        while (port == 0 && process_.waitForReadyRead(30000)) {
-            printed_ += process_.readAll();
-            const auto m = portRe.match(QString::fromUtf8(printed_));
-            if (m.hasMatch())
-                port = quint16(m.captured(1).toUInt());
-        }
+        port = ReadListeningPort(process_, printed_, 30000);
         if (port == 0)
             out << "the web stand-in gave no port: " << printed_ << "\n";
         std::this_thread::sleep_for(std::chrono::seconds(1));
