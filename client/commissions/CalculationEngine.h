@@ -525,12 +525,11 @@ public:
         const auto p = pagamentosDoResultado_.find({empresa, revenda, formula});
         return p != pagamentosDoResultado_.end() && !p->second.isEmpty();
     }
-    // The salespeople of the schemes a payment would store (marked, computed,
-    // not stored yet) whose CPF is not 11 digits, one line each.
-    QStringList vendedoresSemCpfAPagar();
-    // The rules of the rows a payment would store without a VERBA (no
-    // target of the payroll takes their entries), one line each.
-    QStringList regrasSemVerbaAPagar();
+    // What the payroll would refuse of the rows a payment would store (the
+    // marked, computed schemes not stored yet): the salespeople whose CPF is
+    // not 11 digits (`linhas`) and the rules without a valid VERBA
+    // (`linhasVerba`), one line each, gathered in one walk of the rows.
+    CpfsDaFolha conferePagamento();
 
     // --- Statement recording (benchmark floor) ------------------------------
     // Each statement sent while recording is on, with the seconds it took from
@@ -575,8 +574,6 @@ private:
     // when the scheme is not paid. Two payments differ here even when made on
     // one day with the same figures: each draws its own identity.
     QString pagamentoGravado(int empresa, int revenda, int comissao);
-    // What the payroll would refuse of the rows a payment would store.
-    CpfsDaFolha conferePagamento();
 
     TdmConexao* conexao_;
     TAplicacao* apl_;

@@ -89,16 +89,6 @@ RunResult CalculationEngine::VerificaPagamento()
     return {RunResult::Ok, QString()};
 }
 
-QStringList CalculationEngine::vendedoresSemCpfAPagar()
-{
-    return conferePagamento().linhas();
-}
-
-QStringList CalculationEngine::regrasSemVerbaAPagar()
-{
-    return conferePagamento().linhasVerba();
-}
-
 CpfsDaFolha CalculationEngine::conferePagamento()
 {
     CpfsDaFolha cpfs;

@@ -48,10 +48,11 @@ void TfrmCalculoComissao::btnGravarClick()
         ui::messageDialog(v.message, mtWarning, {mbOK});
         return;
     }
-    if (const QStringList semCpf = motor_->vendedoresSemCpfAPagar(); !semCpf.isEmpty() &&
+    const commissions::CpfsDaFolha recusadosPelaFolha = motor_->conferePagamento();
+    if (const QStringList semCpf = recusadosPelaFolha.linhas(); !semCpf.isEmpty() &&
         ui::messageDialog(kPagarSemCpf.arg(semCpf.join(u'\r')), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
         return;
-    if (const QStringList semVerba = motor_->regrasSemVerbaAPagar(); !semVerba.isEmpty() &&
+    if (const QStringList semVerba = recusadosPelaFolha.linhasVerba(); !semVerba.isEmpty() &&
         ui::messageDialog(kPagarSemVerba.arg(semVerba.join(u'\r')), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
         return;
     pagaOuReabre(kConfirmaPagamento, [this] { return motor_->Paga(); });

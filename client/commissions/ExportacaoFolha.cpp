@@ -145,13 +145,23 @@ QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDat
     return linha;
 }
 
+namespace {
+
+// A CPF's digit: an ASCII one (another script's digits are no CPF).
+bool digitoCpf(QChar c) { return c.isDigit() && c.unicode() < 128; }
+
+// A character a CPF may carry besides its digits: its mask's marks and blanks.
+bool marcaCpf(QChar c) { return c == u'.' || c == u'-' || c == u'/' || c == u' '; }
+
+}  // namespace
+
 QString digitosCpf(const QString& cpf)
 {
     QString digitos;
     for (const QChar c : cpf) {
-        if (c.isDigit() && c.unicode() < 128)
+        if (digitoCpf(c))
             digitos += c;
-        else if (c != u'.' && c != u'-' && c != u'/' && c != u' ')
+        else if (!marcaCpf(c))
             return {};
     }
     if (digitos.size() != kTamanhoCpf || QString(digitos).remove(u'0').isEmpty())
@@ -229,9 +239,7 @@ bool CpfsDaFolha::confere(const TClientDataSet& regra, const QString& pagamento,
     // A CPF of zeros or marks only is none (a user without one reads as 0);
     // a character that is neither a digit nor a mark is named, since
     // counting digits would not find it.
-    const auto estranho = std::find_if(cpf.cbegin(), cpf.cend(), [](QChar c) {
-        return !(c.isDigit() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u'/' && c != u' ';
-    });
+    const auto estranho = std::find_if(cpf.cbegin(), cpf.cend(), [](QChar c) { return !digitoCpf(c) && !marcaCpf(c); });
     const QString linha =
         vendedor + (semCpf(cpf) && estranho == cpf.cend() ? QStringLiteral(": sem CPF")
                     : estranho != cpf.cend()
