@@ -192,10 +192,11 @@ std::optional<QString> TDBDatePicker::leColado(const QString& colado) const
     // A date and time, or a time, pasted whole: laid into the places as
     // the picker shows it.
     const QString t = colado.trimmed();
-    TDateTime lido = 0;
-    if (leTexto(t, lido) && (FKind == dtkTime || noCalendario(lido)))
-        return FormatDateTime(FKind == dtkTime ? QStringLiteral("hh:nn:ss") : QStringLiteral("dd/mm/yyyy hh:nn:ss"), lido);
-    const bool antesDe1900 = FKind != dtkTime && leTexto(t, lido);
+    TDateTime valor = 0;
+    const bool lido = leTexto(t, valor);
+    if (lido && (FKind == dtkTime || noCalendario(valor)))
+        return FormatDateTime(FKind == dtkTime ? QStringLiteral("hh:nn:ss") : QStringLiteral("dd/mm/yyyy hh:nn:ss"), valor);
+    const bool antesDe1900 = lido && FKind != dtkTime;
     ui::messageWhenReturned(antesDe1900 ? data::dateBefore1900Message(t)
                                         : data::conversionMessage(FKind == dtkTime ? data::ConversionFailure::Time
                                                                                    : data::ConversionFailure::DateTime,
