@@ -51,7 +51,8 @@ protected:
 AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
     : config_(std::move(config)),
       classes_(std::move(classes)),
-      budget_(config_.messageBudgetBytes, config_.clock, [this] { return stopping_.load(); })
+      budget_(config_.messageBudgetBytes, config_.clock, [this] { return stopping_.load(); }),
+      logBound_([this] { return config_.clock.now(); }, [this](const QString& line) { writeLog(line); })
 {
 }
 
@@ -147,6 +148,7 @@ void AppServer::listenLoop()
             listener.waitForNewConnection(0);
         drainRefused(false);
         returnEndedSessionsMemory();
+        logBound_.solta();
     }
     listener.close();
     {
@@ -211,16 +213,15 @@ void AppServer::accept(qintptr handle)
 
 bool AppServer::makeRoomFor(const QString& peer, QString& logLine)
 {
-    // The address that gives the place keeps at least as many connections
-    // without login as the newcomer's gets, so addresses do not take places
-    // back and forth; of it, the oldest silent connection goes (sessions_ is
-    // in the order of arrival). One that sends, however slowly, keeps its place.
-    const auto mine = addresses_.constFind(peer);
-    int most = (mine == addresses_.cend() ? 0 : mine->pending) + 1;
-    if (std::none_of(addresses_.cbegin(), addresses_.cend(), [most](const Address& a) { return a.pending > most; }))
-        return false;  // no address to give a place: the sessions are not looked at
+    // Whatever the newcomer's address, a silent connection gives way: one
+    // from each of a thousand addresses (one host holds many over IPv6) must
+    // not keep a client that speaks at once waiting. The address holding the
+    // most connections without login gives first, its oldest silent one
+    // (sessions_ is in the order of arrival), so a flood from few addresses
+    // pays before the others. One that sends, however slowly, keeps its place.
     const qint64 now = config_.clock.now();
     std::shared_ptr<Session> victim;
+    int most = 0;
     for (const auto& [id, r] : sessions_) {
         const auto theirs = addresses_.constFind(r.session->peer());
         if (theirs == addresses_.cend() || theirs->pending <= most || r.session->evicted() ||
@@ -480,6 +481,14 @@ void AppServer::drainRefused(bool all)
 
 void AppServer::log(const QString& line) const
 {
+    if (config_.logEveryLine)
+        writeLog(line);
+    else
+        logBound_.anota(line);
+}
+
+void AppServer::writeLog(const QString& line) const
+{
     if (config_.log) {
         config_.log(line);
         return;
@@ -529,6 +538,7 @@ void AppServer::stop()
     for (std::thread& t : all)
         if (t.joinable())
             t.join();
+    logBound_.solta(true);  // the counts of lines left out are not lost
 }
 
 int AppServer::sessionCount() const
