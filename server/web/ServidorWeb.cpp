@@ -53,7 +53,8 @@ QByteArray nomeMetodo(QHttpServerRequest::Method m)
 void escreveCabeca(const QHttpServerResponse& resposta, QHttpServerResponder&& responder)
 {
     responder.writeStatusLine(resposta.statusCode());
-    for (const QByteArray& nome : {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Allow"), QByteArrayLiteral("Retry-After")})
+    for (const QByteArray& nome : {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Allow"), QByteArrayLiteral("Retry-After"),
+                                   QByteArrayLiteral("Keep-Alive")})
         for (const QByteArray& valor : resposta.headers(nome))
             responder.writeHeader(nome, valor);
     responder.writeHeader("Content-Length", QByteArray::number(resposta.data().size()));
@@ -141,14 +142,12 @@ ServidorWeb::ServidorWeb(QObject* parent)
     : QObject(parent), servidor_(std::make_unique<QHttpServer>())
 {
     servidor_->route(QStringLiteral("/token"), QHttpServerRequest::Method::Post,
-                     [this](const QHttpServerRequest& r) { return token(r); });
+                     [this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
+                         responde(r, token(r), std::move(responder));
+                     });
     // QUrl arguments take the rest of the path, slashes included.
     servidor_->route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& r, QHttpServerResponder&& responder) {
-        const QHttpServerResponse resposta = rotaAutenticada(r);
-        if (r.method() == QHttpServerRequest::Method::Head)
-            escreveCabeca(resposta, std::move(responder));
-        else
-            resposta.write(std::move(responder));
+        responde(r, rotaAutenticada(r), std::move(responder));
     });
     // The general data module's routes: no web menus, a build of today, and
     // every cancelled-invoice notice taken.
@@ -159,6 +158,22 @@ ServidorWeb::ServidorWeb(QObject* parent)
     defineResposta(QStringLiteral("/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema"), {200, json, "true"});
     // The personal-data access log takes every batch (falhaLogLgpd refuses them).
     defineResposta(kRotaLogLgpd, {200, json, "true"});
+}
+
+void ServidorWeb::responde(const QHttpServerRequest& pedido, QHttpServerResponse resposta, QHttpServerResponder&& responder) const
+{
+    // A connection kept after its answer is closed once idle for the wait:
+    // the client is told, so it does not send its next request into a
+    // connection about to close.
+    bool fecha = false;
+    for (const QByteArray& opcao : pedido.value("Connection").split(','))
+        fecha = fecha || opcao.trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    if (!fecha)
+        resposta.setHeader("Keep-Alive", "timeout=" + QByteArray::number(std::max(1, esperaCorpoMs_ / 1000)));
+    if (pedido.method() == QHttpServerRequest::Method::Head)
+        escreveCabeca(resposta, std::move(responder));
+    else
+        resposta.write(std::move(responder));
 }
 
 void ServidorWeb::falhaLogLgpd(bool falha)
