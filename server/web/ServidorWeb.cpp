@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUrl>
+#include <algorithm>
 
 namespace server {
 
@@ -48,9 +49,9 @@ QByteArray nomeMetodo(QHttpServerRequest::Method m)
     }
 }
 
-// The answer to HEAD: the head the answer to GET has (its Content-Length
-// too), without the body.
-void escreveCabeca(const QHttpServerResponse& resposta, QHttpServerResponder&& responder)
+// An answer written in one order of headers, so that the answer to HEAD is
+// the head the answer to GET has (its Content-Length too), without the body.
+void escreve(const QHttpServerResponse& resposta, QHttpServerResponder&& responder, bool soCabeca)
 {
     responder.writeStatusLine(resposta.statusCode());
     for (const QByteArray& nome : {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Allow"), QByteArrayLiteral("Retry-After"),
@@ -58,7 +59,7 @@ void escreveCabeca(const QHttpServerResponse& resposta, QHttpServerResponder&& r
         for (const QByteArray& valor : resposta.headers(nome))
             responder.writeHeader(nome, valor);
     responder.writeHeader("Content-Length", QByteArray::number(resposta.data().size()));
-    responder.writeBody(QByteArray());  // ends the head
+    responder.writeBody(soCabeca ? QByteArray() : resposta.data());
 }
 
 QHttpServerResponse json(const QJsonObject& o, QHttpServerResponse::StatusCode status)
@@ -170,10 +171,7 @@ void ServidorWeb::responde(const QHttpServerRequest& pedido, QHttpServerResponse
         fecha = fecha || opcao.trimmed().compare("close", Qt::CaseInsensitive) == 0;
     if (!fecha)
         resposta.setHeader("Keep-Alive", "timeout=" + QByteArray::number(std::max(1, esperaCorpoMs_ / 1000)));
-    if (pedido.method() == QHttpServerRequest::Method::Head)
-        escreveCabeca(resposta, std::move(responder));
-    else
-        resposta.write(std::move(responder));
+    escreve(resposta, std::move(responder), pedido.method() == QHttpServerRequest::Method::Head);
 }
 
 void ServidorWeb::falhaLogLgpd(bool falha)

@@ -52,6 +52,7 @@ TEST_F(ServidorWebHttp, AnAnswerThatKeepsItsConnectionSaysForHowLong)
 {
     const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
     const QByteArray espera = "timeout=" + QByteArray::number(ServidorWeb::kEsperaCorpoMs / 1000);
+    servidor.falhaLogLgpd(true);
     struct Caso {
         const char* nome;
         QByteArray pedido;
@@ -62,7 +63,7 @@ TEST_F(ServidorWebHttp, AnAnswerThatKeepsItsConnectionSaysForHowLong)
     const Caso casos[] = {
         {"GET", Get("GET", "/Geral/InfoAplicacao/Obter", token), espera},
         {"HEAD", Get("HEAD", "/Geral/InfoAplicacao/Obter", token), espera, true},
-        {"a route's refusal", Get("GET", "/Geral/InfoAplicacao/Obter", "Bearer outro"), espera},
+        {"a route's failure", Pedido("/GerLogLgpd/Gravar", token, 2, "{}"), espera},
         {"the token route's refusal",
          "POST /token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 12\r\n\r\n"
          "grant_type=x",
