@@ -36,6 +36,15 @@ QString peerAddress(int fd)
     return v4 ? QHostAddress(ip4).toString() : a.toString();
 }
 
+// Whether the peer has sent bytes the connection has not read yet: a client
+// speaks at once, so a connection waiting with bytes is a client's, one
+// without (yet) may be a silent peer's.
+bool hasSpoken(qintptr handle)
+{
+    char byte = 0;
+    return ::recv(int(handle), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 // Hands each accepted connection's descriptor to a session instead of making a
 // socket on the listener's thread.
 class Listener : public QTcpServer {
@@ -182,7 +191,7 @@ void AppServer::accept(qintptr handle)
         } else {
             Address& a = addresses_[peer];
             if (a.pending < config_.maxPendingPerAddress && a.waiting.empty() &&
-                (pendingAll_ < config_.maxPendingConnections || makeRoomFor(peer, roomLog))) {
+                (pendingAll_ < config_.maxPendingConnections || (hasSpoken(handle) && makeRoomFor(peer, roomLog)))) {
                 ++a.pending;
                 ++pendingAll_;
                 ++open_;
@@ -213,12 +222,14 @@ void AppServer::accept(qintptr handle)
 
 bool AppServer::makeRoomFor(const QString& peer, QString& logLine)
 {
-    // Whatever the newcomer's address, a silent connection gives way: one
-    // from each of a thousand addresses (one host holds many over IPv6) must
-    // not keep a client that speaks at once waiting. The address holding the
-    // most connections without login gives first, its oldest silent one
-    // (sessions_ is in the order of arrival), so a flood from few addresses
-    // pays before the others. One that sends, however slowly, keeps its place.
+    // Whatever the newcomer's address, a silent connection gives way to one
+    // that has spoken: one from each of a thousand addresses (one host holds
+    // many over IPv6) must not keep a client that speaks at once waiting,
+    // while newcomers as silent as they are wait their turn instead of
+    // pushing each other out. The address holding the most connections
+    // without login gives first, its oldest silent one (sessions_ is in the
+    // order of arrival), so a flood from few addresses pays before the
+    // others. One that sends, however slowly, keeps its place.
     const qint64 now = config_.clock.now();
     std::shared_ptr<Session> victim;
     int most = 0;
@@ -293,8 +304,9 @@ void AppServer::admitWaiting()
                 const Waiting w = a.waiting.front();
                 const bool addressFull = a.pending >= config_.maxPendingPerAddress;
                 QString roomLog;
-                const bool admitted = !addressFull && loggedIn_ < config_.maxSessions &&
-                                      (pendingAll_ < config_.maxPendingConnections || makeRoomFor(it.key(), roomLog));
+                const bool admitted =
+                    !addressFull && loggedIn_ < config_.maxSessions &&
+                    (pendingAll_ < config_.maxPendingConnections || (hasSpoken(w.handle) && makeRoomFor(it.key(), roomLog)));
                 if (!roomLog.isEmpty())
                     roomLogs << roomLog;
                 if (!admitted && now - w.sinceMs < config_.pendingWaitMs)

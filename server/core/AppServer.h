@@ -57,9 +57,10 @@ struct ServerConfig {
     // Connections without login from all addresses together, counted apart
     // from the sessions (maxSessions counts logged-in ones only), so silent
     // peers never take a user's session. When they are all held, a new
-    // connection, whatever its address, takes the place of the oldest silent
-    // one (no byte for kSilentSlotMs) of the address holding the most; when
-    // none is silent it waits for a place as one beyond its address's cap does.
+    // connection waits for a place as one beyond its address's cap does;
+    // once it has sent bytes (a client speaks at once), whatever its address,
+    // it takes the place of the oldest silent one (no byte for kSilentSlotMs)
+    // of the address holding the most.
     int maxPendingConnections = 1024;
     int maxWaitingPerAddress = 256;
     qint64 pendingWaitMs = 10000;
@@ -204,9 +205,9 @@ private:
     // A slot of `peer` is free (mutex_ held): wakes the listener if someone waits for it.
     void slotFreed(const QString& peer);
     // Every connection without login is held: makes room for one from `peer`
-    // by ending the oldest silent connection of the address holding the most,
-    // whatever `peer` holds (mutex_ held); false when none is silent.
-    // `logLine` says which.
+    // that has spoken by ending the oldest silent connection of the address
+    // holding the most, whatever `peer` holds (mutex_ held); false when none
+    // is silent. `logLine` says which.
     bool makeRoomFor(const QString& peer, QString& logLine);
     void joinFinished();
     // A session has freed memory (gone idle): the listener gives it back.

@@ -255,11 +255,11 @@ TEST(HostileClient, ConnectionsWithoutLoginTakeNoSessionsPlace)
 
 // One silent connection from each of 1,100 addresses (over IPv6 one host
 // holds as many) fills the places without login, none of its address holding
-// more than the newcomer's: the oldest silent ones give way all the same, so
-// the connections past the bound get in, and a client that speaks at once
-// logs in at once. Dropped at the deadline all at once, they leave the
-// operator's log a few lines, each counting those it stands for: every one of
-// the 1,100 is accounted for, evicted or dropped.
+// more than the newcomer's: the oldest silent one gives way all the same to
+// a client that speaks at once, which logs in at once, while those past the
+// bound that send nothing wait their turn. Dropped at their deadlines all at
+// once, they leave the operator's log a few lines, each counting those it
+// stands for: every one of the 1,100 is accounted for.
 TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace)
 {
     constexpr int kAddresses = 1100;
@@ -275,21 +275,27 @@ TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace
     const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
 
     server::ServerConfig config;
+    config.pendingWaitMs = 5000;  // those past the bound are refused before the others' deadline
     Harness h(config, /*boundedLog=*/true);
     const quint16 port = h.server->port();
     std::vector<std::unique_ptr<Raw>> silent;
     for (int i = 0; i < kAddresses; ++i)
         silent.push_back(std::make_unique<Raw>(port, QStringLiteral("127.2.%1.%2").arg(i / 250).arg(i % 250 + 1).toLatin1().constData()));
+    const int beyond = kAddresses - config.maxPendingConnections;
     ASSERT_TRUE(h.server->waitForPendingCount(config.maxPendingConnections, 20000));
-    ASSERT_TRUE(h.server->waitForWaitingCount(kAddresses - config.maxPendingConnections, 20000));
+    ASSERT_TRUE(h.server->waitForWaitingCount(beyond, 20000));
 
-    // Silent for 2 s: the waiting ones get in, and so does a client.
+    // Silent for 2 s: a client that speaks gets in.
     h.now += server::AppServer::kSilentSlotMs;
     Raw client(port);
     client.send(Frame(ConnectMessage()));
     EXPECT_EQ(client.message().value(net::msg::kType).toString(), net::msg::kConnected);
-    EXPECT_TRUE(h.server->waitForWaitingCount(0, 20000));
-
+    // Its login frees its place, which the oldest one waiting takes; the
+    // others still wait, and are refused at the end of their wait.
+    ASSERT_TRUE(h.server->waitForWaitingCount(beyond - 1, 20000));
+    h.now += config.pendingWaitMs - server::AppServer::kSilentSlotMs;
+    ASSERT_TRUE(h.server->waitForWaitingCount(0, 20000));
+    // The deadline of every one placed.
     h.now += config.connectTimeoutMs;
     for (const auto& raw : silent)
         EXPECT_TRUE(raw->closedByServer());
@@ -299,13 +305,13 @@ TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace
     QStringList written;
     static const QRegularExpression others(QStringLiteral(" \\(e (\\d+) outra\\(s\\) desde a linha anterior\\)$"));
     for (const QString& line : h.logLines()) {
-        if (!line.startsWith(QStringLiteral("Conexão de 127.2.")))
+        if (!line.startsWith(QStringLiteral("Conexão de 127.2.")) && !line.startsWith(QStringLiteral("Conexão recusada: o endereço 127.2.")))
             continue;
         written << line;
         accounted += 1 + others.match(line).captured(1).toInt();
     }
     EXPECT_EQ(accounted, kAddresses) << h.logLines().join(u'\n').toStdString();
-    EXPECT_LE(written.size(), 6) << written.join(u'\n').toStdString();
+    EXPECT_LE(written.size(), 8) << written.join(u'\n').toStdString();
 }
 
 TEST(HostileClient, AnIdleSessionEndsAndItsTransactionIsRolledBack)
