@@ -2,8 +2,9 @@
 // classes on a TCP port (211 unless configured), or, with --redirect, the
 // redirect service over the servers it is given. Sessions reach the database file
 // (refused at start when it cannot be served or holds another program's
-// tables; created from the schema when missing, given it when it has no table;
-// with --demo, filled with demo data when missing or empty)
+// tables, or when it is missing unless --create-database or --demo asks for a
+// new one: a mistyped path must never serve an empty company; given the schema
+// when it has no table; with --demo, filled with demo data when missing or empty)
 // through the SQL layer, in the Oracle dialect. Stops cleanly on SIGINT or
 // SIGTERM: the listener closes, sessions end, open transactions roll back.
 #include <QCommandLineParser>
@@ -60,6 +61,8 @@ struct Options {
     std::shared_ptr<AplicacaoServerSettings> aplicacao = std::make_shared<AplicacaoServerSettings>();
     std::shared_ptr<GeralServerSettings> geral = std::make_shared<GeralServerSettings>();
     QString database;     // empty: an in-memory database per session
+    QString databaseFrom;  // where the operator named it, for the refusals
+    bool createDatabase = false;  // a missing database is made from the schema
     QStringList servers;  // redirect mode: "PROGRAMA:HOST:PORTA" entries
     bool redirect = false;
     bool web = false;
@@ -80,8 +83,12 @@ struct CommandLine {
                               QStringLiteral("endereço")};
     QCommandLineOption database{
         QStringLiteral("database"),
-        QStringLiteral("Arquivo do banco SQLite, criado com o esquema quando não existe (padrão: em memória por sessão)."),
+        QStringLiteral("Arquivo do banco SQLite, que deve existir (veja --create-database; padrão: em memória por sessão)."),
         QStringLiteral("arquivo")};
+    QCommandLineOption createDatabase{
+        QStringLiteral("create-database"),
+        QStringLiteral("Cria o banco (--database ou Server/Database) com o esquema, vazio, quando ele não existe; sem esta "
+                       "opção um banco que não existe é recusado.")};
     QCommandLineOption demo{QStringLiteral("demo"),
                             QStringLiteral("Cria o banco (--database, padrão zelt-demo.db) com dados de demonstração quando não existe ou está vazio.")};
     QCommandLineOption documents{QStringLiteral("documents"), QStringLiteral("Documentos do banco de demonstração (padrão 3000)."),
@@ -98,7 +105,7 @@ struct CommandLine {
 
     QList<QCommandLineOption> all() const
     {
-        return {config, port, listen, database, demo, documents, seed, redirect, web, server, help};
+        return {config, port, listen, database, createDatabase, demo, documents, seed, redirect, web, server, help};
     }
     void define(QCommandLineParser& parser) const { parser.addOptions(all()); }
 
@@ -320,6 +327,7 @@ bool readConfigFile(const QString& path, Options& o, QString* error)
     o.geral->load(ini);
     if (ini.contains(QStringLiteral("Server/Database"))) {
         o.database = ini.value(QStringLiteral("Server/Database")).toString();
+        o.databaseFrom = QStringLiteral("Server/Database no arquivo de configuração %1").arg(path);
         if (o.database.trimmed().isEmpty()) {
             *error = QStringLiteral("Server/Database inválido no arquivo de configuração %1: vazio (o caminho do arquivo do "
                                     "banco; sem a chave, cada sessão tem um banco em memória).")
@@ -401,6 +409,7 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     }
     if (parser.isSet(cl.database)) {
         o.database = parser.value(cl.database);
+        o.databaseFrom = QStringLiteral("--database");
         if (o.database.trimmed().isEmpty()) {
             *error = QStringLiteral("--database vazio (o caminho do arquivo do banco).") + ajuda;
             return std::nullopt;
@@ -415,6 +424,7 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     }
     o.servers += parser.values(cl.server);
     o.demo = parser.isSet(cl.demo);
+    o.createDatabase = parser.isSet(cl.createDatabase);
     bool okDocs = false, okSeed = false;
     o.demoOptions.documents = parser.value(cl.documents).toInt(&okDocs);
     o.demoOptions.seed = parser.value(cl.seed).toULongLong(&okSeed);
@@ -426,8 +436,10 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
         *error = QStringLiteral("--seed inválido: %1 (um número inteiro).").arg(parser.value(cl.seed)) + ajuda;
         return std::nullopt;
     }
-    if (o.demo && o.database.isEmpty())
+    if (o.demo && o.database.isEmpty()) {
         o.database = QStringLiteral("zelt-demo.db");
+        o.databaseFrom = QStringLiteral("--demo");
+    }
     // A new demo database is made for today: its closing dates let a login in.
     o.demoOptions.today = Date();
     return o;
@@ -488,18 +500,33 @@ void reportUpgrade(const zeltdb::SchemaUpgrade& u, const QString& path, QTextStr
 
 // The application server's database, looked at before the port is taken:
 // refused when it cannot be served (its folder missing, the file read-only or
-// not a database), and nothing is written to it yet. Every session opens its
-// own connection to the file (an empty in-memory database without one).
-// Raises Exception.
+// not a database) or when it is missing and no new one was asked for, naming
+// where the operator gave its path; nothing is written to it yet. Every
+// session opens its own connection to the file (an empty in-memory database
+// without one). Raises Exception.
 zeltdb::DatabaseFile inspectDatabase(Options& o)
 {
     o.config.sql = oracleFactory(o.database);
     SqlConnection::setCacheBudgetMB(o.pageCacheMB);
-    return o.database.isEmpty() ? zeltdb::DatabaseFile::Missing : zeltdb::inspectDatabaseFile(o.database);
+    if (o.database.isEmpty())
+        return zeltdb::DatabaseFile::Missing;
+    const QString caminho = QDir::toNativeSeparators(QFileInfo(o.database).absoluteFilePath());
+    zeltdb::DatabaseFile estado;
+    try {
+        estado = zeltdb::inspectDatabaseFile(o.database);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("%1 Banco informado em %2: %3.").arg(e.Message, o.databaseFrom, caminho));
+    }
+    if (estado == zeltdb::DatabaseFile::Missing && !o.demo && !o.createDatabase)
+        throw Exception(QStringLiteral("o banco de dados informado em %1 não existe: %2. Confira o caminho; para criar nele um "
+                                       "banco novo, vazio, inicie com --create-database.")
+                            .arg(o.databaseFrom, caminho));
+    return estado;
 }
 
 // The database made ready once the port is held: created when missing (from
-// the schema, or with demo data), given the schema when it has no table, or
+// the schema, or with demo data: inspectDatabase refused it unless asked),
+// given the schema when it has no table, or
 // given what the schema gained since it was made (upgradeDatabase; nothing to
 // do on a file already stamped with this schema; refused, and left as it was,
 // when it is another program's or cannot be brought up to the schema).
@@ -510,7 +537,7 @@ void prepareDatabase(const Options& o, zeltdb::DatabaseFile estado, QTextStream&
         return;
     if (o.demo)
         createDemo(o.database, estado, o.demoOptions, out);
-    else if (estado == zeltdb::DatabaseFile::Missing && zeltdb::createDatabaseIfMissing(o.database))
+    else if (estado == zeltdb::DatabaseFile::Missing && o.createDatabase && zeltdb::createDatabaseIfMissing(o.database))
         out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
     // A file without a table gets the schema; one of this system made by an earlier
     // version gets what the schema gained since; another program's is refused.
@@ -522,6 +549,15 @@ ServerClassRegistry serverClasses(Options& o)
 {
     ServerClassRegistry classes;
     if (o.redirect) {
+        // Without a server every client would be told only that the database
+        // cannot be reached, and nothing would say why.
+        if (o.servers.isEmpty())
+            throw Exception(o.configFile.isEmpty()
+                                ? QStringLiteral("o serviço de redirecionamento não tem servidores: informe cada um com --server "
+                                                 "PROGRAMA:HOST:PORTA (ou em Redirect/Servers do arquivo de configuração).")
+                                : QStringLiteral("o serviço de redirecionamento não tem servidores: nem Redirect/Servers no arquivo "
+                                                 "de configuração %1 nem --server lista algum (PROGRAMA:HOST:PORTA).")
+                                      .arg(o.configFile));
         o.config.requireAuthentication = false;
         o.config.redirect = RedirectList::fromEntries(o.servers);
         o.config.redirect->transport = o.config.transport;
@@ -565,8 +601,9 @@ ServidorWeb::ValidadorLogin loginsDoBanco(const QString& database)
     };
 }
 
-// The start line: mode, address, port and database.
-QString startLine(const Options& o, quint16 port)
+// The start line: mode, address, port and database, and whether the database
+// was made by this start (a new one is empty, or holds only demo data).
+QString startLine(const Options& o, quint16 port, bool novo)
 {
     const QHostAddress& a = o.config.address;
     const QString where = a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a.isNull() ? QStringLiteral("todos os endereços")
@@ -574,7 +611,12 @@ QString startLine(const Options& o, quint16 port)
     return QStringLiteral("appserver: %1 em %2, porta %3%4\n")
         .arg(o.redirect ? QStringLiteral("serviço de redirecionamento") : QStringLiteral("servidor de aplicação"), where)
         .arg(port)
-        .arg(o.database.isEmpty() || o.redirect ? QString() : QStringLiteral(", banco ") + QFileInfo(o.database).absoluteFilePath());
+        .arg(o.database.isEmpty() || o.redirect
+                 ? QString()
+                 : QStringLiteral(", banco ") + QFileInfo(o.database).absoluteFilePath() +
+                       (!novo ? QString()
+                        : o.demo ? QStringLiteral(" (banco novo, criado agora com dados de demonstração)")
+                                 : QStringLiteral(" (banco novo, criado agora com o esquema, sem dados)")));
 }
 
 // Where the transport secrets in use come from, never the secrets themselves:
@@ -701,7 +743,8 @@ int main(int argc, char** argv)
         err << "appserver: " << error << "\n";
         return 1;
     }
-    QTextStream(stdout) << segredosLine(o) << startLine(o, appServer.port()) << Qt::flush;
+    const bool novo = !o.redirect && !o.database.isEmpty() && estado == zeltdb::DatabaseFile::Missing;
+    QTextStream(stdout) << segredosLine(o) << startLine(o, appServer.port(), novo) << Qt::flush;
     const int rc = runUntilSignalled(app);
     appServer.stop();
     return rc;

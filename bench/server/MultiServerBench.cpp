@@ -80,7 +80,8 @@ QString WriteConfig(const QTemporaryDir& dir)
 QStringList ServerArgs(const QString& config, const QString& database)
 {
     return {QStringLiteral("--config"), config, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database};
+            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database,
+            QStringLiteral("--create-database")};
 }
 
 // One session, alone, before the clients: the database file is in its journal

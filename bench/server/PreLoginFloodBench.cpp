@@ -1,12 +1,14 @@
 // The application server under a flood of connections that never log in,
-// measured once and printed: 80 loopback addresses (127.1.0.1 to 127.1.0.80)
-// each hold 14 connections that send nothing (1,120, past the 1,024 places
-// without login), each reopened as soon as the server drops it, for 40 s;
-// meanwhile a user of another address (127.0.0.1) logs in and asks one query
-// every 0.8 s. Printed: the user's logins refused and their times, and the
-// server's session threads at most (goal: no login refused, every one within
-// a second; the threads bounded by the places without login plus the
-// sessions).
+// measured once per case and printed. Two floods, each reopening a connection
+// as soon as the server drops it, for 40 s, past the 1,024 places without
+// login: 80 loopback addresses (127.1.0.1 to 127.1.0.80) holding 14 each, and
+// 1,100 addresses (127.3.0.1 on) holding one each (over IPv6 one host holds
+// that many). Meanwhile a user of another address (127.0.0.1) logs in and
+// asks one query every 0.8 s. Printed per case: the user's logins refused and
+// their times, the server's session threads at most, and what the operator's
+// log (lines of one kind at most once a second) took: its lines and bytes
+// (goal: no login refused, every one within a second; the threads bounded by
+// the places without login plus the sessions; the log a few lines a second).
 // Run: build/bench/bench_prelogin_flood
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -27,9 +30,8 @@
 
 namespace {
 
-constexpr int kAddresses = 80;
-constexpr int kPerAddress = 14;
 constexpr int kSeconds = 40;
+constexpr int kFloodThreads = 20;
 
 // A connection from `from` to the server's loopback port; -1 when refused.
 int ConnectFrom(const char* from, quint16 port)
@@ -58,18 +60,39 @@ bool Closed(int fd)
     return r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
-}  // namespace
+struct Flood {
+    const char* name;
+    QStringList addresses;  // one entry per connection held
+};
 
-int main(int argc, char** argv)
+Flood FewAddresses()
 {
-    net::keepFreedMemory();
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
+    Flood f{"80 addresses holding 14 silent connections each", {}};
+    for (int a = 0; a < 80; ++a)
+        for (int i = 0; i < 14; ++i)
+            f.addresses << QStringLiteral("127.1.0.%1").arg(a + 1);
+    return f;
+}
 
+Flood ManyAddresses()
+{
+    Flood f{"1,100 addresses holding one silent connection each", {}};
+    for (int a = 0; a < 1100; ++a)
+        f.addresses << QStringLiteral("127.3.%1.%2").arg(a / 250).arg(a % 250 + 1);
+    return f;
+}
+
+void Run(const Flood& flood, QTextStream& out)
+{
+    std::atomic<qint64> logLines{0}, logBytes{0};
     server::ServerConfig config;
     config.address = QHostAddress::LocalHost;
     config.port = 0;
-    config.log = [](const QString&) {};
+    // The operator's log as it would be written, counted instead.
+    config.log = [&](const QString& line) {
+        ++logLines;
+        logBytes += QStringLiteral("appserver: %1\n").arg(line).toUtf8().size();
+    };
     server::ServerClassRegistry classes;
     server::registerStandardClasses(classes);
     server::AppServer srv(config, classes);
@@ -80,20 +103,22 @@ int main(int argc, char** argv)
     std::atomic<bool> running{true};
     std::atomic<int> mostThreads{0};
     std::atomic<qint64> reopened{0};
-    std::vector<std::thread> flood;
-    for (int a = 0; a < kAddresses; ++a)
-        flood.emplace_back([&, a] {
-            const QByteArray from = QStringLiteral("127.1.0.%1").arg(a + 1).toLatin1();
-            std::vector<int> fds(kPerAddress, -1);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kFloodThreads; ++w)
+        workers.emplace_back([&, w] {
+            std::vector<QByteArray> from;
+            for (qsizetype i = w; i < flood.addresses.size(); i += kFloodThreads)
+                from.push_back(flood.addresses[i].toLatin1());
+            std::vector<int> fds(from.size(), -1);
             while (running) {
-                for (int& fd : fds) {
-                    if (fd >= 0 && !Closed(fd))
+                for (size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i] >= 0 && !Closed(fds[i]))
                         continue;
-                    if (fd >= 0) {
-                        ::close(fd);
+                    if (fds[i] >= 0) {
+                        ::close(fds[i]);
                         ++reopened;
                     }
-                    fd = ConnectFrom(from.constData(), srv.port());
+                    fds[i] = ConnectFrom(from[i].constData(), srv.port());
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
@@ -131,15 +156,16 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
     running = false;
-    for (std::thread& f : flood)
-        f.join();
+    for (std::thread& w : workers)
+        w.join();
     watch.join();
+    srv.stop();
     std::sort(times.begin(), times.end());
-    out << QStringLiteral("%1 silent connections from %2 addresses, reopened when dropped (%3 reopened) for %4 s: a user's "
-                          "login and query from another address refused %5 of %6 times%7; served in %8 ms (median), %9 ms "
-                          "(at most); session threads at most %10\n")
-               .arg(kAddresses * kPerAddress)
-               .arg(kAddresses)
+    out << QStringLiteral("%1 (%2 connections), reopened when dropped (%3 reopened) for %4 s: a user's login and query from "
+                          "another address refused %5 of %6 times%7; served in %8 ms (median), %9 ms (at most); session "
+                          "threads at most %10; the log %11 lines, %12 bytes\n")
+               .arg(QLatin1String(flood.name))
+               .arg(flood.addresses.size())
                .arg(reopened.load())
                .arg(kSeconds)
                .arg(refused)
@@ -148,7 +174,24 @@ int main(int argc, char** argv)
                .arg(times.isEmpty() ? 0 : times[times.size() / 2], 0, 'f', 0)
                .arg(times.isEmpty() ? 0 : times.last(), 0, 'f', 0)
                .arg(mostThreads.load())
+               .arg(logLines.load())
+               .arg(logBytes.load())
            << Qt::flush;
-    srv.stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    net::keepFreedMemory();
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    // Two descriptors a connection (the bench's end and the server's).
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    for (const Flood& flood : {FewAddresses(), ManyAddresses()})
+        Run(flood, out);
     return 0;
 }

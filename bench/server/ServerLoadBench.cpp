@@ -349,7 +349,7 @@ void StopOnSigterm(const QString& appserver, const QString& database, QTextStrea
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(appserver, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                        QStringLiteral("--database"), database});
+                        QStringLiteral("--database"), database, QStringLiteral("--create-database")});
     if (!p.waitForStarted()) {
         out << "appserver did not start\n";
         return;
@@ -397,7 +397,8 @@ struct ChildServer {
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(appserver, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                                  QStringLiteral("--database"), database, QStringLiteral("--config"), config});
+                                  QStringLiteral("--database"), database, QStringLiteral("--create-database"),
+                                  QStringLiteral("--config"), config});
         if (!process.waitForStarted()) {
             out << "appserver did not start\n";
             return false;

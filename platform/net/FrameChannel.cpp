@@ -276,16 +276,29 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
     const quint8 flags = quint8(header[4]);
     if (qint64(size) > limits_.bytes) {
         // The stream cannot be followed after this: the receiver closes it.
-        throw ETransportError(
+        throw EMessageTooLarge(
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
     }
     // The message's share of the budget: given back if it is refused, else
     // handed to the receiver with the message.
     qint64 held = 0;
     MessageBudget* budget = budget_;
+    // A share that, with what the message holds already, passes what the
+    // budget can ever hold: refused as too large, not as a budget spent for now.
+    const auto mustFit = [&](qint64 already, qint64 bytes) {
+        if (!budget || bytes < MessageBudget::kFreeBytes)
+            return;
+        const qint64 ceiling = budget->ceilingFor(bytes);
+        if (already + bytes > ceiling)
+            throw EMessageTooLarge(QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens "
+                                                  "do servidor, que tem %2 MB; ela nunca será aceita. Envie menos dados de uma vez.")
+                                       .arg((already + bytes + (1 << 20) - 1) >> 20)
+                                       .arg(ceiling >> 20));
+    };
     const auto take = [&](qint64 bytes) {
         if (!budget || bytes < MessageBudget::kFreeBytes)
             return;
+        mustFit(held, bytes);
         budget->take(bytes);
         held += bytes;
     };
@@ -294,6 +307,10 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
         return total == 0 ? std::shared_ptr<void>() : std::shared_ptr<void>(nullptr, [budget, total](void*) { budget->give(total); });
     };
     try {
+        // A frame not compressed expands to its own size: a message too large
+        // for the budget is known from its header, before it is read.
+        if (!(flags & FrameFlag::ZLib))
+            mustFit(qint64(size) < MessageBudget::kFreeBytes ? 0 : qint64(size), MessageBudget::kExpandedFactor * qint64(size));
         take(qint64(size));
         QByteArray payload(qsizetype(size), Qt::Uninitialized);
         readExact(payload.data(), size, deadline, stop, true);

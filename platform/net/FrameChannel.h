@@ -33,6 +33,15 @@ public:
     qint64 bytes;  // the share that was asked for
 };
 
+// A received message larger than the receiver ever takes: over its frame
+// limit, or needing more of the budget than the budget holds even with
+// nothing else in it. Retrying it can never work, so it is refused before it
+// is read.
+class EMessageTooLarge : public ETransportError {
+public:
+    using ETransportError::ETransportError;
+};
+
 // No message arrived within the communication timeout.
 class ETimeout : public ETransportError {
 public:
@@ -70,6 +79,10 @@ public:
     virtual ~MessageBudget() = default;
     virtual void take(qint64 bytes) = 0;
     virtual void give(qint64 bytes) = 0;
+    // The most the bytes in use may reach once a share of `bytes` is taken:
+    // a message whose shares together pass it could never be taken, however
+    // long it waited.
+    virtual qint64 ceilingFor(qint64 bytes) const = 0;
     // Shares below this are not counted: small messages never wait.
     static constexpr qint64 kFreeBytes = 256 * 1024;
     static constexpr qint64 kExpandedFactor = 8;

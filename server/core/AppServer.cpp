@@ -36,6 +36,15 @@ QString peerAddress(int fd)
     return v4 ? QHostAddress(ip4).toString() : a.toString();
 }
 
+// Whether the peer has sent bytes the connection has not read yet: a client
+// speaks at once, so a connection waiting with bytes is a client's, one
+// without (yet) may be a silent peer's.
+bool hasSpoken(qintptr handle)
+{
+    char byte = 0;
+    return ::recv(int(handle), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 // Hands each accepted connection's descriptor to a session instead of making a
 // socket on the listener's thread.
 class Listener : public QTcpServer {
@@ -51,7 +60,8 @@ protected:
 AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
     : config_(std::move(config)),
       classes_(std::move(classes)),
-      budget_(config_.messageBudgetBytes, config_.clock, [this] { return stopping_.load(); })
+      budget_(config_.messageBudgetBytes, config_.clock, [this] { return stopping_.load(); }),
+      logBound_([this] { return config_.clock.now(); }, [this](const QString& line) { writeLog(line); })
 {
 }
 
@@ -147,6 +157,7 @@ void AppServer::listenLoop()
             listener.waitForNewConnection(0);
         drainRefused(false);
         returnEndedSessionsMemory();
+        logBound_.solta();
     }
     listener.close();
     {
@@ -180,7 +191,7 @@ void AppServer::accept(qintptr handle)
         } else {
             Address& a = addresses_[peer];
             if (a.pending < config_.maxPendingPerAddress && a.waiting.empty() &&
-                (pendingAll_ < config_.maxPendingConnections || makeRoomFor(peer, roomLog))) {
+                (pendingAll_ < config_.maxPendingConnections || (hasSpoken(handle) && makeRoomFor(peer, roomLog)))) {
                 ++a.pending;
                 ++pendingAll_;
                 ++open_;
@@ -211,16 +222,17 @@ void AppServer::accept(qintptr handle)
 
 bool AppServer::makeRoomFor(const QString& peer, QString& logLine)
 {
-    // The address that gives the place keeps at least as many connections
-    // without login as the newcomer's gets, so addresses do not take places
-    // back and forth; of it, the oldest silent connection goes (sessions_ is
-    // in the order of arrival). One that sends, however slowly, keeps its place.
-    const auto mine = addresses_.constFind(peer);
-    int most = (mine == addresses_.cend() ? 0 : mine->pending) + 1;
-    if (std::none_of(addresses_.cbegin(), addresses_.cend(), [most](const Address& a) { return a.pending > most; }))
-        return false;  // no address to give a place: the sessions are not looked at
+    // Whatever the newcomer's address, a silent connection gives way to one
+    // that has spoken: one from each of a thousand addresses (one host holds
+    // many over IPv6) must not keep a client that speaks at once waiting,
+    // while newcomers as silent as they are wait their turn instead of
+    // pushing each other out. The address holding the most connections
+    // without login gives first, its oldest silent one (sessions_ is in the
+    // order of arrival), so a flood from few addresses pays before the
+    // others. One that sends, however slowly, keeps its place.
     const qint64 now = config_.clock.now();
     std::shared_ptr<Session> victim;
+    int most = 0;
     for (const auto& [id, r] : sessions_) {
         const auto theirs = addresses_.constFind(r.session->peer());
         if (theirs == addresses_.cend() || theirs->pending <= most || r.session->evicted() ||
@@ -292,8 +304,9 @@ void AppServer::admitWaiting()
                 const Waiting w = a.waiting.front();
                 const bool addressFull = a.pending >= config_.maxPendingPerAddress;
                 QString roomLog;
-                const bool admitted = !addressFull && loggedIn_ < config_.maxSessions &&
-                                      (pendingAll_ < config_.maxPendingConnections || makeRoomFor(it.key(), roomLog));
+                const bool admitted =
+                    !addressFull && loggedIn_ < config_.maxSessions &&
+                    (pendingAll_ < config_.maxPendingConnections || (hasSpoken(w.handle) && makeRoomFor(it.key(), roomLog)));
                 if (!roomLog.isEmpty())
                     roomLogs << roomLog;
                 if (!admitted && now - w.sinceMs < config_.pendingWaitMs)
@@ -480,6 +493,14 @@ void AppServer::drainRefused(bool all)
 
 void AppServer::log(const QString& line) const
 {
+    if (config_.logEveryLine)
+        writeLog(line);
+    else
+        logBound_.anota(line);
+}
+
+void AppServer::writeLog(const QString& line) const
+{
     if (config_.log) {
         config_.log(line);
         return;
@@ -529,6 +550,7 @@ void AppServer::stop()
     for (std::thread& t : all)
         if (t.joinable())
             t.join();
+    logBound_.solta(true);  // the counts of lines left out are not lost
 }
 
 int AppServer::sessionCount() const

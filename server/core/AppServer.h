@@ -18,6 +18,7 @@
 
 #include "platform/net/FrameChannel.h"
 #include "platform/net/NetSettings.h"
+#include "server/core/LogContido.h"
 #include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
 #include "server/core/SqlSession.h"
@@ -56,10 +57,10 @@ struct ServerConfig {
     // Connections without login from all addresses together, counted apart
     // from the sessions (maxSessions counts logged-in ones only), so silent
     // peers never take a user's session. When they are all held, a new
-    // connection takes the place of the oldest silent one (no byte for
-    // kSilentSlotMs) of the address holding the most, at least two more than
-    // the newcomer's; else it waits for a place as one beyond its address's
-    // cap does.
+    // connection waits for a place as one beyond its address's cap does;
+    // once it has sent bytes (a client speaks at once), whatever its address,
+    // it takes the place of the oldest silent one (no byte for kSilentSlotMs)
+    // of the address holding the most.
     int maxPendingConnections = 1024;
     int maxWaitingPerAddress = 256;
     qint64 pendingWaitMs = 10000;
@@ -73,6 +74,9 @@ struct ServerConfig {
     qint64 idleTimeoutMs = qint64(8) * 3600 * 1000;  // a logged-in session silent this long ends (0: never)
     ServerClock clock;                       // time and waits (tests replace them)
     std::function<void(const QString&)> log;  // operator log lines; empty: standard error
+    // Every line written as it comes (tests that read each one); else lines
+    // of one kind at most once a second, the others counted (LogContido).
+    bool logEveryLine = false;
     // Starts a session's thread; empty: std::thread (tests make it fail).
     std::function<std::thread(std::function<void()>)> startThread;
 };
@@ -99,6 +103,7 @@ public:
     void give(qint64 bytes) override;
     bool takeBytes(qint64 bytes) override;
     void giveBytes(qint64 bytes) override { give(bytes); }
+    qint64 ceilingFor(qint64 bytes) const override { return limitFor(bytes); }
     qint64 inUse() const;
     // Waits at most `timeoutMs` until at least `bytes` are in use (tests).
     bool waitForInUse(qint64 bytes, int timeoutMs);
@@ -161,7 +166,8 @@ public:
     MessageBudget& messageBudget() { return budget_; }
     bool stopping() const { return stopping_; }
 
-    // A line for the operator (config().log, else standard error).
+    // A line for the operator (config().log, else standard error), bounded
+    // by kind unless config().logEveryLine.
     void log(const QString& line) const;
     LoginThrottle& loginThrottle() { return throttle_; }
 
@@ -199,8 +205,9 @@ private:
     // A slot of `peer` is free (mutex_ held): wakes the listener if someone waits for it.
     void slotFreed(const QString& peer);
     // Every connection without login is held: makes room for one from `peer`
-    // by ending the oldest silent connection of the address holding the most
-    // (mutex_ held); false when there is none to end. `logLine` says which.
+    // that has spoken by ending the oldest silent connection of the address
+    // holding the most, whatever `peer` holds (mutex_ held); false when none
+    // is silent. `logLine` says which.
     bool makeRoomFor(const QString& peer, QString& logLine);
     void joinFinished();
     // A session has freed memory (gone idle): the listener gives it back.
@@ -209,6 +216,8 @@ private:
     // every kReturnMemoryEveryMs (listener thread only).
     void returnEndedSessionsMemory();
     void refuse(qintptr handle, const QString& text, const QString& logLine);
+    // Writes a line of the log as it comes.
+    void writeLog(const QString& line) const;
     void drainRefused(bool all);
 
     ServerConfig config_;
@@ -245,6 +254,7 @@ private:
     qint64 nextSession_ = 1;
     LoginThrottle throttle_;
     MessageBudget budget_;
+    mutable LogContido logBound_;
     // Refused connections (listener thread only): their error frame is out and
     // what the peer still sends is read until it closes, so the frame is not
     // lost to a reset; closed at the latest after kRefusedLingerMs.

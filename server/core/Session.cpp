@@ -224,6 +224,8 @@ void Session::run()
         // server's fails here, at its first message.
         if (pending_)
             server_.log(QStringLiteral("Conexão de %1 recusada antes do login: %2").arg(peer_, e.Message));
+        else if (dynamic_cast<const net::EMessageTooLarge*>(&e))
+            server_.log(QStringLiteral("Sessão %1 (%2): %3").arg(id_).arg(peer_, e.Message));
         try {
             if (!dropped_)
                 channel_->sendPlain(msg::error(e.Message));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/net/Memory.h"
+#include "server/core/LogContido.h"
 
 namespace server {
 
@@ -685,19 +686,9 @@ private:
         ::close(fd);
     }
 
-    // A line in the service's log, a second at most: the next counts those
-    // left out meanwhile.
-    void anota(const QString& linha)
-    {
-        const qint64 agora = web_.agora();
-        if (ultimoAviso_ && agora - *ultimoAviso_ < 1000) {
-            ++avisosCalados_;
-            return;
-        }
-        web_.avisa(avisosCalados_ ? linha + QStringLiteral(" (e %1 outra(s) desde a linha anterior)").arg(avisosCalados_) : linha);
-        ultimoAviso_ = agora;
-        avisosCalados_ = 0;
-    }
+    // A line in the service's log, one of its kind a second at most: the
+    // next of the kind counts those left out meanwhile.
+    void anota(const QString& linha) { avisos_.anota(linha); }
 
     ServidorWeb& web_;
     QPointer<QObject> servidorHttp_;
@@ -708,8 +699,7 @@ private:
     std::unordered_map<QTcpSocket*, Leitura*> conexoes_;  // those open
     QSocketNotifier* aceitacao_ = nullptr;
     int reservaFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // given up when the system has no other
-    std::optional<qint64> ultimoAviso_;
-    int avisosCalados_ = 0;
+    LogContido avisos_{[this] { return web_.agora(); }, [this](const QString& linha) { web_.avisa(linha); }};
 };
 
 }  // namespace

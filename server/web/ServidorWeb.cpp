@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUrl>
+#include <algorithm>
 
 namespace server {
 
@@ -48,16 +49,17 @@ QByteArray nomeMetodo(QHttpServerRequest::Method m)
     }
 }
 
-// The answer to HEAD: the head the answer to GET has (its Content-Length
-// too), without the body.
-void escreveCabeca(const QHttpServerResponse& resposta, QHttpServerResponder&& responder)
+// An answer written in one order of headers, so that the answer to HEAD is
+// the head the answer to GET has (its Content-Length too), without the body.
+void escreve(const QHttpServerResponse& resposta, QHttpServerResponder&& responder, bool soCabeca)
 {
     responder.writeStatusLine(resposta.statusCode());
-    for (const QByteArray& nome : {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Allow"), QByteArrayLiteral("Retry-After")})
+    for (const QByteArray& nome : {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Allow"), QByteArrayLiteral("Retry-After"),
+                                   QByteArrayLiteral("Keep-Alive")})
         for (const QByteArray& valor : resposta.headers(nome))
             responder.writeHeader(nome, valor);
     responder.writeHeader("Content-Length", QByteArray::number(resposta.data().size()));
-    responder.writeBody(QByteArray());  // ends the head
+    responder.writeBody(soCabeca ? QByteArray() : resposta.data());
 }
 
 QHttpServerResponse json(const QJsonObject& o, QHttpServerResponse::StatusCode status)
@@ -141,14 +143,12 @@ ServidorWeb::ServidorWeb(QObject* parent)
     : QObject(parent), servidor_(std::make_unique<QHttpServer>())
 {
     servidor_->route(QStringLiteral("/token"), QHttpServerRequest::Method::Post,
-                     [this](const QHttpServerRequest& r) { return token(r); });
+                     [this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
+                         responde(r, token(r), std::move(responder));
+                     });
     // QUrl arguments take the rest of the path, slashes included.
     servidor_->route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& r, QHttpServerResponder&& responder) {
-        const QHttpServerResponse resposta = rotaAutenticada(r);
-        if (r.method() == QHttpServerRequest::Method::Head)
-            escreveCabeca(resposta, std::move(responder));
-        else
-            resposta.write(std::move(responder));
+        responde(r, rotaAutenticada(r), std::move(responder));
     });
     // The general data module's routes: no web menus, a build of today, and
     // every cancelled-invoice notice taken.
@@ -159,6 +159,19 @@ ServidorWeb::ServidorWeb(QObject* parent)
     defineResposta(QStringLiteral("/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema"), {200, json, "true"});
     // The personal-data access log takes every batch (falhaLogLgpd refuses them).
     defineResposta(kRotaLogLgpd, {200, json, "true"});
+}
+
+void ServidorWeb::responde(const QHttpServerRequest& pedido, QHttpServerResponse resposta, QHttpServerResponder&& responder) const
+{
+    // A connection kept after its answer is closed once idle for the wait:
+    // the client is told, so it does not send its next request into a
+    // connection about to close.
+    bool fecha = false;
+    for (const QByteArray& opcao : pedido.value("Connection").split(','))
+        fecha = fecha || opcao.trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    if (!fecha)
+        resposta.setHeader("Keep-Alive", "timeout=" + QByteArray::number(std::max(1, esperaCorpoMs_ / 1000)));
+    escreve(resposta, std::move(responder), pedido.method() == QHttpServerRequest::Method::Head);
 }
 
 void ServidorWeb::falhaLogLgpd(bool falha)

@@ -275,6 +275,9 @@ private:
     void guarda(Requisicao r);
     void registraRecusa(Requisicao r);
     QHttpServerResponse rotaAutenticada(const QHttpServerRequest& request);
+    // Writes the answer to `pedido` (its head alone to HEAD), saying how long
+    // a kept connection waits for the next request.
+    void responde(const QHttpServerRequest& pedido, QHttpServerResponse resposta, QHttpServerResponder&& responder) const;
     Requisicao registra(const QHttpServerRequest& request);
     static bool rotaHumanus(const QString& caminho);
     QHttpServerResponse humanus(const Requisicao& r, const QString& caminho);

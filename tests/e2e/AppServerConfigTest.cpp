@@ -1,13 +1,16 @@
 // The appserver executable's configuration file as operators write it: each
-// value read as its whole text, checked as the command line's values are,
-// refused at start naming its key, line and file; and the start line that says
-// where the transport secrets come from.
+// value read as its text (between its quotes, without a trailing comment),
+// checked as the command line's values are, refused at start naming its key,
+// line and file; a file in another encoding than UTF-8 refused; a database
+// made only when asked for; and the start line that says where the transport
+// secrets come from.
 #include "tests/e2e/ProcessFixture.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/SQLConnection.h"
 #include "tests/support/StandInConnection.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +20,28 @@
 namespace {
 
 using e2e::StartAppServer;
+
+// Whether a client sending `senha` as the transport password gets in.
+bool Entra(quint16 porta, const QString& senha)
+{
+    TSQLConnection conexao;
+    conexao.Params = testsupport::StandInParams(porta);
+    conexao.Params.replaceInStrings(QRegularExpression(QStringLiteral("^DSAuthenticationPassword=.*$")),
+                                    QStringLiteral("DSAuthenticationPassword=") + senha);
+    try {
+        conexao.Open();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void Escreve(const QString& path, const QByteArray& texto)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
 
 // The configuration file's values are checked as the command line's are: a
 // malformed or out-of-range value is refused at start naming its key and value,
@@ -78,6 +103,9 @@ TEST(AppServerProcess, RefusesAConfigurationFileWithABadValue)
         {"[Server]\nMaxSessions=5\nMaxSessions=6\n",
          "chave repetida no arquivo de configuração %1: Server/MaxSessions nas linhas 2 e 3 (informe-a uma vez só)."},
         {"[Transport]\nOutra#Senha2\n", "linha 2 do arquivo de configuração %1 não é Chave=valor nem [Grupo]."},
+        {"[Server]\nRedirect=true\n",
+         "o serviço de redirecionamento não tem servidores: nem Redirect/Servers no arquivo de configuração %1 nem --server lista "
+         "algum (PROGRAMA:HOST:PORTA)."},
         {nullptr, "arquivo de configuração não encontrado: %1."},
         {"[Server]\nPort=2110\nMaxSessions=5\nMessageBudgetMB=64\nRedirect=false\n[Geral]\nCompativel=true\n[NFe]\nQualquer=1\n",
          nullptr},
@@ -97,7 +125,7 @@ TEST(AppServerProcess, RefusesAConfigurationFileWithABadValue)
         QString saida;
         const quint16 porta = StartAppServer(p, {QStringLiteral("--config"), ini, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                                                  QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
-                                                 dir.file(QStringLiteral("zelt.db"))},
+                                                 dir.file(QStringLiteral("zelt.db")), QStringLiteral("--create-database")},
                                              saida);
         if (!c.recusa) {
             EXPECT_NE(porta, 0) << saida.toStdString();
@@ -143,7 +171,7 @@ TEST(AppServerProcess, TheStartSaysWhereTheTransportSecretsComeFrom)
         SCOPED_TRACE(c.ini ? c.ini : "no configuration file");
         const QString ini = dir.file(QStringLiteral("segredos%1.ini").arg(++n));
         QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--database"), dir.file(QStringLiteral("zelt.db"))};
+                         QStringLiteral("--database"), dir.file(QStringLiteral("zelt.db")), QStringLiteral("--create-database")};
         if (c.ini) {
             QFile f(ini);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -189,7 +217,8 @@ TEST(AppServerProcess, ASettingIsItsWholeText)
     QProcess p;
     QString saida;
     const quint16 porta = StartAppServer(
-        p, {QStringLiteral("--config"), ini, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")},
+        p, {QStringLiteral("--config"), ini, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+            QStringLiteral("--create-database")},
         saida);
     ASSERT_NE(porta, 0) << saida.toStdString();
     EXPECT_TRUE(saida.contains(QStringLiteral(", banco ") + QFileInfo(banco).absoluteFilePath())) << saida.toStdString();
@@ -203,20 +232,151 @@ TEST(AppServerProcess, ASettingIsItsWholeText)
     for (const Caso& c : {Caso{senha, true}, Caso{QStringLiteral("Senha,Forte"), false}, Caso{QStringLiteral("Senha"), false},
                           Caso{QString(), false}}) {
         SCOPED_TRACE(c.senha.toStdString());
-        TSQLConnection conexao;
-        conexao.Params = testsupport::StandInParams(porta);
-        conexao.Params.replaceInStrings(QRegularExpression(QStringLiteral("^DSAuthenticationPassword=.*$")),
-                                        QStringLiteral("DSAuthenticationPassword=") + c.senha);
-        bool entrou = true;
-        try {
-            conexao.Open();
-        } catch (const Exception&) {
-            entrou = false;
-        }
-        EXPECT_EQ(entrou, c.entra);
+        EXPECT_EQ(Entra(porta, c.senha), c.entra);
     }
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(10000));
+}
+
+// A value is read as an operator writes it: the text between one pair of
+// double quotes, without a comment after a blank, in UTF-8 (with or without
+// its byte-order mark, its lines ended as Windows ends them); signs inside a
+// value stay part of it. A file in another encoding, or a quote left open, is
+// refused naming the file and the line, never the value: read as another text
+// a secret would let no client in, without a word.
+TEST(AppServerProcess, AValueIsReadAsTheOperatorWritesIt)
+{
+    testsupport::TempDir dir;
+    const QString coracao = QStringLiteral("Coração");
+    QByteArray utf16("\xFF\xFE");
+    const QString textoUtf16 = QStringLiteral("[Transport]\r\nAuthenticationPassword=%1\r\n").arg(coracao);
+    utf16 += QByteArray(reinterpret_cast<const char*>(textoUtf16.utf16()), textoUtf16.size() * 2);
+    struct Caso {
+        const char* nome;
+        QByteArray senhaEscrita;  // after "AuthenticationPassword=", or the whole file when `arquivo`
+        QString entra;            // the password that connects
+        QString naoEntra;         // one that does not
+        const char* recusa = nullptr;  // the start is refused so
+        bool arquivo = false;
+    };
+    const Caso casos[] = {
+        {"quoted", "\"Senha Forte\"", QStringLiteral("Senha Forte"), QStringLiteral("\"Senha Forte\"")},
+        {"a comment after a blank", "Segredo ; trocada em 2025", QStringLiteral("Segredo"), QStringLiteral("Segredo ; trocada em 2025")},
+        {"a # comment after a tab", "Segredo\t# trocada", QStringLiteral("Segredo"), QStringLiteral("Segredo\t# trocada")},
+        {"signs inside quotes, a comment after them", "\"Senha ; com # dentro\" ; trocada",
+         QStringLiteral("Senha ; com # dentro"), QStringLiteral("Senha")},
+        {"a quote inside quotes", "\"Aspas\"dentro\"", QStringLiteral("Aspas\"dentro"), QStringLiteral("Aspas")},
+        {"signs without a blank before them", "Senha,Forte;x#y\\z=w", QStringLiteral("Senha,Forte;x#y\\z=w"),
+         QStringLiteral("Senha,Forte")},
+        {"UTF-8 with its mark, Windows lines", "\xEF\xBB\xBF[Transport]\r\nAuthenticationPassword = " + coracao.toUtf8() + "\r\n",
+         coracao, QStringLiteral("Coracao"), nullptr, true},
+        {"Latin-1", "Cora\xE7\xE3o", {}, {},
+         "o arquivo de configuração %1 não está em UTF-8: a linha 2 tem bytes que não são texto UTF-8 (salve-o com a "
+         "codificação UTF-8)."},
+        {"UTF-16", utf16, {}, {},
+         "o arquivo de configuração %1 não está em UTF-8: a linha 1 tem bytes que não são texto UTF-8 (salve-o com a "
+         "codificação UTF-8).",
+         true},
+        {"a quote left open", "\"Senha Forte", {}, {},
+         "Transport/AuthenticationPassword na linha 2 do arquivo de configuração %1: o valor abre aspas e não as fecha (escreva-o "
+         "inteiro entre aspas, ou sem elas)."},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString ini = dir.file(QStringLiteral("forma%1.ini").arg(++n));
+        Escreve(ini, c.arquivo ? c.senhaEscrita : "[Transport]\nAuthenticationPassword=" + c.senhaEscrita + "\n");
+        QProcess p;
+        QString saida;
+        const quint16 porta = StartAppServer(p,
+                                             {QStringLiteral("--config"), ini, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--port"), QStringLiteral("0")},
+                                             saida);
+        if (c.recusa) {
+            EXPECT_EQ(porta, 0) << "started with the file";
+            ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+            EXPECT_EQ(p.exitCode(), 2);
+            EXPECT_TRUE(saida.contains(QStringLiteral("appserver: ") + QString::fromUtf8(c.recusa).arg(ini))) << saida.toStdString();
+            for (const char* segredo : {"Cora", "Senha"})
+                EXPECT_FALSE(saida.contains(QLatin1String(segredo))) << saida.toStdString();
+            continue;
+        }
+        ASSERT_NE(porta, 0) << saida.toStdString();
+        EXPECT_TRUE(Entra(porta, c.entra));
+        EXPECT_FALSE(Entra(porta, c.naoEntra));
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(10000));
+    }
+}
+
+// A database that does not exist is refused, naming where it was given (the
+// option, or the key and its file) and the path, unless a new one is asked
+// for (--create-database, --demo): a mistyped path, or one in quotes, must
+// never serve a new, empty company as if it were the real one. Asked for, the
+// start line says the database is new; a database that exists is served as it
+// is, its name read between its quotes.
+TEST(AppServerProcess, ADatabaseIsCreatedOnlyWhenAsked)
+{
+    testsupport::TempDir dir;
+    const QString banco = dir.file(QStringLiteral("zelt.db"));
+    const QString demo = dir.file(QStringLiteral("demo.db"));
+    const QString ini = dir.file(QStringLiteral("zelt.ini"));
+    const QString iniAspas = dir.file(QStringLiteral("aspas.ini"));
+    const QString iniPasta = dir.file(QStringLiteral("pasta.ini"));
+    Escreve(ini, ("[Server]\nDatabase=" + banco + "\n").toUtf8());
+    Escreve(iniAspas, ("[Server]\nDatabase=\"" + banco + "\" ; o banco da empresa\n").toUtf8());
+    Escreve(iniPasta, ("[Server]\nDatabase=\"" + dir.file(QStringLiteral("falta/zelt.db")) + "\"\n").toUtf8());
+    const QString naoExiste = QStringLiteral("o banco de dados informado em %1 não existe: %2. Confira o caminho; para criar nele um "
+                                             "banco novo, vazio, inicie com --create-database.");
+    const QString noArquivo = QStringLiteral("Server/Database no arquivo de configuração %1");
+    struct Caso {
+        const char* nome;
+        QStringList args;
+        QString saida;        // what the start says
+        bool inicia = false;  // it serves (else it ends with code 1)
+    };
+    // In order: the refusals leave the database missing, the last ones make it.
+    const Caso casos[] = {
+        {"missing, on the command line", {QStringLiteral("--database"), banco}, naoExiste.arg(QStringLiteral("--database"), banco)},
+        {"missing, in the file", {QStringLiteral("--config"), ini}, naoExiste.arg(noArquivo.arg(ini), banco)},
+        {"missing, quoted in the file", {QStringLiteral("--config"), iniAspas}, naoExiste.arg(noArquivo.arg(iniAspas), banco)},
+        {"its folder missing, quoted in the file, asked for",
+         {QStringLiteral("--config"), iniPasta, QStringLiteral("--create-database")},
+         QStringLiteral("A pasta do banco de dados não existe: [%1]. Crie a pasta ou corrija o caminho do banco. Banco informado em "
+                        "%2: %3.")
+             .arg(dir.file(QStringLiteral("falta")), noArquivo.arg(iniPasta), dir.file(QStringLiteral("falta/zelt.db")))},
+        {"missing, asked for", {QStringLiteral("--config"), iniAspas, QStringLiteral("--create-database")},
+         QStringLiteral(", banco %1 (banco novo, criado agora com o esquema, sem dados)\n").arg(banco), true},
+        {"there, quoted in the file", {QStringLiteral("--config"), iniAspas}, QStringLiteral(", banco %1\n").arg(banco), true},
+        {"missing, for the demo", {QStringLiteral("--database"), demo, QStringLiteral("--demo"), QStringLiteral("--documents"),
+                                    QStringLiteral("20")},
+         QStringLiteral(", banco %1 (banco novo, criado agora com dados de demonstração)\n").arg(demo), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QProcess p;
+        QString saida;
+        const quint16 porta = StartAppServer(
+            p, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")} + c.args,
+            saida);
+        // The start line whole.
+        while (porta != 0 && !saida.endsWith(u'\n') && p.waitForReadyRead(10000))
+            saida += QString::fromUtf8(p.readAll());
+        EXPECT_TRUE(saida.contains(c.saida)) << saida.toStdString();
+        if (!c.inicia) {
+            EXPECT_EQ(porta, 0) << "started";
+            ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_FALSE(QFileInfo::exists(banco));
+            continue;
+        }
+        ASSERT_NE(porta, 0) << saida.toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(10000));
+    }
+    // Nothing was made under a quoted name, nor the missing folder.
+    for (const QString& nome : QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(nome.contains(u'"') || nome == u"falta") << nome.toStdString();
 }
 
 }  // namespace

@@ -127,6 +127,11 @@ TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
         {{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
           QStringLiteral("--server"), QStringLiteral("AUXILIAR:127.0.0.1:99999")},
          "Servidor mal informado: \"AUXILIAR:127.0.0.1:99999\" (esperado PROGRAMA:HOST:PORTA, a porta de 1 a 65535)."},
+        // A redirect service without a server would only fail its clients.
+        {{QStringLiteral("--redirect"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+          QStringLiteral("0")},
+         "appserver: o serviço de redirecionamento não tem servidores: informe cada um com --server PROGRAMA:HOST:PORTA (ou em "
+         "Redirect/Servers do arquivo de configuração)."},
         {{QStringLiteral("--database"), QString()}, "appserver: --database vazio (o caminho do arquivo do banco)."},
         {{QStringLiteral("--config"), QString()}, "appserver: --config vazio (o caminho do arquivo de configuração)."},
         {{QStringLiteral("--config"), QStringLiteral("/")},
@@ -164,7 +169,7 @@ TEST(AppServerProcess, ATakenPortIsRefusedInPortuguese)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(AppServerPath(), {QStringLiteral("--port"), QString::number(outro.serverPort()), QStringLiteral("--database"),
-                              dir.file(QStringLiteral("zelt.db"))});
+                              dir.file(QStringLiteral("zelt.db")), QStringLiteral("--create-database")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_NE(p.exitCode(), 0);
     const QString saida = QString::fromUtf8(p.readAll());
@@ -196,7 +201,7 @@ TEST(AppServerProcess, AStartRefusedForItsPortLeavesTheFileAsItWas)
         QStringList extra;
     };
     const Caso casos[] = {
-        {"a missing file", "novo.db", {}},
+        {"a missing file", "novo.db", {QStringLiteral("--create-database")}},
         {"a missing file for the demo", "demo.db", {QStringLiteral("--demo"), QStringLiteral("--documents"), QStringLiteral("20")}},
         {"an empty file", "vazio.db", {}},
         {"a file of an earlier version", "anterior.db", {}},
@@ -540,7 +545,8 @@ TEST(AppServerProcess, AnUpgradedFileRefusesWhatANewFileRefuses)
     const auto serve = [](const QString& banco, QString& saida) {
         QProcess p;
         const quint16 porta = StartAppServer(p, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                                 QStringLiteral("0"), QStringLiteral("--database"), banco},
+                                                 QStringLiteral("0"), QStringLiteral("--database"), banco,
+                                                 QStringLiteral("--create-database")},
                                              saida);
         p.terminate();
         return p.waitForFinished(10000) && porta != 0;
@@ -667,7 +673,7 @@ TEST(AppServerProcess, TheDemoFillsAnEmptyFileAndSaysWhyNotOneWithRows)
         QProcess p;
         QString saida;
         ASSERT_NE(StartAppServer(p, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                     QStringLiteral("0"), QStringLiteral("--database"), cheio},
+                                     QStringLiteral("0"), QStringLiteral("--database"), cheio, QStringLiteral("--create-database")},
                                  saida),
                   0)
             << saida.toStdString();

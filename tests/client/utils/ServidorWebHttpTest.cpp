@@ -44,6 +44,43 @@ void guardaAviso(QtMsgType tipo, const QMessageLogContext&, const QString& texto
         *gAvisos << texto;
 }
 
+// An answer that leaves its connection open says how long the connection
+// waits for the next request (it is closed once idle that long), whatever
+// the route and its status; the last answer of a connection says nothing of
+// the kind.
+TEST_F(ServidorWebHttp, AnAnswerThatKeepsItsConnectionSaysForHowLong)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    const QByteArray espera = "timeout=" + QByteArray::number(ServidorWeb::kEsperaCorpoMs / 1000);
+    servidor.falhaLogLgpd(true);
+    struct Caso {
+        const char* nome;
+        QByteArray pedido;
+        QByteArray keepAlive;  // empty: no such header
+        bool soCabeca = false;
+        bool ultima = false;
+    };
+    const Caso casos[] = {
+        {"GET", Get("GET", "/Geral/InfoAplicacao/Obter", token), espera},
+        {"HEAD", Get("HEAD", "/Geral/InfoAplicacao/Obter", token), espera, true},
+        {"a route's failure", Pedido("/GerLogLgpd/Gravar", token, 2, "{}"), espera},
+        {"the token route's refusal",
+         "POST /token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 12\r\n\r\n"
+         "grant_type=x",
+         espera},
+        {"the connection's last", "GET /Geral/InfoAplicacao/Obter HTTP/1.1\r\nAuthorization: " + token + "\r\nConnection: close\r\n\r\n",
+         {}, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cliente cliente(servidor.porta());
+        const teste::Resposta r =
+            Separa(c.soCabeca ? cliente.cabeca(c.pedido) : c.ultima ? cliente.ateFechar(c.pedido) : cliente.pede(c.pedido));
+        EXPECT_FALSE(r.status.isEmpty());
+        EXPECT_EQ(r.cabecalhos.value("keep-alive"), c.keepAlive) << r.status.toStdString();
+    }
+}
+
 // HEAD answers the head GET answers (status, type and length) without the
 // body: the next request on the connection is answered right after it.
 TEST_F(ServidorWebHttp, HeadIsAnsweredWithTheHeadOfGetWhereverGetIsTaken)

@@ -24,14 +24,31 @@ TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
         raw.send(call(300 * 1024));
         EXPECT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kAnswer);
     }
-    {
-        // 4 MB of text (in a frame of a few KB) would take 32 MB: refused before it is expanded.
+    // A message the budget could never hold, even with nothing else in it, is
+    // refused at once as too large (waiting or retrying can never help), and
+    // the operator sees it with its address: 4 MB of text in a frame of a few
+    // KB would take 32 MB, refused before it is expanded; a frame of 2 MB
+    // would take 18 MB, refused from its header before a byte of it arrives.
+    QByteArray header(net::kFrameHeaderSize, char(0));
+    qToBigEndian<quint32>(2 << 20, header.data());
+    for (const QByteArray& message : {call(4 << 20), header}) {
+        SCOPED_TRACE(message.size());
         Raw raw(h.server->port());
         raw.send(Frame(ConnectMessage()));
         ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
-        raw.send(call(4 << 20));
-        EXPECT_TRUE(ErrorOf(raw).contains(QStringLiteral("não tem memória livre para ela agora"))) << h.logLines().join('\n').toStdString();
+        raw.send(message);
+        const QString error = ErrorOf(raw);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Mensagem recusada por ser grande demais: ocuparia "))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral(" MB da memória para mensagens do servidor, que tem 8 MB; ela nunca será aceita. "
+                                                  "Envie menos dados de uma vez.")))
+            << error.toStdString();
         EXPECT_TRUE(raw.closedByServer());
+        ASSERT_TRUE(h.server->waitForSessionCount(0, 10000));
+        EXPECT_EQ(h.logLines().filter(QRegularExpression(QStringLiteral("^Sessão \\d+ \\(127\\.0\\.0\\.1\\): ") +
+                                                         QRegularExpression::escape(error) + u'$'))
+                      .size(),
+                  1)
+            << h.logLines().join('\n').toStdString();
     }
     ASSERT_TRUE(h.server->waitForSessionCount(0, 10000));
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);

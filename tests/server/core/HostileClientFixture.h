@@ -71,8 +71,11 @@ struct Harness {
     int held = 0;
     std::unique_ptr<server::AppServer> server;
 
-    explicit Harness(server::ServerConfig config = {})
+    // The log is read line by line unless `boundedLog`: then it is the
+    // operator's, lines of one kind at most once a second.
+    explicit Harness(server::ServerConfig config = {}, bool boundedLog = false)
     {
+        config.logEveryLine = !boundedLog;
         config.address = QHostAddress::LocalHost;
         config.port = 0;
         config.clock.nowMs = [this] { return now.load(); };

@@ -5,6 +5,9 @@
 // runs on an injected clock.
 #include "tests/server/core/HostileClientFixture.h"
 
+#include <QScopeGuard>
+#include <sys/resource.h>
+
 using namespace hostile;
 
 TEST(HostileClient, RefusedFramesLeaveTheServersMemoryWhereItWas)
@@ -248,6 +251,67 @@ TEST(HostileClient, ConnectionsWithoutLoginTakeNoSessionsPlace)
     EXPECT_EQ(answer.value(net::msg::kError).toString(),
               QStringLiteral("O servidor de aplicação atingiu o limite de 2 sessões simultâneas; tente novamente mais tarde."));
     EXPECT_TRUE(answer.value(net::msg::kBusy).toBool());
+}
+
+// One silent connection from each of 1,100 addresses (over IPv6 one host
+// holds as many) fills the places without login, none of its address holding
+// more than the newcomer's: the oldest silent one gives way all the same to
+// a client that speaks at once, which logs in at once, while those past the
+// bound that send nothing wait their turn. Dropped at their deadlines all at
+// once, they leave the operator's log a few lines, each counting those it
+// stands for: every one of the 1,100 is accounted for.
+TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace)
+{
+    constexpr int kAddresses = 1100;
+    // Two descriptors a connection (the test's end and the server's) and some.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const rlim_t needed = 2 * kAddresses + 512;
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < needed)
+        GTEST_SKIP() << "the open-files limit is below " << needed;
+    rlimit raised = before;
+    raised.rlim_cur = std::max<rlim_t>(before.rlim_cur, needed);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+
+    server::ServerConfig config;
+    config.pendingWaitMs = 5000;  // those past the bound are refused before the others' deadline
+    Harness h(config, /*boundedLog=*/true);
+    const quint16 port = h.server->port();
+    std::vector<std::unique_ptr<Raw>> silent;
+    for (int i = 0; i < kAddresses; ++i)
+        silent.push_back(std::make_unique<Raw>(port, QStringLiteral("127.2.%1.%2").arg(i / 250).arg(i % 250 + 1).toLatin1().constData()));
+    const int beyond = kAddresses - config.maxPendingConnections;
+    ASSERT_TRUE(h.server->waitForPendingCount(config.maxPendingConnections, 20000));
+    ASSERT_TRUE(h.server->waitForWaitingCount(beyond, 20000));
+
+    // Silent for 2 s: a client that speaks gets in.
+    h.now += server::AppServer::kSilentSlotMs;
+    Raw client(port);
+    client.send(Frame(ConnectMessage()));
+    EXPECT_EQ(client.message().value(net::msg::kType).toString(), net::msg::kConnected);
+    // Its login frees its place, which the oldest one waiting takes; the
+    // others still wait, and are refused at the end of their wait.
+    ASSERT_TRUE(h.server->waitForWaitingCount(beyond - 1, 20000));
+    h.now += config.pendingWaitMs - server::AppServer::kSilentSlotMs;
+    ASSERT_TRUE(h.server->waitForWaitingCount(0, 20000));
+    // The deadline of every one placed.
+    h.now += config.connectTimeoutMs;
+    for (const auto& raw : silent)
+        EXPECT_TRUE(raw->closedByServer());
+    h.server->stop();  // tells the counts still held
+
+    int accounted = 0;
+    QStringList written;
+    static const QRegularExpression others(QStringLiteral(" \\(e (\\d+) outra\\(s\\) desde a linha anterior\\)$"));
+    for (const QString& line : h.logLines()) {
+        if (!line.startsWith(QStringLiteral("Conexão de 127.2.")) && !line.startsWith(QStringLiteral("Conexão recusada: o endereço 127.2.")))
+            continue;
+        written << line;
+        accounted += 1 + others.match(line).captured(1).toInt();
+    }
+    EXPECT_EQ(accounted, kAddresses) << h.logLines().join(u'\n').toStdString();
+    EXPECT_LE(written.size(), 8) << written.join(u'\n').toStdString();
 }
 
 TEST(HostileClient, AnIdleSessionEndsAndItsTransactionIsRolledBack)

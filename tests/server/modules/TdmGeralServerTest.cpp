@@ -202,6 +202,7 @@ protected:
             std::lock_guard lock(m);
             log << linha;
         };
+        config.logEveryLine = true;
         server::ServerClassRegistry classes;
         server::registerStandardClasses(classes);
         server::registerTAplicacaoServer(classes);
