@@ -485,7 +485,7 @@ public:
     RunResult Reabre();
     // --- Exporting (CalculationExport.cpp) ------------------------------------
     // What the screen knows before asking anything of an export: a run under
-    // way (Busy), a result of a run that stopped with an error, or a result
+    // way (Busy), no scheme ticked, a result of a run that stopped with an error, or a result
     // an earlier export found out of date (each a Warning to compute again,
     // until the next run).
     RunResult VerificaExportacao();
