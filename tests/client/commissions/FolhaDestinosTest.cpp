@@ -178,6 +178,14 @@ protected:
         testsupport::clicaMouse(tela(t)->btnGravar);
         usaA();
     }
+    // The schemes computed on A, paid and computed again: the result shows
+    // the payment reloaded.
+    void pagaERecarrega(const QList<int>& formulas)
+    {
+        calcula('A', formulas);
+        paga('A');
+        calcula('A', formulas);
+    }
     void reabre(char t, const QList<int>& formulas, const QString& resposta)
     {
         usa(t);
@@ -352,9 +360,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
         {"CPF masked, paid and reloaded",
          [this] {
              Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '987.654.321-00' WHERE USUARIO = 900002"));
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("98765432100")}, false, kReaberta},
         {"CPF masked, computed", cpf("'987.654.321-00'"), {931}, QString(), {kAna, QStringLiteral("98765432100")}, false,
@@ -369,9 +375,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
         {"name and functional code empty, paid and reloaded",
          [this] {
              Sql(QStringLiteral("UPDATE GER_USUARIO SET NOME = '', CODIGO_FUNCIONAL = NULL WHERE USUARIO = 900002"));
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta},
         {"user gone before the run",
@@ -402,9 +406,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          pagamentoSemCpf, {}, false, kReaberta, {{jaPaga, mrOk}}},
         {"ticked, not computed",
          [this] {
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931, 932, 933},
          QStringLiteral("\rEstas fórmulas marcadas não foram enviadas:\r932 - FOLHA DOIS: não calculada no último "
@@ -429,9 +431,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          QStringLiteral("nenhuma fórmula foi reaberta")},
         {"reopened by a colleague",
          [this] {
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
              reabre('B', {931}, kReaberta);
          },
          {931}, QStringLiteral("931 - FOLHA UM: agora \"Calcular Período\" (na lista, \"Comissão Paga\")."), {}, false,
@@ -451,9 +451,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}}},
         {"paid, computed again",
          [this] {
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}}},
         {"reopened in this screen",
@@ -470,15 +468,11 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          {{QStringLiteral("Cálculo não executado"), mrOk}}},
         {"a second integration of the period with fewer schemes",
          [this] {
-             calcula('A', {931, 932});
-             paga('A');
-             calcula('A', {931, 932});
+             pagaERecarrega({931, 932});
              tenta(Destino::Humanus, {931, 932}, QStringLiteral("Integração concluída."), false);
              EXPECT_TRUE(humanusEnviado());
              reabre('A', {931}, kReaberta);
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}},
          QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r932 - FOLHA DOIS\rMarque-as junto com as "
@@ -808,16 +802,12 @@ TEST_F(FolhaDestinos, NothingTickedIsSaidBeforeAnyQuestion)
 TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
 {
     reinicia();
-    calcula('A', {931});
-    paga('A');
-    calcula('A', {931});
+    pagaERecarrega({931});
     tenta(Destino::Humanus, {931}, QStringLiteral("Integração concluída."), false);
     ASSERT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
 
     const QString falta = QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r931 - FOLHA UM\r");
-    calcula('A', {932});
-    paga('A');
-    calcula('A', {932});
+    pagaERecarrega({932});
     tenta(Destino::Humanus, {932}, falta, false);
     EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_TRUE(dialogos.asked().last().text.endsWith(QStringLiteral("Nada foi integrado.")));
@@ -857,14 +847,10 @@ TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
 TEST_F(FolhaDestinos, ASchemeSentByTextFileIsNeitherAskedForNorIntegrated)
 {
     reinicia();
-    calcula('A', {933});
-    paga('A');
-    calcula('A', {933});
+    pagaERecarrega({933});
     tenta(Destino::Texto, {933}, QStringLiteral("gerado."), false);
     ASSERT_EQ(enviados(Destino::Texto), QStringList{kAna});
-    calcula('A', {931});
-    paga('A');
-    calcula('A', {931});
+    pagaERecarrega({931});
     tenta(Destino::Humanus, {931}, QStringLiteral("Integração concluída."), false);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Integração concluída."));
@@ -877,15 +863,11 @@ TEST_F(FolhaDestinos, ASchemeSentByTextFileIsNeitherAskedForNorIntegrated)
 TEST_F(FolhaDestinos, AnIntegrationLeftWithNothingWithdrawsTheImportAndNamesIt)
 {
     reinicia();
-    calcula('A', {931});
-    paga('A');
-    calcula('A', {931});
+    pagaERecarrega({931});
     tenta(Destino::Humanus, {931}, QStringLiteral("Integração concluída."), false);
     reabre('A', {931}, kReaberta);
     Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 931"));
-    calcula('A', {931});
-    paga('A');
-    calcula('A', {931});
+    pagaERecarrega({931});
     tenta(Destino::Humanus, {931},
           QStringLiteral("Integração concluída.\rEstes lançamentos que uma integração anterior enviou não são mais "
                          "devidos e foram retirados da folha:\rfórmula 931, período 990301: CPF 12345678901 na verba 12, "
