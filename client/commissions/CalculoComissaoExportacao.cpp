@@ -1,7 +1,9 @@
 // The payroll export of the marked schemes ("Exportar"): the target is asked
 // in a dialog lent the panel pnlFolha; the payroll table takes the two dates
-// of pnlDatas, the text and CSV files the name of pnlArquivo. One entry is
-// produced per rule row of each marked scheme.
+// of pnlDatas, the text and CSV files the name of pnlArquivo (the dialogs in
+// CalculoComissaoExportacaoPaineis.cpp, the web integration in
+// CalculoComissaoHumanus.cpp). One entry is produced per rule row of each
+// marked scheme.
 //
 // The button only gathers the user's choices; the export itself runs in one
 // transaction (the files too): the write turn is taken first, then the

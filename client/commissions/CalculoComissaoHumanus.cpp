@@ -1,6 +1,9 @@
 // The payroll web API export of the marked schemes: every per-rule row of a
 // marked scheme becomes one movement of the payroll system, sent in one import
-// identified by company, dealership and period.
+// identified by company, dealership and period. The payroll keeps one import
+// per identification, so each integration is kept on record
+// (IntegracaoHumanus) and the next one is decided from the last: it carries
+// every scheme that one carried, or withdraws it when nothing is left.
 #include "client/commissions/CalculoComissao.h"
 
 #include <QCheckBox>

@@ -661,27 +661,37 @@ TEST_F(FolhaDestinos, PayingAsksAboutEverySalespersonWithoutACpf)
 }
 
 // A salesperson of 0,00 without a CPF is left out only where nothing of his
-// is replaced: the payroll table's earlier export of the scheme may hold his
-// entry, so exporting the scheme again to the table refuses naming him, and
-// the rows it wrote stay as they were.
+// is replaced: the payroll table's earlier export of the scheme, or the last
+// integration of the period, holds his entry, so sending the scheme again to
+// that target refuses naming him, and what it holds stays as it was.
 TEST_F(FolhaDestinos, ASalespersonOfZeroWithoutACpfIsRefusedWhereAnEarlierExportIsReplaced)
 {
-    reinicia();
-    calcula('A', {931});
-    tenta(Destino::Tabela, {931}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
-    const QStringList antes = Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF"));
-    ASSERT_EQ(antes.size(), 2);
-    brunoZerado_ = true;
-    Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
-    calcula('A', {931});
-    tenta(Destino::Tabela, {931},
-          QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r900002 - BRUNO "
-                         "TESTE: sem CPF\rCorrija o CPF no cadastro de usuários e execute o cálculo novamente.\rNada foi "
-                         "exportado."),
-          false);
-    EXPECT_EQ(dialogos.pending(), 0);
-    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-    EXPECT_EQ(Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF")), antes);
+    for (const Destino d : {Destino::Tabela, Destino::Humanus}) {
+        const bool tabela = d == Destino::Tabela;
+        reinicia();
+        calcula('A', {931});
+        tenta(d, {931},
+              tabela ? QStringLiteral("Atualização Online Efetuada com Sucesso !") : QStringLiteral("Integração concluída."),
+              false);
+        const QStringList antes = enviados(d);
+        ASSERT_EQ(antes.size(), 2) << nome(d);
+        const QStringList linhasAntes =
+            Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF"));
+        brunoZerado_ = true;
+        Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
+        calcula('A', {931});
+        tenta(d, {931},
+              QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r900002 - "
+                             "BRUNO TESTE: sem CPF\rCorrija o CPF no cadastro de usuários e execute o cálculo "
+                             "novamente.\r") +
+                  (tabela ? QStringLiteral("Nada foi exportado.") : QStringLiteral("Nada foi integrado.")),
+              false);
+        EXPECT_EQ(dialogos.pending(), 0) << nome(d);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning) << nome(d);
+        EXPECT_EQ(enviados(d), antes) << nome(d);
+        EXPECT_EQ(Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF")), linhasAntes)
+            << nome(d);
+    }
 }
 
 // The file targets where no temporary name fits beside the file (a name of
