@@ -113,14 +113,14 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     TClientDataSet& rel = motor_->cdsRel;
     const QString filtroAnterior = regras.Filter();
     const bool filtradoAnterior = regras.Filtered();
+    if (regras.Active())
+        regras.SetFiltered(false);
     // A run that went through and left no rule row (its documents moved out)
     // is a run all the same: what an earlier integration sent is withdrawn.
     if ((!regras.Active() || regras.IsEmpty()) && !motor_->resultadoConcluido()) {
         ui::messageDialog(commissions::kCalculoNaoExecutado, mtWarning, {mbOK});
         return;
     }
-    if (regras.Active())
-        regras.SetFiltered(false);
 
     // Whatever happens below: the rule rows unfiltered, the payroll list closed.
     struct Encerra {
