@@ -485,12 +485,14 @@ public:
     RunResult Reabre();
     // --- Exporting (CalculationExport.cpp) ------------------------------------
     // What the screen knows before asking anything of an export: a run under
-    // way (Busy), a result of a run that stopped with an error, or a result
+    // way (Busy), no scheme ticked, a result of a run that stopped with an error, or a result
     // an earlier export found out of date (each a Warning to compute again,
     // until the next run).
     RunResult VerificaExportacao();
     // What "Reabrir Comissão" can tell before asking: no scheme marked.
     RunResult VerificaReabertura();
+    // Whether a scheme of the list is ticked (EXECUTA "S").
+    bool haFormulaMarcada();
     // Inside the export's transaction, before anything else is read for it:
     // takes the write turn (the no-op update of each marked scheme's marker,
     // as the reopening does), so no colleague pays, reopens or exports in
@@ -530,6 +532,9 @@ public:
     // not 11 digits (`linhas`) and the rules without a valid VERBA
     // (`linhasVerba`), one line each, gathered in one walk of the rows.
     CpfsDaFolha conferePagamento();
+    // Whether the dealership exports to the payroll table (an export of it is
+    // on record in MCC_EXPORTACAO_FOLHA): its Verbas must then be numbers.
+    bool usaTabelaFolha(int empresa, int revenda);
 
     // --- Statement recording (benchmark floor) ------------------------------
     // Each statement sent while recording is on, with the seconds it took from

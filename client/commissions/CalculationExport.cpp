@@ -42,6 +42,10 @@ RunResult CalculationEngine::VerificaExportacao()
 {
     if (running_)
         return {RunResult::Busy, QString()};
+    // Nothing ticked (as after a payment, which reloads the list unmarked) is
+    // said before a target is asked, as paying and reopening say it.
+    if (!haFormulaMarcada())
+        return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
     if (execucaoFalhou_)
         return {RunResult::Warning, kExportarAposFalha};
     if (resultadoDefasado_)
@@ -163,15 +167,20 @@ RunResult CalculationEngine::VerificaReabertura()
 {
     if (running_)
         return {RunResult::Busy, QString()};
-    if (cdsFormula.Active()) {
-        cdsFormula.CheckBrowseMode();
-        // Located on a clone, so the list keeps its current row.
-        TClientDataSet marcadas(QStringLiteral("cdsFormulaMarcadas"));
-        marcadas.CloneCursor(cdsFormula, true);
-        if (marcadas.Locate(QStringLiteral("EXECUTA"), QVariantList{QStringLiteral("S")}))
-            return {RunResult::Ok, QString()};
-    }
+    if (haFormulaMarcada())
+        return {RunResult::Ok, QString()};
     return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
+}
+
+bool CalculationEngine::haFormulaMarcada()
+{
+    if (!cdsFormula.Active())
+        return false;
+    cdsFormula.CheckBrowseMode();
+    // Located on a clone, so the list keeps its current row.
+    TClientDataSet marcadas(QStringLiteral("cdsFormulaMarcadas"));
+    marcadas.CloneCursor(cdsFormula, true);
+    return marcadas.Locate(QStringLiteral("EXECUTA"), QVariantList{QStringLiteral("S")});
 }
 
 QString CalculationEngine::exportacaoDaFormula(const QString& periodo, int empresa, int revenda, int comissao)

@@ -45,6 +45,11 @@ QStringList marcadasPagas(CalculationEngine& m)
     return pagas;
 }
 
+// Why a Verba that is no number cannot go: the payroll table's item column
+// is a number.
+const QString kSoNumeroNaTabela = QStringLiteral(
+    ", e a tabela da folha (Metadados On Line), para onde a revenda %1.%2 exporta, só aceita verba numérica");
+
 }  // namespace
 
 RunResult CalculationEngine::VerificaPagamento()
@@ -89,6 +94,13 @@ RunResult CalculationEngine::VerificaPagamento()
     return {RunResult::Ok, QString()};
 }
 
+bool CalculationEngine::usaTabelaFolha(int empresa, int revenda)
+{
+    return conexao().ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_EXPORTACAO_FOLHA where EMPRESA = ") +
+                                       QString::number(empresa) + QStringLiteral(" and REVENDA = ") +
+                                       QString::number(revenda)) != 0;
+}
+
 CpfsDaFolha CalculationEngine::conferePagamento()
 {
     CpfsDaFolha cpfs;
@@ -103,14 +115,20 @@ CpfsDaFolha CalculationEngine::conferePagamento()
         if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S") ||
             !cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean())
             continue;
+        const int empresa = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+        const int revenda = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger();
         regras.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
-                             .arg(cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger())
-                             .arg(cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger())
+                             .arg(empresa)
+                             .arg(revenda)
                              .arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()));
         regras.SetFiltered(true);
+        // The Verba as every target the dealership uses takes it: the payroll
+        // table, once the dealership exports to it, only a number.
+        const bool tabela = usaTabelaFolha(empresa, revenda);
+        const QString porQue = tabela ? kSoNumeroNaTabela.arg(empresa).arg(revenda) : QString();
         for (regras.First(); !regras.Eof(); regras.Next()) {
             cpfs.confere(regras);
-            cpfs.confereVerba(regras);
+            cpfs.confereVerba(regras, QString(), tabela, porQue);
         }
     }
     if (atual.IsValid() && cdsFormula.BookmarkValid(atual))

@@ -155,8 +155,13 @@ public:
     QToolButton* btnExplora;
     QPushButton* btnOkArquivo;
     QPushButton* btnCancelaArquivo;
-    // The export kind chosen: 1 payroll table, 2 text file, 3 CSV file, 5 web API.
+    // The export kind chosen: 1 payroll table, 2 text file, 3 CSV file, 5 web API
+    // (the target dialog's modal results).
     int iLcTipo = 0;
+    static constexpr int kFolhaOnline = 1;
+    static constexpr int kArquivoTexto = 2;
+    static constexpr int kArquivoCsv = 3;
+    static constexpr int kIntegracaoHumanus = 5;
     // Runs the save dialog and puts the chosen name into edtArqFolha.
     virtual void btnExploraClick();
     // Writes the line of the current rule row into the open payroll file.
@@ -260,10 +265,6 @@ private:
     enum class DecisaoFolha { Nada, Envia, Retira };
     DecisaoFolha decisaoFolha(int empresa, int revenda, int formula, bool online);
     static QString filtroFormula(int empresa, int revenda, int formula);
-    // The schemes paid in the period of the screen's company and dealership
-    // that an integration would not carry (not marked, or outside the
-    // result), one "F - description" a line; empty when none.
-    QString pagasForaDaIntegracao(int empresa, int revenda);
     // Whether a marked scheme has an entry to send to the target.
     bool haEntradasFolha(bool online);
     // A marked scheme the export passes over (DecisaoFolha::Nada), as the

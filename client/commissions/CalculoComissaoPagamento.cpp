@@ -26,8 +26,8 @@ const QString kPagarSemCpf = QStringLiteral(
 // entries until the scheme is reopened and paid again.
 const QString kPagarSemVerba = QStringLiteral(
     "Estas regras das fórmulas a pagar estão sem Verba válida (o código da verba da folha) no cadastro de regras:\r"
-    "%1\rO pagamento guarda cada regra como ela está: nenhuma exportação para a folha (Metadados On Line, arquivo "
-    "texto, arquivo CSV ou Integração Humanus) aceitará seus lançamentos até que a fórmula seja reaberta e paga "
+    "%1\rO pagamento guarda cada regra como ela está: a exportação para a folha que não aceita a Verba (nenhuma "
+    "aceita uma regra sem Verba) não aceitará seus lançamentos até que a fórmula seja reaberta e paga "
     "novamente.\rPara corrigir antes, responda Não, corrija a Verba no cadastro de regras e execute o cálculo "
     "novamente.\rPagar assim mesmo?");
 

@@ -79,8 +79,13 @@ public:
     // True when the CPF is good (the row may go).
     bool confere(const TClientDataSet& regra, const QString& pagamento = QString(), bool substitui = false);
     // Notes the rule of the row when its VERBA is empty, or, with `numero`
-    // (the payroll table), no whole number; true when the row may go.
-    bool confereVerba(const TClientDataSet& regra, const QString& pagamento = QString(), bool numero = false);
+    // (the payroll table), no whole number; true when the row may go. The
+    // one decision on a Verba for every target: the files and the web
+    // integration write the Verba as given, the payroll table only a number.
+    // `porQue`, when given, follows the reason of a Verba that is no number
+    // (which target needs one).
+    bool confereVerba(const TClientDataSet& regra, const QString& pagamento = QString(), bool numero = false,
+                      const QString& porQue = QString());
     bool vazio() const { return calculados_.isEmpty() && pagos_.isEmpty() && verbas_.isEmpty() && verbasPagas_.isEmpty(); }
     // The lines of the salespeople noted, one each ("11 - BRUNO LIMA: sem CPF").
     QStringList linhas() const;
@@ -163,8 +168,11 @@ public:
     // chosen, that the bookkeeper was asked about and accepted to write beside
     // (the keys EAvulsasNaFolha carried).
     void aceitaAvulsas(const QStringList& chaves) { avulsasAceitas_ = chaves; }
-    // Whether an earlier export of the scheme left rows in the period.
-    static bool temExportacao(TdmConexao& conexao, int periodo, int empresa, int revenda, int formula);
+    // Whether an earlier export of the scheme left rows in the period; with
+    // `vendedor`, rows that may pay that salesperson (his, or of an export
+    // made before the salesperson was kept).
+    static bool temExportacao(TdmConexao& conexao, int periodo, int empresa, int revenda, int formula,
+                              int vendedor = 0);
 
     TDateTime vencimento() const { return vencimento_; }
     TDateTime lancamento() const { return lancamento_; }
@@ -176,6 +184,7 @@ private:
         int vdb = 0;
         QString funcional;
         double valor = 0;
+        int vendedor = 0;
     };
     // The entries of one period and scheme.
     struct Grupo {
@@ -242,6 +251,15 @@ public:
     EAvulsasNaFolha(const QString& pergunta, QStringList chaves) : Exception(pergunta), chaves(std::move(chaves)) {}
     QStringList chaves;
 };
+
+// Writes a payroll file whole or not at all: beside its target under a
+// temporary name, put in place once written. Where no temporary name can be
+// made (a folder that takes no new name, or a name so long that the
+// temporary one would pass what a folder entry takes) the file is written
+// under its own name, an existing one rewritten in place (a rewrite the disk
+// cuts short says that the earlier file is gone). The failure's sentence,
+// empty when the file was written.
+QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes);
 
 // A date-time with its milliseconds dropped.
 TDateTime segundosInteiros(TDateTime t);

@@ -432,6 +432,8 @@ CREATE TABLE MCC_EXPORTACAO_FOLHA (
   DATALANCAMENTO  DATE NOT NULL,
   VALOR           NUMERIC(15,2),
   DTA_EXPORTACAO  DATE,
+  -- The salesperson the row pays (empty in rows exported before it was kept).
+  VENDEDOR        INTEGER,
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, CPF, VDB)
 );
 

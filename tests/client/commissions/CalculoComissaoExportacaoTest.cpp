@@ -231,11 +231,13 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
          {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
          {{901, 1, 1, "7", "11111111111", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "11111111111", "B", 1, 1, "1", 5}},
          "1;-1;7 ;\r\n1;5;7 ;\r\n"},
+        // A Verba that is no whole number ("X1") is written as the text file
+        // writes it, never as 0.
         {"CSV: dealership first, whole numbers, CPF zeros kept, grouped decimals", "btnFolhaCSV",
          {{"CPF", "N", 11, 0}, {"VERBA", "N", 5, 0}, {"NOME", "S", 3, 0}, {"TOTAL_COMISSAO", "D", 12, 2},
           {"TOTAL_SALARIO", "D", 1, 1}},
          {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "00000000191", "BIA", -0.5, 1}},
-         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000191;0;BIA;-0,50;\r\n"},
+         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000191;000X1;BIA;-0,50;\r\n"},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -291,16 +293,19 @@ TEST_F(Exportacao, WithNothingToExportNoFileIsMadeAndTheReasonIsShown)
         QList<QPair<int, bool>> formulas;
         QList<Regra> regras;
         const char* mensagem;
+        bool antes = false;  // said before the target is asked
     } casos[] = {
         {"no result", {{901, true}}, {}, "Cálculo não executado.\rPara continuar execute o cálculo das comissões."},
-        {"no marked scheme", {{901, false}}, {{901, 1, 1, "7", "11111111111", "A", 10, 10}}, "Não há informações para exportar."},
+        {"no marked scheme", {{901, false}}, {{901, 1, 1, "7", "11111111111", "A", 10, 10}},
+         "O campo código da fórmula  deve ser preenchido.", true},
         {"marked without rows", {{901, false}, {902, true}}, {{901, 1, 1, "7", "11111111111", "A", 10, 10}},
          "Não há informações para exportar."},
     };
     for (const auto& c : casos) {
         resultado(c.formulas, c.regras);
         for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV", "btnFolhaOnline"}) {
-            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
+            if (!c.antes)
+                dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
             dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
             form->btnExportarTodosClick();
             EXPECT_EQ(dialogos.asked().last().type, mtWarning) << c.nome << " " << botao;
@@ -535,6 +540,13 @@ public:
 TEST_F(Exportacao, TheWebIntegrationButtonRunsTheIntegrationAndEndsTheExport)
 {
     std::unique_ptr<TelaHumanus> tela(ui::createForm<TelaHumanus>(nullptr, &dm));
+    // One scheme ticked: with none, the export says so before the target.
+    TClientDataSet& lista = tela->motor().cdsFormula;
+    tela->motor().CarregaFormulas(QStringLiteral("L"));
+    lista.Append();
+    lista.FieldByName(QStringLiteral("FORMULA")).SetAsInteger(901);
+    lista.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
+    lista.Post();
     dialogos.expectForm(QStringLiteral("frmFolha"), [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Tipo de Folha");
         return testsupport::clicaBotao("btnHumanusWebServ")(d);

@@ -163,6 +163,13 @@ TEST_F(CalculoComissaoHumanus, ZeroRowsGoWhenShownAndNothingToSendIsSaid)
     form->motor().cdsRegraComissao.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(0);
     form->motor().cdsRegraComissao.Post();
     web.limpaRequisicoes();
+    // The period's import carries 902: a new one without it is refused.
+    dialogos.expectInput(kPrompt, QStringLiteral("1"))
+        .expectMessage(QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r902"), mrOk);
+    form->btnHumanusWebServClick();
+    EXPECT_TRUE(web.requisicoes().isEmpty());
+    // A period never integrated has nothing to send.
+    form->edtPeriodo->setText(QStringLiteral("16"));
     dialogos.expectInput(kPrompt, QStringLiteral("1")).expectMessage(QStringLiteral("Não há informações para integrar."), mrOk);
     form->btnHumanusWebServClick();
     EXPECT_TRUE(web.requisicoes().isEmpty());

@@ -491,14 +491,12 @@ TEST_F(ResultadoCalculo, NothingToExportOrToPayIsSaidAndNothingIsWritten)
     EXPECT_GT(Conta(pagas), 0);
 
     // The paid schemes stay marked (their paid figures can be exported at
-    // once); with none marked there is nothing to send.
+    // once); with none marked that is said before any target is asked.
     clica(form->btnDesmarca);
-    for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV", "btnFolhaOnline"}) {
-        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
-        dialogos.expectMessage(QStringLiteral("Não há informações para exportar."), mrOk);
-        clica(form->btnExportarTodos);
-        EXPECT_EQ(dialogos.asked().last().type, mtWarning) << botao;
-    }
+    dialogos.expectMessage(QStringLiteral("O campo código da fórmula  deve ser preenchido."), mrOk);
+    clica(form->btnExportarTodos);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
 }
 
@@ -565,11 +563,11 @@ TEST_F(ResultadoCalculo, AnotherPeriodDropsTheResultUntilTheNextRun)
     EXPECT_EQ(form->vwResumo->Level()->source->rowCount(), 0);
     EXPECT_EQ(form->vwRegraComissao->source->rowCount(), 0);
     EXPECT_FALSE(form->btnExportarTodos->isEnabled());
+    clica(form->btnTodos);
     dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaTexto"));
     dialogos.expectMessage(kNaoExecutado, mrOk);
     form->btnExportarTodosClick();  // no file name is asked: nothing is written
 
-    clica(form->btnTodos);
     dialogos.expectMessage(kNaoExecutado, mrOk);
     clica(form->btnGravar);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_RESUMO_PERIODO")), resumosDemo);

@@ -70,9 +70,10 @@ protected:
             "(9031, 'VEICULOS FOLHA', 'V', 'S', '12');"
             "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
             "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 931, 'FOLHA UM', '900001,900002', 'N', 'N', 'N', 1), "
-            "(7, 7, 932, 'FOLHA DOIS', '900001', 'N', 'N', 'N', 1), (7, 7, 933, 'FOLHA TRES', '900001', 'N', 'N', 'N', 1);"
+            "(7, 7, 932, 'FOLHA DOIS', '900001', 'N', 'N', 'N', 1), (7, 7, 933, 'FOLHA TRES', '900001', 'N', 'N', 'N', 1), "
+            "(7, 8, 934, 'FOLHA OUTRA', '900001', 'N', 'N', 'N', 1);"
             "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 931, 9031), "
-            "(7, 7, 932, 9031), (7, 7, 933, 9031);"
+            "(7, 7, 932, 9031), (7, 7, 933, 9031), (7, 8, 934, 9031);"
             "DELETE FROM MCC_LAYOUT_ARQUIVO;"
             "INSERT INTO MCC_LAYOUT_ARQUIVO (COD_CAMPO, NOME_CAMPO, DES_CAMPO, SELECIONADO, ORDEM, TAMANHO, TIPO, "
             "DECIMAIS) VALUES (1, 'CPF', 'CPF', 'S', 1, 11, 'N', 0), (2, 'VERBA', 'VERBA', 'S', 2, 4, 'N', 0), "
@@ -119,12 +120,16 @@ protected:
         QString sql;
         for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
                               "MCC_VEICULOS_PERIODO"})
-            sql += QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO IN (931, 932, 933);").arg(QLatin1String(t));
+            sql += QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO IN (931, 932, 933, 934);").arg(QLatin1String(t));
         Sql(sql + QStringLiteral(
                       "DELETE FROM MET_COMISSAO; DELETE FROM MCC_EXPORTACAO_FOLHA; DELETE FROM GER_USUARIO WHERE "
                       "USUARIO = 900002; INSERT INTO GER_USUARIO (USUARIO, NOME, CPF, CODIGO_FUNCIONAL) VALUES "
                       "(900002, 'BRUNO TESTE', '22222222222', '0002000020');"
                       "UPDATE MCC_REGRA SET VERBA = '12' WHERE COD_REGRA = 9031;"
+                      "DELETE FROM MCC_INTEGRACAO_FOLHA; DELETE FROM MCC_INTEGRACAO_FOLHA_FORMULA; "
+                      "DELETE FROM MCC_INTEGRACAO_FOLHA_MOVIMENTO;"
+                      "INSERT OR IGNORE INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES "
+                      "(7, 7, 931, 9031);"
                       "INSERT OR IGNORE INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, "
                       "PERMISSAO, CALC_DSR, DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 931, 'FOLHA UM', "
                       "'900001,900002', 'N', 'N', 'N', 1);"));
@@ -172,6 +177,14 @@ protected:
         dialogos.expectMessage(QStringLiteral("Execução encerrada com sucesso!"), mrOk);
         testsupport::clicaMouse(tela(t)->btnGravar);
         usaA();
+    }
+    // The schemes computed on A, paid and computed again: the result shows
+    // the payment reloaded.
+    void pagaERecarrega(const QList<int>& formulas)
+    {
+        calcula('A', formulas);
+        paga('A');
+        calcula('A', formulas);
     }
     void reabre(char t, const QList<int>& formulas, const QString& resposta)
     {
@@ -252,6 +265,25 @@ protected:
         cpfs.sort();
         return cpfs;
     }
+    // The Verba of each entry the target sent (the files' second field, the
+    // import's rubric).
+    QStringList verbas(Destino d)
+    {
+        QStringList l;
+        if (d == Destino::Texto || d == Destino::Csv) {
+            QFile lido(arquivo());
+            if (lido.open(QIODevice::ReadOnly))
+                for (const QString& linha : QString::fromLatin1(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                    l << (d == Destino::Texto ? linha.mid(11, 4) : linha.section(u';', 2, 2));
+        } else if (d == Destino::Humanus) {
+            for (const QJsonValue& m : web.importacoesHumanus().value(QStringLiteral("77990301")).movimentos)
+                l << m.toObject().value(QStringLiteral("rubrica")).toString();
+        } else {
+            for (const QString& v : Tabela(QStringLiteral("SELECT VDB FROM MET_COMISSAO")))
+                l << v;
+        }
+        return l;
+    }
     // Whether an import reached the payroll system since the last call (it
     // is taken back, so the next one shows).
     bool humanusEnviado()
@@ -292,6 +324,11 @@ struct Caso {
     // What the Humanus integration says instead of `mensagem` when it alone
     // refuses (its identification covers the whole period).
     QString humanus = {};
+    // What the payroll table says instead of `mensagem` when it alone refuses
+    // (its item column is a number).
+    QString tabela = {};
+    // The Verba every target that sends writes, when the case checks it.
+    QString verba = {};
 };
 
 TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
@@ -323,9 +360,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
         {"CPF masked, paid and reloaded",
          [this] {
              Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '987.654.321-00' WHERE USUARIO = 900002"));
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("98765432100")}, false, kReaberta},
         {"CPF masked, computed", cpf("'987.654.321-00'"), {931}, QString(), {kAna, QStringLiteral("98765432100")}, false,
@@ -340,9 +375,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
         {"name and functional code empty, paid and reloaded",
          [this] {
              Sql(QStringLiteral("UPDATE GER_USUARIO SET NOME = '', CODIGO_FUNCIONAL = NULL WHERE USUARIO = 900002"));
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta},
         {"user gone before the run",
@@ -373,9 +406,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          pagamentoSemCpf, {}, false, kReaberta, {{jaPaga, mrOk}}},
         {"ticked, not computed",
          [this] {
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931, 932, 933},
          QStringLiteral("\rEstas fórmulas marcadas não foram enviadas:\r932 - FOLHA DOIS: não calculada no último "
@@ -400,9 +431,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          QStringLiteral("nenhuma fórmula foi reaberta")},
         {"reopened by a colleague",
          [this] {
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
              reabre('B', {931}, kReaberta);
          },
          {931}, QStringLiteral("931 - FOLHA UM: agora \"Calcular Período\" (na lista, \"Comissão Paga\")."), {}, false,
@@ -422,9 +451,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}}},
         {"paid, computed again",
          [this] {
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}}},
         {"reopened in this screen",
@@ -441,20 +468,15 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          {{QStringLiteral("Cálculo não executado"), mrOk}}},
         {"a second integration of the period with fewer schemes",
          [this] {
-             calcula('A', {931, 932});
-             paga('A');
-             calcula('A', {931, 932});
+             pagaERecarrega({931, 932});
              tenta(Destino::Humanus, {931, 932}, QStringLiteral("Integração concluída."), false);
              EXPECT_TRUE(humanusEnviado());
              reabre('A', {931}, kReaberta);
-             calcula('A', {931});
-             paga('A');
-             calcula('A', {931});
+             pagaERecarrega({931});
          },
          {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}},
-         QStringLiteral("A Integração Humanus do período 990301 (identificação 77990301) substitui na folha tudo o "
-                        "que uma integração anterior do período enviou, e estas fórmulas pagas no período não iriam "
-                        "nela:\r932 - FOLHA DOIS\rMarque-as junto com as demais")},
+         QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r932 - FOLHA DOIS\rMarque-as junto com as "
+                        "demais")},
         {"a salesperson of 0,00 without a CPF",
          [this] {
              brunoZerado_ = true;
@@ -501,6 +523,33 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
                         "que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de "
                         "regras, se preciso, reabra a fórmula e pague-a novamente."),
          {}, false, kReaberta, {{jaPaga, mrOk}}},
+        // Each dealership's schemes go under its own identification: the
+        // integration of 7.7 never carries 7.8's scheme.
+        {"a scheme of another dealership ticked", [this] { calcula('A', {931, 934}); }, {931, 934}, QString(),
+         {kAna, kAna, QStringLiteral("22222222222")}, false, kNadaPago, {},
+         QStringLiteral("estas fórmulas marcadas não são da revenda do Ambiente (7.7):\rrevenda 7.8: 934 - FOLHA "
+                        "OUTRA\rTroque o Ambiente para a revenda delas e integre-as de lá")},
+        // The Verba written is the Verba given: the files and the import carry
+        // VB01, the table (a number) refuses it; paying names it beforehand,
+        // since the dealership exports to the table.
+        {"a Verba that is no number",
+         [this] {
+             Sql(QStringLiteral(
+                 "UPDATE MCC_REGRA SET VERBA = 'VB01' WHERE COD_REGRA = 9031;"
+                 "INSERT INTO MCC_EXPORTACAO_FOLHA (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, CPF, VDB, "
+                 "DATAVENCIMENTO, DATALANCAMENTO, VALOR, DTA_EXPORTACAO, VENDEDOR) VALUES (990201, 7, 7, 933, "
+                 "'12345678901', 12, '2026-03-05 10:00:00', '2026-03-10 10:00:00', 10, '2026-03-05 10:00:00', 900001)"));
+             calcula('A', {931});
+         },
+         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kNadaPago,
+         {{QStringLiteral("regra 9031 - VEICULOS FOLHA: Verba \"VB01\" não é um número, e a tabela da folha (Metadados "
+                          "On Line), para onde a revenda 7.7 exporta, só aceita verba numérica\r"),
+           mrNo}},
+         {},
+         QStringLiteral("Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\rregra "
+                        "9031 - VEICULOS FOLHA: Verba \"VB01\" não é um número\rCorrija a Verba no cadastro de regras e "
+                        "execute o cálculo novamente."),
+         QStringLiteral("VB01")},
     };
     for (const Caso& c : casos)
         for (const Destino d :
@@ -533,8 +582,10 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
             const QString sucesso = d == Destino::Tabela    ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
                                     : d == Destino::Humanus ? QStringLiteral("Integração concluída.")
                                                             : QStringLiteral("gerado.");
-            const bool recusa = c.cpfs.isEmpty() || (d == Destino::Humanus && !c.humanus.isEmpty());
-            const QString mensagem = d == Destino::Humanus && !c.humanus.isEmpty() ? c.humanus : c.mensagem;
+            const bool soHumanus = d == Destino::Humanus && !c.humanus.isEmpty();
+            const bool soTabela = d == Destino::Tabela && !c.tabela.isEmpty();
+            const bool recusa = c.cpfs.isEmpty() || soHumanus || soTabela;
+            const QString mensagem = soHumanus ? c.humanus : soTabela ? c.tabela : c.mensagem;
             tenta(d, c.marcadas, recusa ? mensagem : mensagem.isEmpty() ? sucesso : mensagem, c.antes);
             EXPECT_EQ(dialogos.pending(), 0) << onde;
             const QString dito = dialogos.asked().isEmpty() ? QString() : dialogos.asked().last().text;
@@ -554,6 +605,15 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
                 EXPECT_TRUE(dito.startsWith(sucesso) || d == Destino::Texto || d == Destino::Csv)
                     << onde << "\n" << dito.toStdString();
                 EXPECT_EQ(enviados(d), c.cpfs) << onde << "\n" << dito.toStdString();
+                if (!c.verba.isEmpty()) {
+                    EXPECT_EQ(verbas(d), QStringList(c.cpfs.size(), c.verba)) << onde;
+                }
+                // Sent again from the same result: the same entries, once, and
+                // the same closing message.
+                tenta(d, c.marcadas, mensagem.isEmpty() ? sucesso : mensagem, c.antes);
+                EXPECT_EQ(dialogos.pending(), 0) << onde << " / again";
+                EXPECT_EQ(dialogos.asked().last().text, dito) << onde << " / again";
+                EXPECT_EQ(enviados(d), c.cpfs) << onde << " / again";
             }
         }
 }
@@ -601,47 +661,64 @@ TEST_F(FolhaDestinos, PayingAsksAboutEverySalespersonWithoutACpf)
 }
 
 // A salesperson of 0,00 without a CPF is left out only where nothing of his
-// is replaced: the payroll table's earlier export of the scheme may hold his
-// entry, so exporting the scheme again to the table refuses naming him, and
-// the rows it wrote stay as they were.
+// is replaced: the payroll table's earlier export of the scheme, or the last
+// integration of the period, holds his entry, so sending the scheme again to
+// that target refuses naming him, and what it holds stays as it was.
 TEST_F(FolhaDestinos, ASalespersonOfZeroWithoutACpfIsRefusedWhereAnEarlierExportIsReplaced)
 {
-    reinicia();
-    calcula('A', {931});
-    tenta(Destino::Tabela, {931}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
-    const QStringList antes = Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF"));
-    ASSERT_EQ(antes.size(), 2);
-    brunoZerado_ = true;
-    Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
-    calcula('A', {931});
-    tenta(Destino::Tabela, {931},
-          QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r900002 - BRUNO "
-                         "TESTE: sem CPF\rCorrija o CPF no cadastro de usuários e execute o cálculo novamente.\rNada foi "
-                         "exportado."),
-          false);
-    EXPECT_EQ(dialogos.pending(), 0);
-    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-    EXPECT_EQ(Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF")), antes);
+    for (const Destino d : {Destino::Tabela, Destino::Humanus}) {
+        const bool tabela = d == Destino::Tabela;
+        reinicia();
+        calcula('A', {931});
+        tenta(d, {931},
+              tabela ? QStringLiteral("Atualização Online Efetuada com Sucesso !") : QStringLiteral("Integração concluída."),
+              false);
+        const QStringList antes = enviados(d);
+        ASSERT_EQ(antes.size(), 2) << nome(d);
+        const QStringList linhasAntes =
+            Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF"));
+        brunoZerado_ = true;
+        Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
+        calcula('A', {931});
+        tenta(d, {931},
+              QStringLiteral("Estes vendedores estão sem CPF válido (11 dígitos) no cadastro de usuários:\r900002 - "
+                             "BRUNO TESTE: sem CPF\rCorrija o CPF no cadastro de usuários e execute o cálculo "
+                             "novamente.\r") +
+                  (tabela ? QStringLiteral("Nada foi exportado.") : QStringLiteral("Nada foi integrado.")),
+              false);
+        EXPECT_EQ(dialogos.pending(), 0) << nome(d);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning) << nome(d);
+        EXPECT_EQ(enviados(d), antes) << nome(d);
+        EXPECT_EQ(Tabela(QStringLiteral("SELECT CPF, QUANTIDADEVALOR FROM MET_COMISSAO ORDER BY CPF")), linhasAntes)
+            << nome(d);
+    }
 }
 
 // The file targets where no temporary name fits beside the file (a name of
-// 251 characters): the file, there and writable, is rewritten in place as in
-// a folder that takes no new name; a rewrite the disk cuts short (a name
-// leading to the device that is always full) says that the earlier file is
-// gone, not only that this one was not written.
+// 250 or 251 characters): the file, there and writable, is rewritten in
+// place as in a folder that takes no new name; a new one is written under its
+// own name; a rewrite the disk cuts short (a name leading to the device that
+// is always full) says that the earlier file is gone, not only that this one
+// was not written.
 TEST_F(FolhaDestinos, AFileWithoutRoomForATemporaryNameIsRewrittenInPlace)
 {
-    const QString longo = pasta.file(QString(247, u'f') + QStringLiteral(".txt"));
-    for (const bool cheio : {false, true})
+    enum class Antes { Existente, Nenhum, Cheio };
+    for (const Antes antes : {Antes::Existente, Antes::Nenhum, Antes::Cheio})
         for (const Destino d : {Destino::Texto, Destino::Csv}) {
-            const std::string onde = std::string(cheio ? "cut rewrite / " : "long name / ") + nome(d);
+            const bool cheio = antes == Antes::Cheio;
+            const std::string onde = std::string(cheio                     ? "cut rewrite / "
+                                                 : antes == Antes::Nenhum ? "new file / "
+                                                                          : "long name / ") +
+                                     nome(d);
+            const QString longo =
+                pasta.file(QString(antes == Antes::Nenhum ? 246 : 247, u'f') + QStringLiteral(".txt"));
             reinicia();
             QFile::remove(longo);
             if (cheio) {
                 if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
                     GTEST_SKIP() << "no /dev/full on this machine";
                 ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), longo));
-            } else {
+            } else if (antes == Antes::Existente) {
                 QFile anterior(longo);
                 ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
                 anterior.write("ANTERIOR\r\n");
@@ -672,6 +749,7 @@ TEST_F(FolhaDestinos, AFileWithoutRoomForATemporaryNameIsRewrittenInPlace)
             EXPECT_FALSE(escrito.contains(QStringLiteral("ANTERIOR"))) << onde;
             EXPECT_EQ(escrito.count(QStringLiteral("\r\n")), 2) << onde;
             EXPECT_TRUE(escrito.contains(kAna)) << onde;
+            QFile::remove(longo);
         }
 }
 
@@ -709,14 +787,15 @@ TEST_F(FolhaDestinos, TheTargetDialogMarksTheButtonReturnPresses)
     EXPECT_TRUE(marca);
 }
 
-// "Reabrir Comissão" with nothing ticked says so before asking anything, as
-// "Pagar Comissão" does.
+// "Reabrir Comissão" and "Exportar" (right after a payment, which reloads the
+// list unticked) with nothing ticked say so before asking anything, as
+// "Pagar Comissão" does: no target is asked for.
 TEST_F(FolhaDestinos, NothingTickedIsSaidBeforeAnyQuestion)
 {
     reinicia();
     calcula('A', {931});
     paga('A');
-    for (QPushButton* botao : {form->btnReabrir, form->btnGravar}) {
+    for (QPushButton* botao : {form->btnReabrir, form->btnGravar, form->btnExportarTodos}) {
         MarcaSo(form.data(), {});
         dialogos.expectMessage(QStringLiteral("código da fórmula"), mrOk);
         testsupport::clicaMouse(botao);
@@ -724,6 +803,93 @@ TEST_F(FolhaDestinos, NothingTickedIsSaidBeforeAnyQuestion)
         EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     }
     EXPECT_EQ(Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931), 1);
+}
+
+// A period integrated in two steps: scheme 931, later 932. The second import
+// replaces the first in the payroll, so it must carry 931 again: alone it is
+// refused naming 931 (also after the program starts again: the record is
+// kept in the database), and with both the payroll holds each once.
+TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
+{
+    reinicia();
+    pagaERecarrega({931});
+    tenta(Destino::Humanus, {931}, QStringLiteral("Integração concluída."), false);
+    ASSERT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
+
+    const QString falta = QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r931 - FOLHA UM\r");
+    pagaERecarrega({932});
+    tenta(Destino::Humanus, {932}, falta, false);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_TRUE(dialogos.asked().last().text.endsWith(QStringLiteral("Nada foi integrado.")));
+    EXPECT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
+
+    // The program started again: a new screen over the same database.
+    delete form.data();
+    form = ui::createForm<TfrmCalculoComissao>(nullptr, dm.get());
+    form->motor().calculators() = motor->calculators();
+    form->edtPeriodo->setText(QStringLiteral("990301"));
+    form->edtDataIni->SetDate(calculo::dia(1));
+    form->edtDataFim->SetDate(calculo::dia(31));
+    form->show();
+    calcula('A', {932});
+    tenta(Destino::Humanus, {932}, falta, false);
+    EXPECT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
+
+    calcula('A', {931, 932});
+    tenta(Destino::Humanus, {931, 932}, QStringLiteral("Integração concluída."), false);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(web.importacoesHumanus().size(), 1);
+    QStringList movimentos;
+    for (const QJsonValue& m : web.importacoesHumanus().value(QStringLiteral("77990301")).movimentos)
+        movimentos << m.toObject().value(QStringLiteral("cpf")).toString() + u' ' +
+                          QString::number(m.toObject().value(QStringLiteral("valor")).toDouble(), 'f', 2);
+    movimentos.sort();
+    EXPECT_EQ(movimentos, (QStringList{kAna + QStringLiteral(" 100.25"), kAna + QStringLiteral(" 100.25"),
+                                       QStringLiteral("22222222222 40.00")}));
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT SEQUENCIA, COD_COMISSAO FROM MCC_INTEGRACAO_FOLHA_FORMULA ORDER BY "
+                                    "SEQUENCIA, COD_COMISSAO")),
+              (QStringList{QStringLiteral("1|931"), QStringLiteral("2|931"), QStringLiteral("2|932")}));
+}
+
+// A scheme paid and sent to another payroll by text file is no part of the
+// Humanus import of the period: integrating another scheme neither asks for
+// it nor sends its salespeople.
+TEST_F(FolhaDestinos, ASchemeSentByTextFileIsNeitherAskedForNorIntegrated)
+{
+    reinicia();
+    pagaERecarrega({933});
+    tenta(Destino::Texto, {933}, QStringLiteral("gerado."), false);
+    ASSERT_EQ(enviados(Destino::Texto), QStringList{kAna});
+    pagaERecarrega({931});
+    tenta(Destino::Humanus, {931}, QStringLiteral("Integração concluída."), false);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Integração concluída."));
+    EXPECT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
+}
+
+// A period integrated, then reopened and paid again with nothing (its scheme
+// left without rules): the import is withdrawn from the payroll and what it
+// held is named; integrating again has nothing to send nor to withdraw.
+TEST_F(FolhaDestinos, AnIntegrationLeftWithNothingWithdrawsTheImportAndNamesIt)
+{
+    reinicia();
+    pagaERecarrega({931});
+    tenta(Destino::Humanus, {931}, QStringLiteral("Integração concluída."), false);
+    reabre('A', {931}, kReaberta);
+    Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 931"));
+    pagaERecarrega({931});
+    tenta(Destino::Humanus, {931},
+          QStringLiteral("Integração concluída.\rEstes lançamentos que uma integração anterior enviou não são mais "
+                         "devidos e foram retirados da folha:\rfórmula 931, período 990301: CPF 12345678901 na verba 12, "
+                         "valor 100,25\rfórmula 931, período 990301: CPF 22222222222 na verba 12, valor 40,00"),
+          false);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().type, mtInformation);
+    EXPECT_FALSE(web.importacoesHumanus().contains(QStringLiteral("77990301")));
+
+    tenta(Destino::Humanus, {931}, QStringLiteral("Não há informações para integrar."), false);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_FALSE(web.importacoesHumanus().contains(QStringLiteral("77990301")));
 }
 
 }  // namespace
