@@ -90,7 +90,7 @@ public:
                     leave();
                     return false;
                 }
-                me.nextCheck = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCheckEveryMs);
+                me.nextCheck = std::chrono::steady_clock::now() + std::chrono::milliseconds(checkEveryMs.load());
             }
             const auto wakeAt = check ? std::min(heldUntil, me.nextCheck) : heldUntil;
             me.woken.wait_until(lock, wakeAt);
@@ -103,9 +103,11 @@ public:
         releaseLocked(who);
     }
 
-private:
     // How often a waiter asks its stop check (client gone, server stopping).
     static constexpr int kCheckEveryMs = 250;
+    static inline std::atomic<int> checkEveryMs{kCheckEveryMs};
+
+private:
 
     struct Waiter {
         const void* who;
@@ -448,6 +450,10 @@ qint64 SqlConnection::runSimple(const QString& sqliteText) {
     }
     afterStep();
     return sqlite3_changes64(db_);
+}
+
+void SqlConnection::setWriteTurnCheckEveryMs(int ms) {
+    WriteQueue::checkEveryMs = ms > 0 ? ms : WriteQueue::kCheckEveryMs;
 }
 
 void SqlConnection::setStatementCheck(std::function<QString()> check, qint64 timeLimitMs) {

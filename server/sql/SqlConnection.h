@@ -147,6 +147,11 @@ public:
     // text. A statement running longer than `timeLimitMs` (> 0) is
     // interrupted too.
     void setStatementCheck(std::function<QString()> check, qint64 timeLimitMs);
+    // How often a connection waiting for its write turn asks its statement
+    // check, for every connection of the process (a quarter of a second
+    // unless set; 0 sets it back). Tests lengthen it to count the checks that
+    // hand-overs cause, apart from the ones the clock causes.
+    static void setWriteTurnCheckEveryMs(int ms);
 
     QString lastError() const { return lastError_; }
     qint64 lastInsertRowId() const;

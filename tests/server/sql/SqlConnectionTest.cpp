@@ -203,10 +203,13 @@ TEST_F(SqlConnectionFile, WritersTakeTheirTurnInTheOrderTheyAsked) {
 
 // With many writers in line, each hand-over of the turn wakes the next one
 // only: a waiting writer asks its stop check as it joins the line and then
-// every quarter of a second, never at every write of the others (waking all
-// of them at each hand-over asked 60 writers some 1,800 times).
+// on its own clock, never at every write of the others (waking all of them at
+// each hand-over asked 60 writers some 1,800 times). The clock's checks are
+// put an hour apart, so the count holds however slowly the line moves.
 TEST_F(SqlConnectionFile, AHandOverWakesOnlyTheNextWriterInLine) {
     constexpr int kWriters = 60;
+    SqlConnection::setWriteTurnCheckEveryMs(3600 * 1000);
+    const auto restore = qScopeGuard([] { SqlConnection::setWriteTurnCheckEveryMs(0); });
     a.begin(true);
     std::mutex m;
     std::condition_variable cv;
@@ -236,7 +239,7 @@ TEST_F(SqlConnectionFile, AHandOverWakesOnlyTheNextWriterInLine) {
     for (std::thread& t : writers)
         t.join();
     EXPECT_EQ(Rows(a.query("select count(*) from MCC_PERIODO")), QStringList{QString::number(kWriters)});
-    EXPECT_LT(checks.load(), 4 * kWriters);
+    EXPECT_LE(checks.load(), 2 * kWriters);
 }
 
 TEST_F(SqlConnectionFile, OversizedValuesAndStoppedStatementsFailWithTheirReason) {
