@@ -401,10 +401,13 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return's base is its sale's turned, so
         // its percentage turns by itself; its tier value is turned here.
-        double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0])
-                              : carro       ? 0
-                                            : faixa[1];
-        if (devolucao && faixa[0] == 0 && valorVeiculo != 0)
+        // A reversal of the payment the car's own amounts counted at takes
+        // its tier value back, as a return does.
+        const bool valorDevolvido = devolucao || (credito && credito->valorDoCarro);
+        double valorVeiculo = faixa[0] != 0                 ? percentCents(numeroCampo(docs, base), faixa[0])
+                              : carro && !valorDevolvido ? 0
+                                                            : faixa[1];
+        if (valorDevolvido && faixa[0] == 0 && valorVeiculo != 0)
             valorVeiculo = -valorVeiculo;
         // A return the rule takes back whose sale's period is paid takes
         // back what that period stored for its car, whatever the tiers say
