@@ -390,6 +390,9 @@ public:
     // The current scheme's paid periods that have a first day; a return or a
     // reversal takes back what they stored for its sale.
     QList<PeriodoPago> PeriodosPagosFormula();
+    // The period holding day `data` (first and last day): its MCC_PERIODO
+    // row (read once per run), else its calendar month.
+    std::pair<double, double> PeriodoDe(double data);
     // The rules running in the current scheme: its rule list of this run.
     const QSet<int>& RegrasDaFormula() const { return regrasDaFormula_; }
     // A credit a paid period stored under a rule no longer running in the

@@ -168,11 +168,10 @@ private:
     QHash<QString, VendaDaBanda> vendasDaBanda_;  // company|dealership|operation
     QHash<QString, BandaDoPeriodo> bandas_;       // salesperson|first day of the period
     QSet<qint64> periodosDasBandas_;              // first days read into bandas_
-    std::optional<QList<std::pair<double, double>>> periodos_;  // MCC_PERIODO's days
     bool bandaPagaUmaVez() const;
+    // The operations that decide the rows of `b` (operacaoDaLinha).
+    std::set<ChaveOperacao> operacoesDe(TClientDataSet& b) const;
     void leVendasDaBanda(TClientDataSet& devolucoes);
-    // The period holding `data`: its row, else its calendar month.
-    std::pair<double, double> periodoDe(double data);
     void leBandasDoPeriodo(double ini, double fim);
     void devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
     // Whether the rule's total is the sum of its documents' commissions, so

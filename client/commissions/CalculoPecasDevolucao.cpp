@@ -41,9 +41,33 @@ QString chave(const TClientDataSet& l, const QString& empresa, const QString& re
                  linha);
 }
 
+// The parts invoices (live) under `operacoes`, by the column `operacao` of
+// their header FMC, with the filters `filtros`: the from and where of a
+// statement over the sales or returns of given operations.
+QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple<int, int, qint64>>& operacoes,
+                               const QString& operacao)
+{
+    return QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,        PEC_ITEM_ESTOQUE PIE, "
+                          "       FAT_TIPO_TRANSACAO TT  where ") +
+           pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
+           QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
+                          "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
+           filtros + QStringLiteral("   and ") +
+           pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
+                                    QStringLiteral("FMC.") + operacao);
+}
+
 }  // namespace pecasDevolucao
 
 using pecasDevolucao::unidades;
+
+std::set<CalculoPecas::ChaveOperacao> CalculoPecas::operacoesDe(TClientDataSet& b) const
+{
+    std::set<ChaveOperacao> operacoes;
+    for (b.First(); !b.Eof(); b.Next())
+        operacoes.insert(operacaoDaLinha(b));
+    return operacoes;
+}
 
 bool CalculoPecas::creditoPorDocumento() const
 {
@@ -84,9 +108,7 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     creditos_.clear();
     andamento_.clear();
     linhasVendidas_.reset();
-    std::set<ChaveOperacao> operacoes;
-    for (b.First(); !b.Eof(); b.Next())
-        operacoes.insert(operacaoDaLinha(b));
+    const std::set<ChaveOperacao> operacoes = operacoesDe(b);
     if (operacoes.empty())
         return;
     const CalculationContext& c = e_.ctx;
@@ -103,15 +125,9 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL || '-' || FMI.SERIE_NOTA_FISCAL NRO_DOCUMENTO, "
                        "max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, ") +
         pecas::kColunasValores +
-        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,        PEC_ITEM_ESTOQUE PIE, "
-                       "       FAT_TIPO_TRANSACAO TT  where ") +
-        pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
-        QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
-                       "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
-        c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas +
-        QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
-                                 QStringLiteral("FMC.FATOPERACAO")) +
+        pecasDevolucao::documentosDasOperacoes(
+            c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
+            operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, ") + grupos +
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR") +
         (porItem ? QStringLiteral(", FMI.ORDEM, PIE.ITEM_EDICAO") : QString()));
@@ -146,16 +162,10 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") +
         (porItem ? QStringLiteral("PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
         QStringLiteral("max(FMC.DTA_ENTRADA_SAIDA) DTA_DEVOLUCAO, ") + pecas::kColunasValores +
-        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,        PEC_ITEM_ESTOQUE PIE, "
-                       "       FAT_TIPO_TRANSACAO TT  where ") +
-        pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
-        QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
-                       "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
-        c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria +
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") + e_.DataSql(std::floor(c.tPvDataIni)) +
-        QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
-                                 QStringLiteral("FMC.FATOPERACAO_ORIGINAL")) +
+        pecasDevolucao::documentosDasOperacoes(c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria +
+                                                   QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") +
+                                                   e_.DataSql(std::floor(c.tPvDataIni)),
+                                               operacoes, QStringLiteral("FATOPERACAO_ORIGINAL")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") + grupos +
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR") +
         (porItem ? QStringLiteral(", FMI.ORDEM, PIE.ITEM_EDICAO") : QString()));
@@ -398,9 +408,7 @@ void CalculoPecas::leVendasDaBanda(TClientDataSet& b)
     vendasDaBanda_.clear();
     bandas_.clear();
     periodosDasBandas_.clear();
-    std::set<ChaveOperacao> operacoes;
-    for (b.First(); !b.Eof(); b.Next())
-        operacoes.insert(operacaoDaLinha(b));
+    const std::set<ChaveOperacao> operacoes = operacoesDe(b);
     if (operacoes.empty())
         return;
     // The returned sales as the rule's sales statement reads them: their
@@ -408,39 +416,16 @@ void CalculoPecas::leVendasDaBanda(TClientDataSet& b)
     const CalculationContext& c = e_.ctx;
     const auto v = e_.consulta(
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, "
-                       "sum(FMI.QUANTIDADE) QUANTIDADE   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI, "
-                       "       PEC_ITEM_ESTOQUE PIE,        FAT_TIPO_TRANSACAO TT  where ") +
-        pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
-        QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
-                       "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
-        c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas +
-        QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
-                                 QStringLiteral("FMC.FATOPERACAO")) +
+                       "sum(FMI.QUANTIDADE) QUANTIDADE ") +
+        pecasDevolucao::documentosDasOperacoes(
+            c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
+            operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO"));
     for (v->First(); !v->Eof(); v->Next())
         vendasDaBanda_.insert(pecasDevolucao::chave(*v, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
                                                     QStringLiteral("FATOPERACAO"), QString()),
                               {std::floor(v->FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()),
                                unidades(numeroCampo(*v, QStringLiteral("QUANTIDADE")))});
-}
-
-std::pair<double, double> CalculoPecas::periodoDe(double data)
-{
-    if (!periodos_) {
-        periodos_.emplace();
-        const auto cds = e_.consulta(QStringLiteral(
-            "select DTA_INICIO, DTA_FIM from MCC_PERIODO where DTA_INICIO is not null and DTA_FIM is not null "
-            "order by DTA_INICIO, COD_PERIODO"));
-        for (cds->First(); !cds->Eof(); cds->Next())
-            periodos_->append({std::floor(cds->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
-                               std::floor(cds->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime())});
-    }
-    const double dia = std::floor(data);
-    for (const auto& [ini, fim] : *periodos_)
-        if (ini <= dia && dia <= fim)
-            return {ini, fim};
-    return {std::floor(StartOfTheMonth(dia)), std::floor(EndOfTheMonth(dia))};
 }
 
 void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
@@ -508,7 +493,7 @@ void CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, Documento
     d.percentual = 0;
     if (venda == vendasDaBanda_.cend())
         return;
-    const auto [ini, fim] = periodoDe(venda->data);
+    const auto [ini, fim] = e_.PeriodoDe(venda->data);
     if (!periodosDasBandas_.contains(qint64(ini)))
         leBandasDoPeriodo(ini, fim);
     const BandaDoPeriodo banda = bandas_.value(QStringLiteral("%1|%2").arg(vendedor).arg(qint64(ini)));

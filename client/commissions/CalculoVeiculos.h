@@ -237,10 +237,8 @@ private:
     std::optional<double> pagoPorRegra(const QMap<int, double>& pagos, const QString& credito);
     QSet<qint64> periodosPagos_;
     // Tiers by quantity, vehicle by vehicle: per period already counted
-    // (by its first day) each salesperson's quantity there; the commission
-    // periods (first and last day), read once.
+    // (by its first day) each salesperson's quantity there.
     QHash<qint64, QHash<int, int>> quantidades_;
-    std::optional<QList<std::pair<double, double>>> periodos_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
     // that count in the period (`pagosNoPeriodo`), or those meeting

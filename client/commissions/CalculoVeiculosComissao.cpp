@@ -31,20 +31,7 @@ double CalculoVeiculos::dataDaVenda(const TClientDataSet& b, double primeiroPaga
 
 std::pair<double, double> CalculoVeiculos::periodoDe(double data)
 {
-    if (!periodos_) {
-        periodos_.emplace();
-        const auto cds = e_.consulta(QStringLiteral(
-            "select DTA_INICIO, DTA_FIM from MCC_PERIODO where DTA_INICIO is not null and DTA_FIM is not null "
-            "order by DTA_INICIO, COD_PERIODO"));
-        for (cds->First(); !cds->Eof(); cds->Next())
-            periodos_->append({std::floor(cds->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
-                               std::floor(cds->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime())});
-    }
-    const double dia = std::floor(data);
-    for (const auto& [ini, fim] : *periodos_)
-        if (ini <= dia && dia <= fim)
-            return {ini, fim};
-    return {std::floor(StartOfTheMonth(dia)), std::floor(EndOfTheMonth(dia))};
+    return e_.PeriodoDe(data);
 }
 
 const QHash<int, int>& CalculoVeiculos::quantidadesDoPeriodo(double ini, double fim)

@@ -255,6 +255,20 @@ protected:
         d.SetFiltered(false);
         return l;
     }
+
+    // Runs month `mes` of 2026 (period 990m01): February's sale rows are
+    // `creditos`; every month's return rows add up in `devolvidos`.
+    void rodaMes(int mes, std::map<std::tuple<int, int, QString>, Linha>& creditos,
+                 std::map<std::tuple<int, int, QString>, Linha>& devolvidos)
+    {
+        motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
+        gerador::datas(*motor, mes - 2);
+        calcula();
+        if (mes == 2)
+            creditos = linhas("VP");
+        for (const auto& [chave, l] : linhas("DP"))
+            devolvidos[chave].comissao = commissions::addCents(devolvidos[chave].comissao, l.comissao);
+    }
 };
 
 }  // namespace
@@ -378,13 +392,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
             for (int mes = 2; mes <= 4; ++mes) {
                 if (pago)
                     regraDoMes(mes);
-                motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
-                gerador::datas(*motor, mes - 2);
-                calcula();
-                if (mes == 2)
-                    creditos = linhas("VP");
-                for (const auto& [chave, l] : linhas("DP"))
-                    devolvidos[chave].comissao = commissions::addCents(devolvidos[chave].comissao, l.comissao);
+                rodaMes(mes, creditos, devolvidos);
                 if (pago)
                     paga();
             }
@@ -566,13 +574,7 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
                     liga(9037);
                 else if (mes == 3 && modo == Pago)
                     regra(t.depois);
-                motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
-                gerador::datas(*motor, mes - 2);
-                calcula();
-                if (mes == 2)
-                    creditos = linhas("VP");
-                for (const auto& [chave, l] : linhas("DP"))
-                    devolvidos[chave].comissao = commissions::addCents(devolvidos[chave].comissao, l.comissao);
+                rodaMes(mes, creditos, devolvidos);
                 if (modo != NaoPago)
                     paga();
             }

@@ -533,9 +533,10 @@ TEST_F(CalculoPecasPago, ARuleReplacedInItsSchemeTakesBackWhatTheOldOneWasPaid)
         EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 20, 1e-9);
         if (c.pago)
             paga();
-        if (!c.ficaAntiga)
+        if (!c.ficaAntiga) {
             ASSERT_TRUE(
                 conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935 AND COD_REGRA = 9035")));
+        }
         novaRegra(9037, "3");
         liga(9037);
         if (c.duasNovas) {
@@ -548,8 +549,9 @@ TEST_F(CalculoPecasPago, ARuleReplacedInItsSchemeTakesBackWhatTheOldOneWasPaid)
         EXPECT_NEAR(devolvido(9035), c.devolvidoAntiga, 1e-9);
         const double novas = commissions::addCents(devolvido(9037), c.duasNovas ? devolvido(9038) : 0.0);
         EXPECT_NEAR(novas, c.devolvidoNovas, 1e-9);
-        if (c.duasNovas)
+        if (c.duasNovas) {
             EXPECT_TRUE(devolvido(9037) == 0 || devolvido(9038) == 0);
+        }
     }
 }
 

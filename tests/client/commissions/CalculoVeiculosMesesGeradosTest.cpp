@@ -137,6 +137,38 @@ protected:
 
     void executa(const QString& sql) { ASSERT_TRUE(conexao.ExecutaDML(sql)) << sql.toStdString(); }
 
+    // Runs scheme 910 over period `p` and hands `leis` every document row:
+    // its units, base and commission; with `custeio`, its cost-formula
+    // commission too, but for the cars (keys) in it.
+    void lancaPeriodo(int p, Base b, gerador::Leis& leis, const QSet<QString>* custeio = nullptr)
+    {
+        gerador::datas(*motor, p);
+        Marca({910});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        for (d.First(); !d.Eof(); d.Next()) {
+            auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
+            const double venda = campo("VAL_VENDA");
+            const double custeioDaLinha = custeio && !custeio->contains(chave(d)) ? campo("VAL_COMISSAO_CUSTEIO") : 0.0;
+            leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0, pelaBasePaga(b) ? campo("VAL_PAGAMENTO") : venda,
+                       campo("VAL_COMISSAO") + custeioDaLinha);
+        }
+    }
+
+    // Periods 990201 and 990401 beside the fixture's 990301: the three
+    // months' codes.
+    QStringList periodosDosMeses()
+    {
+        executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), "
+                               "(990401, %3, %4)")
+                    .arg(int(EncodeDate(2026, 2, 1)))
+                    .arg(int(EncodeDate(2026, 2, 28)))
+                    .arg(int(EncodeDate(2026, 4, 1)))
+                    .arg(int(EncodeDate(2026, 4, 30))));
+        return {QStringLiteral("990201"), QStringLiteral("990301"), QStringLiteral("990401")};
+    }
+
     // A new car `codigo` whose cost line gives a 5 % loss or a 10 % profit,
     // and whose historic cost line F1/1 is a twentieth of its value (what
     // a rule's cost-formula line takes its percentage of).
@@ -573,19 +605,8 @@ TEST_P(CalculoVeiculosMesesGerados, EachCarCreditedOnceNetAndTakenBackOnlyByItsR
         regras(v.base);
         gerador::Leis leis(GetParam());
         devidos(v.base, leis);
-        for (int p = 0; p < gerador::kPeriodos; ++p) {
-            gerador::datas(*motor, p);
-            Marca({910});
-            const RunResult r = motor->Executar();
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
-            for (d.First(); !d.Eof(); d.Next()) {
-                auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
-                const double venda = campo("VAL_VENDA");
-                leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0,
-                           pelaBasePaga(v.base) ? campo("VAL_PAGAMENTO") : venda, campo("VAL_COMISSAO"));
-            }
-        }
+        for (int p = 0; p < gerador::kPeriodos; ++p)
+            lancaPeriodo(p, v.base, leis);
         leis.confere(v.nome);
     }
 }
@@ -640,14 +661,7 @@ struct SessaoDoProcesso {
 TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidOrNot)
 {
     SessaoDoProcesso sessao(apl, conexao);
-    executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), "
-                           "(990401, %3, %4)")
-                .arg(int(EncodeDate(2026, 2, 1)))
-                .arg(int(EncodeDate(2026, 2, 28)))
-                .arg(int(EncodeDate(2026, 4, 1)))
-                .arg(int(EncodeDate(2026, 4, 30))));
-    const QString codigos[gerador::kPeriodos] = {QStringLiteral("990201"), QStringLiteral("990301"),
-                                                 QStringLiteral("990401")};
+    const QStringList codigos = periodosDosMeses();
     // Each car's own value under its rule, car and sale invoice.
     QHash<QString, double> valores;
     // The cars whose payments were all cancelled: their percentage nets to
@@ -731,17 +745,10 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
 TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedBetweenPaidMonths)
 {
     SessaoDoProcesso sessao(apl, conexao);
-    executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), "
-                           "(990401, %3, %4)")
-                .arg(int(EncodeDate(2026, 2, 1)))
-                .arg(int(EncodeDate(2026, 2, 28)))
-                .arg(int(EncodeDate(2026, 4, 1)))
-                .arg(int(EncodeDate(2026, 4, 30))));
+    const QStringList codigos = periodosDosMeses();
     executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
                            "'VAREJO NOVA', 'V', 'S', 'VB07')")
                 .arg(kVarejoNova));
-    const QString codigos[gerador::kPeriodos] = {QStringLiteral("990201"), QStringLiteral("990301"),
-                                                 QStringLiteral("990401")};
     // A car whose payments were all cancelled keeps its cost-formula
     // commission (still sold); its percentage nets to nothing.
     QSet<QString> canceladas;
@@ -774,19 +781,8 @@ TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedBetweenPaidMo
                                        "VALUES (7, 7, 910, %1)")
                             .arg(kVarejoNova));
             }
-            gerador::datas(*motor, p);
             motor->inputs.periodo = codigos[p];
-            Marca({910});
-            const RunResult r = motor->Executar();
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
-            for (d.First(); !d.Eof(); d.Next()) {
-                auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
-                const double venda = campo("VAL_VENDA");
-                leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0,
-                           pelaBasePaga(v.base) ? campo("VAL_PAGAMENTO") : venda,
-                           campo("VAL_COMISSAO") + (canceladas.contains(chave(d)) ? 0.0 : campo("VAL_COMISSAO_CUSTEIO")));
-            }
+            lancaPeriodo(p, v.base, leis, &canceladas);
             const RunResult pago = motor->Paga();
             ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
         }

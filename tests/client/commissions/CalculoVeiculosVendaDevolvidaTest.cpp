@@ -159,6 +159,16 @@ protected:
         EXPECT_DOUBLE_EQ(comissao(900001), -400);
     }
 
+    // Scheme 901 never paid, and the invoices, payments and February
+    // period of an earlier pass gone (its cars stay, under other codes).
+    void outraPassada()
+    {
+        semPagamentos();
+        executa(QStringLiteral("DELETE FROM MCC_PERIODO WHERE COD_PERIODO = 990201"));
+        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
+            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+    }
+
     // The February period, 990201.
     void periodoDeFevereiro()
     {
@@ -581,10 +591,7 @@ TEST_F(CalculoVeiculosVendaDevolvida, PaidValueAPartialCancellationTakesBackItsS
         SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro não pago");
         // Each pass its own car and invoice; the earlier pass's gone.
         const int nota = pago ? 144 : 146;
-        semPagamentos();
-        executa(QStringLiteral("DELETE FROM MCC_PERIODO WHERE COD_PERIODO = 990201"));
-        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
-            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+        outraPassada();
         vendido(nota, pago ? "W4" : "W6", 71, fevereiro(12), 40000);
         const QList<std::tuple<int, double, double>> pagamentos = {{fevereiro(12), 40000, 0}, {dia(10), -10000, 0}};
         if (pago) {
@@ -617,10 +624,7 @@ TEST_F(CalculoVeiculosVendaDevolvida, PaidValueACancelledPaymentTakesBackTheValu
         SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro não pago");
         // Each pass its own car and invoice; the earlier pass's gone.
         const int nota = pago ? 145 : 147;
-        semPagamentos();
-        executa(QStringLiteral("DELETE FROM MCC_PERIODO WHERE COD_PERIODO = 990201"));
-        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
-            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+        outraPassada();
         vendido(nota, pago ? "W5" : "W7", 71, fevereiro(12), 40000);
         periodoDeFevereiro();
         titulo(2000 + nota, 1000 + nota, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
