@@ -430,6 +430,21 @@ QList<CalculationEngine::PeriodoPago> CalculationEngine::PeriodosPagosFormula()
     return periodos;
 }
 
+std::pair<double, double> CalculationEngine::PeriodoDe(double data)
+{
+    TClientDataSet& periodos = consultaDaExecucao(QStringLiteral(
+        "select DTA_INICIO, DTA_FIM from MCC_PERIODO where DTA_INICIO is not null and DTA_FIM is not null "
+        "order by DTA_INICIO, COD_PERIODO"));
+    const double dia = std::floor(data);
+    for (periodos.First(); !periodos.Eof(); periodos.Next()) {
+        const double ini = std::floor(periodos.FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime());
+        const double fim = std::floor(periodos.FieldByName(QStringLiteral("DTA_FIM")).AsDateTime());
+        if (ini <= dia && dia <= fim)
+            return {ini, fim};
+    }
+    return {std::floor(StartOfTheMonth(dia)), std::floor(EndOfTheMonth(dia))};
+}
+
 TClientDataSet* CalculationEngine::detailDataset(const QString& letter)
 {
     if (letter == QLatin1String("V")) return &cdsAnaliticoVeiculo;

@@ -21,6 +21,7 @@
 // refused.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -389,6 +390,19 @@ public:
     // The current scheme's paid periods that have a first day; a return or a
     // reversal takes back what they stored for its sale.
     QList<PeriodoPago> PeriodosPagosFormula();
+    // The period holding day `data` (first and last day): its MCC_PERIODO
+    // row (read once per run), else its calendar month.
+    std::pair<double, double> PeriodoDe(double data);
+    // The rules running in the current scheme: its rule list of this run.
+    const QSet<int>& RegrasDaFormula() const { return regrasDaFormula_; }
+    // A credit a paid period stored under a rule no longer running in the
+    // scheme is taken back once, by the first rule of the run whose return
+    // meets it: whether `credito` (the stored row's rule, salesperson and
+    // document) is the current rule's, asked first by it in the scheme's run.
+    bool TomaCreditoOrfao(const QString& credito)
+    {
+        return orfaosTomados_.try_emplace(credito, ctx.iPvCodRegra).first->second == ctx.iPvCodRegra;
+    }
 
     // The one road of every query: runs `sql` (recorded when recording is on)
     // and answers its rows; a refused query raises Exception with the server's
@@ -595,6 +609,8 @@ private:
     bool ehFormulaRecarregada(const TClientDataSet& resumo) const;
 
     std::unique_ptr<TClientDataSet> regras_;  // the rule list of the scheme being run
+    QSet<int> regrasDaFormula_;                // the codes of regras_
+    std::map<QString, int> orfaosTomados_;     // TomaCreditoOrfao, per scheme: the rule that took it
     QString periodoResultado_;
     bool resultadoDefasado_ = false;  // the result shows a paid state the database no longer holds
     bool execucaoConcluida_ = false;  // the last run went through every marked scheme

@@ -160,6 +160,8 @@ void CalculationEngine::LimpaResultado()
     ctx.cdsRegraAux.reset();
     ctx.cdsBusca.reset();
     regras_.reset();
+    regrasDaFormula_.clear();
+    orfaosTomados_.clear();
     usuarios_.clear();
     diasDSR_.clear();
     leiturasDaExecucao_.clear();
@@ -685,6 +687,10 @@ void CalculationEngine::runScheme()
     if (inputs.chkSoAtivas)
         sql += QStringLiteral("    and MRE.ATIVA = 'S'   ");
     regras_ = consulta(sql);
+    regrasDaFormula_.clear();
+    orfaosTomados_.clear();
+    for (regras_->First(); !regras_->Eof(); regras_->Next())
+        regrasDaFormula_.insert(regras_->FieldByName(QStringLiteral("COD_REGRA")).AsInteger());
     if (regras_->IsEmpty())
         return;
 

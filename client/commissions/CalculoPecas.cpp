@@ -532,6 +532,8 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
         DocumentoPecas dv = d;
         if (d.devolucao && linhasVendidas_)
             devolveCredito(vendedor, b, dv);
+        else if (d.devolucao && bandaDevolvida_)
+            devolveBanda(vendedor, b, dv);
         const bool item = !d.devolucao && porItem;
         const int qtde = quantidadeInteira(dv.quantidade);
         GravaAnaliticoPecas(vendedor, b, dv, item);
@@ -579,6 +581,9 @@ void CalculoPecas::passe(bool devolucao)
         leVendasDevolvidas(b);
     else
         linhasVendidas_.reset();
+    bandaDevolvida_ = devolucao && incidencia_ != QLatin1String("D") && bandaPagaUmaVez() && !creditoPorDocumento();
+    if (bandaDevolvida_)
+        leVendasDaBanda(b);
     for (b.First(); !b.Eof(); b.Next()) {
         DocumentoPecas d = ValoresDocumento(b, devolucao);
         ComissaoDocumento(d);
@@ -622,6 +627,10 @@ void CalculoPecas::totais(TClientDataSet& r)
                 medida = tot("TOTAL_QTDE");
             else if (tipoFaixa_ == QLatin1String("V"))
                 medida = vendas;
+            // A band paid once is earned by a positive quantity only: a
+            // month of returns alone takes back what they were credited.
+            if (medida && tratarQuantidade_ && tipoFaixa_ == QLatin1String("Q") && *medida <= 0)
+                medida.reset();
             if (medida) {
                 const FaixaPecas f = BuscaFaixaPecas(*medida, false);
                 if (f.percentual != 0) {

@@ -92,40 +92,88 @@ private:
 
     // What a return takes back under a rule whose total is the sum of its
     // documents' commissions (item by item, or by invoice with bands from
-    // 0,00): its share by units of what its sale's line (the invoice at
-    // invoice level) was credited. A line of a sale whose period the scheme
-    // paid was credited what that payment stored for the salesperson (0 when
-    // the period was paid without it); a line of a period not paid, what the
-    // rule credits it now. The pieces of a line returned over several
-    // returns take back the shares of the units returned so far less what
-    // the earlier pieces took, so they add up to the line's credit. Read
-    // once per returns pass (leVendasDevolvidas); units in ten-thousandths.
+    // 0,00): its share of what its sale's line (the invoice at invoice
+    // level) was credited, in proportion to the measure that credit was
+    // computed on among the line's own sale rows: the value a percentage
+    // applied to (net value or profit), the units of a value per unit. A
+    // line of a sale whose period the scheme paid was credited what that
+    // payment stored for the salesperson (0 when the period was paid without
+    // it); a line of a period not paid, what the rule credits it now. A
+    // credit stored under a rule no longer running in the scheme is taken
+    // back once, by the first rule of the run that meets the return. The
+    // pieces of a line returned over several returns take back the share of
+    // what was returned so far less what the earlier pieces took (as their
+    // paid period stored it, or as worked out), so they add up to the line's
+    // credit. Read once per returns pass (leVendasDevolvidas); units in
+    // ten-thousandths, values in cents.
     struct LinhaVendida {
         QList<int> registros;  // its rows in linhasVendidas_
         int empresa = 0, revenda = 0;
         QString nota;   // the sale's invoice ("number-series")
         QString linha;  // linhaDe
         qint64 unidades = 0;
+        qint64 valor = 0;  // the base a percentage applies to, in cents
         double data = 0;
         std::optional<std::pair<double, double>> credito;  // commission and percentage now, once valued
     };
+    // What one paid period stored for a line, by the rule that stored it.
     struct LinhaPaga {
         double comissao = 0, percentual = 0;
     };
+    using PagasPorRegra = QHash<int, LinhaPaga>;
     struct PeriodoPago {
         double inicio = 0, fim = 0;
     };
+    // A piece returned before the period: its return's operation, day and
+    // what it brought back (units and the base's cents).
+    struct PecaDevolvida {
+        qint64 operacao = 0;
+        double data = 0;
+        qint64 unidades = 0, valor = 0;
+    };
+    // A line's returns so far in the pass for one salesperson: the units
+    // and base that came back, and what was taken back, in cents.
+    struct Andamento {
+        qint64 unidades = 0, devolvido = 0, tomado = 0;
+    };
     std::unique_ptr<TClientDataSet> linhasVendidas_;  // the returned sales' documents
     QHash<QString, LinhaVendida> vendidas_;           // company|dealership|operation|line
-    QHash<QString, LinhaPaga> linhasPagas_;           // salesperson|company|dealership|operation|line
+    QHash<QString, int> linhasDaNota_;                // company|dealership|invoice: its lines for the rule
+    QHash<QString, PagasPorRegra> linhasPagas_;       // salesperson|company|dealership|operation|line
     // Rows stored before they carried their operation, found by the sale's
-    // invoice: salesperson|company|dealership|invoice|line, and the
-    // salesperson|company|dealership|invoice they were stored for.
-    QHash<QString, LinhaPaga> pagasPorNota_;
-    QSet<QString> notasPagas_;
+    // invoice: salesperson|company|dealership|invoice|line, and all of the
+    // salesperson|company|dealership|invoice.
+    QHash<QString, PagasPorRegra> pagasPorNota_;
+    QHash<QString, PagasPorRegra> notasPagas_;
+    // The paid rows of earlier pieces: salesperson|company|dealership|return operation|line.
+    QHash<QString, PagasPorRegra> pecasPagas_;
     QList<PeriodoPago> periodosPagos_;
-    QHash<QString, qint64> devolvidasAntes_;  // company|dealership|operation|line: units returned before the period
-    QHash<QString, qint64> devolvidasNoPasse_;  // salesperson|company|dealership|operation|line: so far in the pass
+    QHash<QString, QList<PecaDevolvida>> devolvidasAntes_;  // company|dealership|operation|line, by day
+    QSet<QString> operacoesDeUmaLinha_;  // company|dealership|return operation of one line
+    QHash<QString, std::pair<double, double>> creditos_;  // salesperson|company|dealership|operation|line
+    QHash<QString, Andamento> andamento_;                 // salesperson|company|dealership|operation|line
+    // Under a quantity band paid once on the month's total ("S"), what a
+    // return takes back is its share by units of the band value its sale's
+    // period paid the salesperson (none when that period's net quantity was
+    // not positive), never more than its sale's own share: a paid period as
+    // it stored the rule row, another as the rule computes that period now.
+    struct VendaDaBanda {
+        double data = 0;
+        qint64 unidades = 0;
+    };
+    struct BandaDoPeriodo {
+        qint64 centavos = 0, unidades = 0;
+    };
+    bool bandaDevolvida_ = false;                 // the returns pass takes back band values
+    QHash<QString, VendaDaBanda> vendasDaBanda_;  // company|dealership|operation
+    QHash<QString, BandaDoPeriodo> bandas_;       // salesperson|first day of the period
+    QSet<qint64> periodosDasBandas_;              // first days read into bandas_
+    bool bandaPagaUmaVez() const;
+    // The operations that decide the rows of `b` (operacaoDaLinha).
+    std::set<ChaveOperacao> operacoesDe(TClientDataSet& b) const;
+    void leVendasDaBanda(TClientDataSet& devolucoes);
+    void leBandasDoPeriodo(double ini, double fim);
+    void devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
     // Whether the rule's total is the sum of its documents' commissions, so
     // that each document is credited on its own.
     bool creditoPorDocumento() const;
@@ -136,11 +184,22 @@ private:
     // the units returned of them before the period, the scheme's paid
     // periods and what they stored for those documents.
     void leVendasDevolvidas(TClientDataSet& devolucoes);
-    void leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes);
-    void leLinhasPagas(const std::set<ChaveOperacao>& operacoes);
+    // Answers the operations of those earlier returns.
+    std::set<ChaveOperacao> leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes);
+    void leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const std::set<ChaveOperacao>& devolucoes);
     // What the sale's line `v` was credited to `vendedor`: (commission,
     // percentage), as a paid period stored it or as the rule credits it now.
     std::pair<double, double> creditoDaLinha(int vendedor, const QString& chave, LinhaVendida& v);
+    std::pair<double, double> creditoPagoDaLinha(int vendedor, const QString& chave, LinhaVendida& v);
+    // The stored credits of one line: this rule's, and those of rules no
+    // longer in the scheme that no other rule of the run took (`credito`
+    // names the line for that); nothing when none is left.
+    std::optional<std::pair<double, double>> somaPagas(const PagasPorRegra& pagas, const QString& credito);
+    // The paid period holding day `data`, if any.
+    bool diaPago(double data) const;
+    // The cents of the base a percentage of `d` applies to, positive for a
+    // sale and for a return (`d` as ValoresDocumento answers it).
+    qint64 valorDaBase(const DocumentoPecas& d) const;
     // What the current return row `b` takes back from `vendedor`: `d` with
     // its commission (negative) and percentage set from its sale's line; `d`
     // as it stands when the sale's line is not found.

@@ -41,9 +41,33 @@ QString chave(const TClientDataSet& l, const QString& empresa, const QString& re
                  linha);
 }
 
+// The parts invoices (live) under `operacoes`, by the column `operacao` of
+// their header FMC, with the filters `filtros`: the from and where of a
+// statement over the sales or returns of given operations.
+QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple<int, int, qint64>>& operacoes,
+                               const QString& operacao)
+{
+    return QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,        PEC_ITEM_ESTOQUE PIE, "
+                          "       FAT_TIPO_TRANSACAO TT  where ") +
+           pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
+           QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
+                          "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
+           filtros + QStringLiteral("   and ") +
+           pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
+                                    QStringLiteral("FMC.") + operacao);
+}
+
 }  // namespace pecasDevolucao
 
 using pecasDevolucao::unidades;
+
+std::set<CalculoPecas::ChaveOperacao> CalculoPecas::operacoesDe(TClientDataSet& b) const
+{
+    std::set<ChaveOperacao> operacoes;
+    for (b.First(); !b.Eof(); b.Next())
+        operacoes.insert(operacaoDaLinha(b));
+    return operacoes;
+}
 
 bool CalculoPecas::creditoPorDocumento() const
 {
@@ -64,19 +88,27 @@ QString CalculoPecas::linhaDe(const TClientDataSet& l) const
            (po.sPvCategoriaPeca.isEmpty() ? QString() : textoCampo(l, QStringLiteral("DES_CATEGORIA")).trimmed());
 }
 
+qint64 CalculoPecas::valorDaBase(const DocumentoPecas& d) const
+{
+    const double base = aplicarSobre_ == QLatin1String("L") ? d.lucro : (d.devolucao ? -d.liquido : d.liquido);
+    return std::llround(base * 100);
+}
+
 void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
 {
     vendidas_.clear();
+    linhasDaNota_.clear();
     linhasPagas_.clear();
     pagasPorNota_.clear();
     notasPagas_.clear();
+    pecasPagas_.clear();
     periodosPagos_.clear();
     devolvidasAntes_.clear();
-    devolvidasNoPasse_.clear();
+    operacoesDeUmaLinha_.clear();
+    creditos_.clear();
+    andamento_.clear();
     linhasVendidas_.reset();
-    std::set<ChaveOperacao> operacoes;
-    for (b.First(); !b.Eof(); b.Next())
-        operacoes.insert(operacaoDaLinha(b));
+    const std::set<ChaveOperacao> operacoes = operacoesDe(b);
     if (operacoes.empty())
         return;
     const CalculationContext& c = e_.ctx;
@@ -93,15 +125,9 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL || '-' || FMI.SERIE_NOTA_FISCAL NRO_DOCUMENTO, "
                        "max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, ") +
         pecas::kColunasValores +
-        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,        PEC_ITEM_ESTOQUE PIE, "
-                       "       FAT_TIPO_TRANSACAO TT  where ") +
-        pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
-        QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
-                       "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
-        c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas +
-        QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
-                                 QStringLiteral("FMC.FATOPERACAO")) +
+        pecasDevolucao::documentosDasOperacoes(
+            c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
+            operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, ") + grupos +
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR") +
         (porItem ? QStringLiteral(", FMI.ORDEM, PIE.ITEM_EDICAO") : QString()));
@@ -115,42 +141,58 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
         v.nota = textoCampo(l, QStringLiteral("NRO_DOCUMENTO")).trimmed();
         v.linha = linhaDe(l);
         v.unidades += unidades(numeroCampo(l, QStringLiteral("QUANTIDADE")));
+        v.valor += valorDaBase(ValoresDocumento(l, false));
         v.data = std::max(v.data, std::floor(l.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
     }
-    leDevolucoesAnteriores(operacoes);
-    leLinhasPagas(operacoes);
+    for (const LinhaVendida& v : std::as_const(vendidas_))
+        ++linhasDaNota_[pecasDevolucao::chaveNota(v.empresa, v.revenda, v.nota)];
+    leLinhasPagas(operacoes, leDevolucoesAnteriores(operacoes));
 }
 
-void CalculoPecas::leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes)
+std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes)
 {
-    // The units of those lines that the rule's returns took back before the
-    // period, line by line.
+    // The pieces of those lines that the rule's returns took back before the
+    // period, line by line and day by day, valued as the returns pass values
+    // them.
     const CalculationContext& c = e_.ctx;
-    const bool porItem = c.po.sPvTipoCalculoPecas != QLatin1String("T");
-    const QString linha =
-        porItem ? QStringLiteral("PIE.ITEM_EDICAO ITEM_ESTOQUE")
-                : QStringLiteral("(select DES_GRUPO from PEC_GRUPO where MARCA = PIE.MARCA and GRUPO = PIE.GRUPO) "
-                                 "DES_GRUPO, (select DES_CATEGORIA from PEC_CATEGORIA where EMPRESA = PIE.EMPRESA and "
-                                 "CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA");
+    const CamposPecasOficina& po = c.po;
+    const bool porItem = po.sPvTipoCalculoPecas != QLatin1String("T");
+    const QString grupos = po.sPvGrupoPeca + po.sPvCategoriaPeca;
     const auto d = e_.consulta(
-        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMI.QUANTIDADE, ") + linha +
-        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,        PEC_ITEM_ESTOQUE PIE, "
-                       "       FAT_TIPO_TRANSACAO TT  where ") +
-        pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) +
-        QStringLiteral("    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE    and "
-                       "FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F' ") +
-        c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria +
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") + e_.DataSql(std::floor(c.tPvDataIni)) +
-        QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"),
-                                 QStringLiteral("FMC.FATOPERACAO_ORIGINAL")));
-    for (d->First(); !d->Eof(); d->Next())
+        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") +
+        (porItem ? QStringLiteral("PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
+        QStringLiteral("max(FMC.DTA_ENTRADA_SAIDA) DTA_DEVOLUCAO, ") + pecas::kColunasValores +
+        pecasDevolucao::documentosDasOperacoes(c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria +
+                                                   QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") +
+                                                   e_.DataSql(std::floor(c.tPvDataIni)),
+                                               operacoes, QStringLiteral("FATOPERACAO_ORIGINAL")) +
+        QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") + grupos +
+        QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR") +
+        (porItem ? QStringLiteral(", FMI.ORDEM, PIE.ITEM_EDICAO") : QString()));
+    QHash<QString, int> linhasDaDevolucao;
+    std::set<ChaveOperacao> devolucoes;
+    for (d->First(); !d->Eof(); d->Next()) {
+        const DocumentoPecas doc = ValoresDocumento(*d, true);
+        const qint64 operacao = qint64(std::llround(numeroCampo(*d, QStringLiteral("FATOPERACAO"))));
+        devolucoes.insert({inteiroCampo(*d, QStringLiteral("EMPRESA")), inteiroCampo(*d, QStringLiteral("REVENDA")), operacao});
         devolvidasAntes_[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                               QStringLiteral("FATOPERACAO_ORIGINAL"), linhaDe(*d))] +=
-            unidades(numeroCampo(*d, QStringLiteral("QUANTIDADE")));
+                                               QStringLiteral("FATOPERACAO_ORIGINAL"), linhaDe(*d))]
+            .append({operacao, std::floor(d->FieldByName(QStringLiteral("DTA_DEVOLUCAO")).AsDateTime()),
+                     unidades(doc.quantidade), std::max<qint64>(0, valorDaBase(doc))});
+        ++linhasDaDevolucao[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                  QStringLiteral("FATOPERACAO"), QString())];
+    }
+    for (QList<PecaDevolvida>& pecas : devolvidasAntes_)
+        std::sort(pecas.begin(), pecas.end(), [](const PecaDevolvida& a, const PecaDevolvida& b) {
+            return std::tie(a.data, a.operacao) < std::tie(b.data, b.operacao);
+        });
+    for (auto it = linhasDaDevolucao.cbegin(); it != linhasDaDevolucao.cend(); ++it)
+        if (it.value() == 1)
+            operacoesDeUmaLinha_.insert(it.key());
+    return devolucoes;
 }
 
-void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes)
+void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const std::set<ChaveOperacao>& devolucoes)
 {
     const CalculationContext& c = e_.ctx;
     const QString formula = QStringLiteral("EMPRESA = %1   and REVENDA = %2   and COD_COMISSAO = %3")
@@ -166,43 +208,97 @@ void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes)
     if (codigos.isEmpty() || vendidas_.isEmpty())
         return;
     // The sale rows stored for those documents: by their operation, or,
-    // stored before the rows carried it, by the sale's invoice.
+    // stored before the rows carried it, by the sale's invoice; and the rows
+    // of the earlier pieces of their returns, by the return's operation.
     QStringList notas;
     for (const LinhaVendida& v : std::as_const(vendidas_))
         notas << v.nota;
     notas.removeDuplicates();
     const auto linhas = e_.consulta(
-        QStringLiteral("select VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, NOTA, ITEM_ESTOQUE, "
-                       "DES_GRUPO, DES_CATEGORIA, VAL_COMISSAO, PER_COMISSAO   from MCC_PECAS_PERIODO  where ") +
+        QStringLiteral("select COD_REGRA, VENDEDOR, TIPO_VENDA, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, "
+                       "NOTA, ITEM_ESTOQUE, DES_GRUPO, DES_CATEGORIA, VAL_COMISSAO, PER_COMISSAO   from "
+                       "MCC_PECAS_PERIODO  where ") +
         MontaFiltroIn(QStringLiteral("COD_PERIODO"), codigos.join(u','), 1000, false) + QStringLiteral("   and ") +
-        formula + QStringLiteral("   and COD_REGRA = ") + QString::number(c.iPvCodRegra) +
-        QStringLiteral("   and TIPO_VENDA = 'VP'   and (") +
+        formula + QStringLiteral("   and ((TIPO_VENDA = 'VP'   and (") +
         pecas::condicaoOperacoes(operacoes, QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
                                  QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" or (FATOPERACAO is null   and ") +
-        MontaFiltroIn(QStringLiteral("NOTA"), notas.join(u','), 1000, true) + QStringLiteral("))"));
+        MontaFiltroIn(QStringLiteral("NOTA"), notas.join(u','), 1000, true) + QStringLiteral(")))") +
+        (devolucoes.empty() ? QString()
+                            : QStringLiteral(" or (TIPO_VENDA = 'DP'   and ") +
+                                  pecas::condicaoOperacoes(devolucoes, QStringLiteral("EMPRESA_FATOPERACAO"),
+                                                           QStringLiteral("REVENDA_FATOPERACAO"),
+                                                           QStringLiteral("FATOPERACAO")) +
+                                  u')') +
+        u')');
+    const bool porItem = c.po.sPvTipoCalculoPecas != QLatin1String("T");
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         const TClientDataSet& l = *linhas;
+        // This rule's rows, and those of rules no longer in the scheme.
+        const int regra = inteiroCampo(l, QStringLiteral("COD_REGRA"));
+        if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
+            continue;
         const QString vendedor = QString::number(inteiroCampo(l, QStringLiteral("VENDEDOR"))) + u'|';
-        LinhaPaga* p = nullptr;
-        if (l.FieldByName(QStringLiteral("FATOPERACAO")).IsNull()) {
+        const LinhaPaga lida{numeroCampo(l, QStringLiteral("VAL_COMISSAO")), numeroCampo(l, QStringLiteral("PER_COMISSAO"))};
+        auto soma = [&](PagasPorRegra& pagas) {
+            LinhaPaga& p = pagas[regra];
+            p.comissao = addCents(p.comissao, lida.comissao);
+            p.percentual = lida.percentual;
+        };
+        if (textoCampo(l, QStringLiteral("TIPO_VENDA")).trimmed() == QLatin1String("DP")) {
+            soma(pecasPagas_[vendedor + pecasDevolucao::chave(l, QStringLiteral("EMPRESA_FATOPERACAO"),
+                                                              QStringLiteral("REVENDA_FATOPERACAO"),
+                                                              QStringLiteral("FATOPERACAO"), linhaDe(l))]);
+        } else if (l.FieldByName(QStringLiteral("FATOPERACAO")).IsNull() ||
+                   (porItem && l.FieldByName(QStringLiteral("ITEM_ESTOQUE")).IsNull())) {
+            // Stored without its operation, or at item level without its
+            // item: found by the sale's invoice.
             const QString nota =
                 vendedor + pecasDevolucao::chaveNota(inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
                                                      inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")),
                                                      textoCampo(l, QStringLiteral("NOTA")).trimmed());
-            notasPagas_.insert(nota);
-            p = &pagasPorNota_[nota + u'|' + linhaDe(l)];
+            soma(notasPagas_[nota]);
+            soma(pagasPorNota_[nota + u'|' + linhaDe(l)]);
         } else {
-            p = &linhasPagas_[vendedor + pecasDevolucao::chave(l, QStringLiteral("EMPRESA_FATOPERACAO"),
+            soma(linhasPagas_[vendedor + pecasDevolucao::chave(l, QStringLiteral("EMPRESA_FATOPERACAO"),
                                                                QStringLiteral("REVENDA_FATOPERACAO"),
-                                                               QStringLiteral("FATOPERACAO"), linhaDe(l))];
+                                                               QStringLiteral("FATOPERACAO"), linhaDe(l))]);
         }
-        p->comissao = addCents(p->comissao, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
-        p->percentual = numeroCampo(l, QStringLiteral("PER_COMISSAO"));
     }
 }
 
+bool CalculoPecas::diaPago(double data) const
+{
+    return std::any_of(periodosPagos_.cbegin(), periodosPagos_.cend(),
+                       [&](const PeriodoPago& p) { return p.inicio <= data && data <= p.fim; });
+}
+
+std::optional<std::pair<double, double>> CalculoPecas::somaPagas(const PagasPorRegra& pagas, const QString& credito)
+{
+    // A rule that credited the line itself takes back its own credit only;
+    // one that did not stands for the rules gone from the scheme.
+    if (const auto it = pagas.constFind(e_.ctx.iPvCodRegra); it != pagas.cend())
+        return std::pair{it->comissao, it->percentual};
+    std::optional<std::pair<double, double>> soma;
+    for (auto it = pagas.cbegin(); it != pagas.cend(); ++it) {
+        if (!e_.TomaCreditoOrfao(QStringLiteral("P|%1|").arg(it.key()) + credito))
+            continue;  // taken back by an earlier rule of the run
+        if (!soma)
+            soma = std::pair{0.0, it->percentual};
+        soma->first = addCents(soma->first, it->comissao);
+    }
+    return soma;
+}
+
 std::pair<double, double> CalculoPecas::creditoDaLinha(int vendedor, const QString& chave, LinhaVendida& v)
+{
+    const QString credito = QString::number(vendedor) + u'|' + chave;
+    if (const auto it = creditos_.constFind(credito); it != creditos_.cend())
+        return *it;
+    return creditos_[credito] = creditoPagoDaLinha(vendedor, chave, v);
+}
+
+std::pair<double, double> CalculoPecas::creditoPagoDaLinha(int vendedor, const QString& chave, LinhaVendida& v)
 {
     // Valued under the rule now (the current row of cdsBusca, a return of
     // the sale, gives its sale's operation for a cash or term band).
@@ -220,21 +316,22 @@ std::pair<double, double> CalculoPecas::creditoDaLinha(int vendedor, const QStri
         }
         return *v.credito;
     };
-    const auto pago = std::find_if(periodosPagos_.cbegin(), periodosPagos_.cend(),
-                                   [&](const PeriodoPago& p) { return p.inicio <= v.data && v.data <= p.fim; });
-    if (pago == periodosPagos_.cend())
+    if (!diaPago(v.data))
         return agora();
     const QString vendedorTexto = QString::number(vendedor) + u'|';
-    if (const auto it = linhasPagas_.constFind(vendedorTexto + chave); it != linhasPagas_.cend())
-        return {it->comissao, it->percentual};
+    const QString credito = vendedorTexto + chave;
+    if (const auto it = linhasPagas_.constFind(credito); it != linhasPagas_.cend())
+        return somaPagas(*it, credito).value_or(std::pair{0.0, 0.0});
     // A row stored before rows carried their operation is its sale's
-    // invoice and line; one stored without its line (its item) cannot be
-    // told from the invoice's others: the rule's figure now.
-    const QString nota = vendedorTexto + pecasDevolucao::chaveNota(v.empresa, v.revenda, v.nota);
+    // invoice and line; one stored without its line (its item) is the
+    // invoice's when the invoice has that one line for the rule, and cannot
+    // be told from the others otherwise: the rule's figure now.
+    const QString notaVenda = pecasDevolucao::chaveNota(v.empresa, v.revenda, v.nota);
+    const QString nota = vendedorTexto + notaVenda;
     if (const auto it = pagasPorNota_.constFind(nota + u'|' + v.linha); it != pagasPorNota_.cend())
-        return {it->comissao, it->percentual};
-    if (notasPagas_.contains(nota))
-        return agora();
+        return somaPagas(*it, credito).value_or(std::pair{0.0, 0.0});
+    if (const auto it = notasPagas_.constFind(nota); it != notasPagas_.cend())
+        return linhasDaNota_.value(notaVenda) == 1 ? somaPagas(*it, credito).value_or(std::pair{0.0, 0.0}) : agora();
     return {0.0, 0.0};  // the period was paid without it
 }
 
@@ -247,23 +344,166 @@ void CalculoPecas::devolveCredito(int vendedor, const TClientDataSet& b, Documen
         return;
     const auto [credito, percentual] = creditoDaLinha(vendedor, chave, *it);
     d.percentual = percentual;
-    // The share of the units returned so far, this piece's included, less
-    // the share of those returned before it: the pieces of a line returned
-    // whole add up to its credit, whatever the rounding of each.
-    const qint64 total = it->unidades;
+    // A percentage's credit is shared by the base it applied to, a value
+    // per unit's by units (and so a sale whose base is nothing).
+    const bool porUnidades = percentual == 0 || it->valor <= 0;
+    const qint64 total = porUnidades ? it->unidades : it->valor;
     const qint64 centavos = std::llround(credito * 100);
-    auto parte = [&](qint64 devolvidas) -> qint64 {
-        if (devolvidas >= total)
+    // All of it once every unit is back (the pieces' values, each rounded,
+    // need not add up to the line's).
+    auto parte = [&](const Andamento& a) -> qint64 {
+        const qint64 devolvido = porUnidades ? a.unidades : a.devolvido;
+        if (a.unidades >= it->unidades || devolvido >= total)
             return centavos;
-        if (devolvidas <= 0)
+        if (devolvido <= 0)
             return 0;
-        return shareCents(centavos, {devolvidas, total - devolvidas}).first();
+        return shareCents(centavos, {devolvido, total - devolvido}).first();
     };
-    qint64& noPasse = devolvidasNoPasse_[QString::number(vendedor) + u'|' + chave];
-    const qint64 antes = devolvidasAntes_.value(chave) + noPasse;
-    noPasse += unidades(d.quantidade);
-    const double tomado = double(parte(antes + unidades(d.quantidade)) - parte(antes)) / 100;
+    auto soma = [&](Andamento& a, qint64 pecaUnidades, qint64 pecaValor) {
+        a.unidades += pecaUnidades;
+        a.devolvido += pecaValor;
+    };
+    const QString vendedorTexto = QString::number(vendedor) + u'|';
+    const auto andamento = andamento_.find(vendedorTexto + chave);
+    Andamento& a = andamento != andamento_.end() ? *andamento : andamento_[vendedorTexto + chave];
+    if (andamento == andamento_.end()) {
+        // The pieces before the period: each took back the share of what
+        // had come back by then less what the earlier ones took, or what its
+        // paid period stored for it (a return of one line for the rule).
+        for (const PecaDevolvida& p : devolvidasAntes_.value(chave)) {
+            soma(a, p.unidades, p.valor);
+            // Return rows carry no item: at item level the return's row is
+            // its line's only when the return has one line for the rule.
+            const bool porNota = e_.ctx.po.sPvTipoCalculoPecas == QLatin1String("T");
+            const QString paga =
+                vendedorTexto + pecasDevolucao::chave(empresa, revenda, p.operacao, porNota ? it->linha : QString());
+            if (diaPago(p.data) &&
+                (porNota || operacoesDeUmaLinha_.contains(pecasDevolucao::chave(empresa, revenda, p.operacao, QString())))) {
+                const auto pagas = pecasPagas_.constFind(paga);
+                a.tomado += pagas == pecasPagas_.cend()
+                                ? 0
+                                : -std::llround(somaPagas(*pagas, paga).value_or(std::pair{0.0, 0.0}).first * 100);
+            } else {
+                a.tomado = parte(a);
+            }
+        }
+    }
+    soma(a, unidades(d.quantidade),
+         std::max<qint64>(0, -std::llround((aplicarSobre_ == QLatin1String("L") ? d.lucro : d.liquido) * 100)));
+    const qint64 ate = parte(a);
+    const double tomado = double(ate - a.tomado) / 100;
+    a.tomado = ate;
     d.comissao = tomado == 0 ? 0.0 : -tomado;
+}
+
+// --- A quantity band paid once -----------------------------------------------------------------
+
+bool CalculoPecas::bandaPagaUmaVez() const
+{
+    return tratarQuantidade_ && tipoFaixa_ == QLatin1String("Q") && e_.ctx.po.sPvTipoCalculoPecas == QLatin1String("T");
+}
+
+void CalculoPecas::leVendasDaBanda(TClientDataSet& b)
+{
+    vendasDaBanda_.clear();
+    bandas_.clear();
+    periodosDasBandas_.clear();
+    const std::set<ChaveOperacao> operacoes = operacoesDe(b);
+    if (operacoes.empty())
+        return;
+    // The returned sales as the rule's sales statement reads them: their
+    // day and units.
+    const CalculationContext& c = e_.ctx;
+    const auto v = e_.consulta(
+        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, "
+                       "sum(FMI.QUANTIDADE) QUANTIDADE ") +
+        pecasDevolucao::documentosDasOperacoes(
+            c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
+            operacoes, QStringLiteral("FATOPERACAO")) +
+        QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO"));
+    for (v->First(); !v->Eof(); v->Next())
+        vendasDaBanda_.insert(pecasDevolucao::chave(*v, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                    QStringLiteral("FATOPERACAO"), QString()),
+                              {std::floor(v->FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()),
+                               unidades(numeroCampo(*v, QStringLiteral("QUANTIDADE")))});
+}
+
+void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
+{
+    periodosDasBandas_.insert(qint64(ini));
+    CalculationContext& c = e_.ctx;
+    const QString periodo = QStringLiteral("|%1").arg(qint64(ini));
+    for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula()) {
+        if (p.inicio > ini || ini > p.fim)
+            continue;
+        // Paid: the rule rows it stored, the band value of a positive total.
+        const auto r = e_.consulta(QStringLiteral("select VENDEDOR, TOTAL_QTDE, TOTAL_COMISSAO   from "
+                                                  "MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = %1   and EMPRESA = "
+                                                  "%2   and REVENDA = %3   and COD_COMISSAO = %4   and COD_REGRA = %5")
+                                       .arg(p.codigo)
+                                       .arg(c.iPvEmpresaFormula)
+                                       .arg(c.iPvRevendaFormula)
+                                       .arg(c.iPvCodFormula)
+                                       .arg(c.iPvCodRegra));
+        for (r->First(); !r->Eof(); r->Next()) {
+            const qint64 qtde = unidades(numeroCampo(*r, QStringLiteral("TOTAL_QTDE")));
+            bandas_[QString::number(inteiroCampo(*r, QStringLiteral("VENDEDOR"))) + periodo] = {
+                qtde > 0 ? std::llround(numeroCampo(*r, QStringLiteral("TOTAL_COMISSAO")) * 100) : 0, qtde};
+        }
+        return;
+    }
+    // Not paid: the period's net quantity by the rule's statements now, each
+    // document's units rounded as the rule row counts them.
+    const TDateTime iniAtual = c.tPvDataIni, fimAtual = c.tPvDataFim;
+    auto restaura = [&]() {
+        c.tPvDataIni = iniAtual;
+        c.tPvDataFim = fimAtual;
+        MontaSQLPecasOficina(e_);
+    };
+    QHash<int, qint64> qtde;
+    try {
+        c.tPvDataIni = ini;
+        c.tPvDataFim = fim;
+        MontaSQLPecasOficina(e_);
+        const CamposPecasOficina& po = c.po;
+        auto conta = [&](const QString& sql, int sinal) {
+            const auto d = e_.consulta(sql + c.sPvFiltro_vendedores + po.sPvGroupBy);
+            for (d->First(); !d->Eof(); d->Next())
+                qtde[inteiroCampo(*d, QStringLiteral("VENDEDOR"))] +=
+                    sinal * quantidadeInteira(numeroCampo(*d, QStringLiteral("QUANTIDADE")));
+        };
+        conta(po.sPvSql_VendaPecas, 1);
+        conta(po.sPvSql_DevolucoesPecas, -1);
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+    for (auto it = qtde.cbegin(); it != qtde.cend(); ++it) {
+        const FaixaPecas f = it.value() > 0 ? BuscaFaixaPecas(double(it.value()), false) : FaixaPecas{};
+        bandas_[QString::number(it.key()) + periodo] = {std::llround(f.valor * 100), it.value() * 10000};
+    }
+}
+
+void CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
+{
+    const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
+    const auto venda = vendasDaBanda_.constFind(pecasDevolucao::chave(empresa, revenda, operacao, QString()));
+    d.comissao = 0;
+    d.percentual = 0;
+    if (venda == vendasDaBanda_.cend())
+        return;
+    const auto [ini, fim] = e_.PeriodoDe(venda->data);
+    if (!periodosDasBandas_.contains(qint64(ini)))
+        leBandasDoPeriodo(ini, fim);
+    const BandaDoPeriodo banda = bandas_.value(QStringLiteral("%1|%2").arg(vendedor).arg(qint64(ini)));
+    if (banda.centavos == 0 || banda.unidades <= 0)
+        return;
+    // The return's units, never more than its sale's, of the period's.
+    const qint64 devolvidas = std::min({unidades(d.quantidade), venda->unidades, banda.unidades});
+    const qint64 tomado =
+        devolvidas <= 0 ? 0 : shareCents(banda.centavos, {devolvidas, banda.unidades - devolvidas}).first();
+    d.comissao = tomado == 0 ? 0.0 : -double(tomado) / 100;
 }
 
 }  // namespace commissions

@@ -8,6 +8,7 @@
 // Works on the engine's frame: every query through `consulta`, every division
 // through `divide`.
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -221,20 +222,23 @@ private:
         double dataUnidade = 0, dataPagamento = 0;
         std::optional<double> comissaoPaga;
         std::optional<double> custeioPago;
+        bool valorDoCarro = false;  // a reversal of the payment the car's own amounts counted at
     };
     QHash<int, CreditoDevolvido> creditosDevolvidos_;
     // The sale rows the scheme's paid periods stored under the rule for the
     // returns of the phase, by credit (creditoPago); their cost-formula
     // commissions summed by salesperson, sale, car and the first day of the
     // period (custeioPago); and the first days of those periods.
-    QHash<QString, double> comissoesPagas_;
-    QHash<QString, double> custeiosPagos_;
+    // Each by the rule that stored it: this rule's, and those of rules no
+    // longer in the scheme (taken back by the first rule of the run that
+    // meets them, pagoPorRegra).
+    QHash<QString, QMap<int, double>> comissoesPagas_;
+    QHash<QString, QMap<int, double>> custeiosPagos_;
+    std::optional<double> pagoPorRegra(const QMap<int, double>& pagos, const QString& credito);
     QSet<qint64> periodosPagos_;
     // Tiers by quantity, vehicle by vehicle: per period already counted
-    // (by its first day) each salesperson's quantity there; the commission
-    // periods (first and last day), read once.
+    // (by its first day) each salesperson's quantity there.
     QHash<qint64, QHash<int, int>> quantidades_;
-    std::optional<QList<std::pair<double, double>>> periodos_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
     // that count in the period (`pagosNoPeriodo`), or those meeting
@@ -322,8 +326,17 @@ private:
     // takes back what the payment it reverses was credited, as a return
     // takes back its sale's: by the reversal's invoice, receivable and
     // number, the payment it reverses (the latest of its receivable of the
-    // same amount not reversed yet), read once per sales phase.
-    QHash<QString, PagamentoNota> estornados_;
+    // same amount not reversed yet; failing that, a partial cancellation,
+    // the latest with enough of it not reversed yet, of which it takes back
+    // its share), read once per sales phase. Reversing the invoice's first
+    // payment, at which the car's own amounts counted, takes back a tier's
+    // value per car too.
+    struct Estornado {
+        PagamentoNota pagamento;
+        qint64 parte = 0, total = 0;  // the cents reversed, of the payment's
+        bool primeiro = false;
+    };
+    QHash<QString, Estornado> estornados_;
     void leEstornos(TClientDataSet& vendas);
     // Registers what the reversal row `b` just credited to `vendedor` takes
     // back (nothing when `b` reverses no payment).

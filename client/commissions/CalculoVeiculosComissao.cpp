@@ -31,20 +31,7 @@ double CalculoVeiculos::dataDaVenda(const TClientDataSet& b, double primeiroPaga
 
 std::pair<double, double> CalculoVeiculos::periodoDe(double data)
 {
-    if (!periodos_) {
-        periodos_.emplace();
-        const auto cds = e_.consulta(QStringLiteral(
-            "select DTA_INICIO, DTA_FIM from MCC_PERIODO where DTA_INICIO is not null and DTA_FIM is not null "
-            "order by DTA_INICIO, COD_PERIODO"));
-        for (cds->First(); !cds->Eof(); cds->Next())
-            periodos_->append({std::floor(cds->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
-                               std::floor(cds->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime())});
-    }
-    const double dia = std::floor(data);
-    for (const auto& [ini, fim] : *periodos_)
-        if (ini <= dia && dia <= fim)
-            return {ini, fim};
-    return {std::floor(StartOfTheMonth(dia)), std::floor(EndOfTheMonth(dia))};
+    return e_.PeriodoDe(data);
 }
 
 const QHash<int, int>& CalculoVeiculos::quantidadesDoPeriodo(double ini, double fim)
@@ -401,10 +388,13 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return's base is its sale's turned, so
         // its percentage turns by itself; its tier value is turned here.
-        double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0])
-                              : carro       ? 0
-                                            : faixa[1];
-        if (devolucao && faixa[0] == 0 && valorVeiculo != 0)
+        // A reversal of the payment the car's own amounts counted at takes
+        // its tier value back, as a return does.
+        const bool valorDevolvido = devolucao || (credito && credito->valorDoCarro);
+        double valorVeiculo = faixa[0] != 0                 ? percentCents(numeroCampo(docs, base), faixa[0])
+                              : carro && !valorDevolvido ? 0
+                                                            : faixa[1];
+        if (valorDevolvido && faixa[0] == 0 && valorVeiculo != 0)
             valorVeiculo = -valorVeiculo;
         // A return the rule takes back whose sale's period is paid takes
         // back what that period stored for its car, whatever the tiers say

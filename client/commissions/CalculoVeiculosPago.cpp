@@ -85,18 +85,21 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
     if (operacoes.isEmpty())
         return;
     const auto linhas = e_.consulta(
-        QStringLiteral("select COD_PERIODO, VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, "
+        QStringLiteral("select COD_PERIODO, COD_REGRA, VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, "
                        "VEICULO, TITULO, DUPLICATA, DTA_PAGAMENTO, NRO_PAGAMENTO, VAL_PAGAMENTO, VAL_COMISSAO, "
                        "VAL_COMISSAO_CUSTEIO   "
                        "from MCC_VEICULOS_PERIODO  where ") +
         listaIn(QStringLiteral("COD_PERIODO"), codigos) + QStringLiteral("   and ") + formula(QString()) +
-        QStringLiteral("   and COD_REGRA = ") + QString::number(c.iPvCodRegra) +
         QStringLiteral("   and TIPO_VENDA = 'VV'   and (") +
         operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
                            QStringLiteral("FATOPERACAO")) +
         QStringLiteral(") order by COD_PERIODO, ORDEM"));
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         const TClientDataSet& l = *linhas;
+        // This rule's rows, and those of rules no longer in the scheme.
+        const int regra = inteiroCampo(l, QStringLiteral("COD_REGRA"));
+        if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
+            continue;
         auto chave = [&](const QString& qual) {
             return chaveCreditoPago(
                 inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
@@ -110,10 +113,11 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         const QString credito =
             chave(pagamentoDaLinha(l, true) +
                   (semNumero ? valorPago(numeroCampo(l, QStringLiteral("VAL_PAGAMENTO"))) : QString()));
-        if (!comissoesPagas_.contains(credito))
-            comissoesPagas_.insert(credito, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
+        QMap<int, double>& pagas = comissoesPagas_[credito];
+        if (!pagas.contains(regra))
+            pagas.insert(regra, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
         double& custeio =
-            custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))];
+            custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))][regra];
         custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
     }
 }
@@ -133,12 +137,14 @@ std::optional<double> CalculoVeiculos::creditoPagoDe(int vendedor, int empresa, 
         return std::nullopt;
     // Each payment meets its own row; a row paid before payments were
     // stored with their number is met by receivable, day and amount.
-    auto it = comissoesPagas_.constFind(chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamento));
-    if (it == comissoesPagas_.cend())
-        it = comissoesPagas_.constFind(
-            chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamentoSemNumero));
+    QString credito = chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamento);
+    auto it = comissoesPagas_.constFind(credito);
+    if (it == comissoesPagas_.cend()) {
+        credito = chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamentoSemNumero);
+        it = comissoesPagas_.constFind(credito);
+    }
     if (it != comissoesPagas_.cend())
-        return it.value();
+        return pagoPorRegra(it.value(), credito).value_or(0.0);
     if (periodosPagos_.contains(qint64(periodoDe(data).first)))
         return 0.0;
     return std::nullopt;
@@ -151,10 +157,25 @@ std::optional<double> CalculoVeiculos::custeioPago(int vendedor, const TClientDa
     const qint64 inicio = qint64(periodoDe(dataUnidade).first);
     if (!periodosPagos_.contains(inicio))
         return std::nullopt;
-    return custeiosPagos_.value(chaveCreditoPago(
+    const QString credito = chaveCreditoPago(
         vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
         inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
-        QString::number(inicio)));
+        QString::number(inicio));
+    return pagoPorRegra(custeiosPagos_.value(credito), QStringLiteral("C|") + credito).value_or(0.0);
+}
+
+std::optional<double> CalculoVeiculos::pagoPorRegra(const QMap<int, double>& pagos, const QString& credito)
+{
+    // A rule that credited the document itself takes back its own credit
+    // only; one that did not stands for the rules gone from the scheme.
+    const int propria = e_.ctx.iPvCodRegra;
+    if (const auto it = pagos.constFind(propria); it != pagos.cend())
+        return it.value();
+    std::optional<double> soma;
+    for (auto it = pagos.cbegin(); it != pagos.cend(); ++it)
+        if (e_.TomaCreditoOrfao(QStringLiteral("V|%1|").arg(it.key()) + credito))
+            soma = addCents(soma.value_or(0.0), it.value());
+    return soma;
 }
 
 void CalculoVeiculos::leEstornos(TClientDataSet& b)
@@ -177,7 +198,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
     struct Feito {
         PagamentoNota pagamento;
         qint64 centavos = 0;
-        bool estornado = false;
+        qint64 restante = 0;  // not reversed yet
     };
     QHash<QString, QList<Feito>> feitos;  // by invoice
     for (pagos->First(); !pagos->Eof(); pagos->Next()) {
@@ -185,20 +206,45 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         const QString nota = chaveOperacao(inteiroCampo(p, QStringLiteral("EMPRESA")),
                                            inteiroCampo(p, QStringLiteral("REVENDA")),
                                            inteiroCampo(p, QStringLiteral("FATOPERACAO")));
+        const qint64 centavos = std::llround(numeroCampo(p, QStringLiteral("VAL_PAGAMENTO")) * 100);
         const Feito feito{{pagamentoDaLinha(p, false), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")),
                            p.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime(),
                            numeroCampo(p, QStringLiteral("VAL_PAGAMENTO"))},
-                          std::llround(numeroCampo(p, QStringLiteral("VAL_PAGAMENTO")) * 100)};
+                          centavos, centavos};
         QList<Feito>& daNota = feitos[nota];
-        if (feito.centavos < 0)
-            for (qsizetype k = daNota.size() - 1; k >= 0; --k)
-                if (!daNota[k].estornado && daNota[k].centavos == -feito.centavos &&
-                    daNota[k].pagamento.titulo.section(u'/', 0, 1) == feito.pagamento.titulo.section(u'/', 0, 1)) {
-                    daNota[k].estornado = true;
-                    estornados_.insert(nota + u'|' + pagamentoDaLinha(p, true), daNota[k].pagamento);
-                    break;
+        if (feito.centavos < 0) {
+            const QString recebivel = feito.pagamento.titulo.section(u'/', 0, 1);
+            auto estorna = [&](auto aceita) {
+                for (qsizetype k = daNota.size() - 1; k >= 0; --k) {
+                    Feito& f = daNota[k];
+                    if (f.centavos <= 0 || f.pagamento.titulo.section(u'/', 0, 1) != recebivel || !aceita(f))
+                        continue;
+                    const qint64 parte = std::min(f.restante, -feito.centavos);
+                    f.restante -= parte;
+                    const auto primeiro = std::find_if(daNota.cbegin(), daNota.cend(),
+                                                       [](const Feito& x) { return x.centavos > 0; });
+                    estornados_.insert(nota + u'|' + pagamentoDaLinha(p, true),
+                                       {f.pagamento, parte, f.centavos, &*primeiro == &f});
+                    return true;
                 }
+                return false;
+            };
+            // The payment of the same amount not reversed yet; else one
+            // with enough of it left.
+            if (!estorna([&](const Feito& f) { return f.restante == f.centavos && f.centavos == -feito.centavos; }))
+                estorna([&](const Feito& f) { return f.restante >= -feito.centavos; });
+        }
         daNota.append(feito);
+    }
+    // The value per car goes back only with a car left unpaid over all its
+    // invoice's payments (one paid again counted its own amounts once).
+    for (auto it = estornados_.begin(); it != estornados_.end(); ++it) {
+        if (!it->primeiro)
+            continue;
+        qint64 liquido = 0;
+        for (const Feito& f : std::as_const(feitos[it.key().section(u'|', 0, 0)]))
+            liquido += f.centavos;
+        it->primeiro = liquido <= 0;
     }
 }
 
@@ -215,12 +261,23 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     // The reversed payment was credited in the period holding the later of
     // the invoice and that payment; what it stored there (its tiers as
     // that period computed now would find them when it is not paid).
+    // A partial cancellation takes back its share of what the payment was
+    // credited.
+    const PagamentoNota& pago = it->pagamento;
+    const bool inteiro = it->parte == it->total;
     CreditoDevolvido credito;
     credito.dataUnidade = credito.dataPagamento =
-        std::max(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime(), it->data);
-    credito.comissaoPaga = creditoPagoDe(vendedor, empresa, revenda, inteiroCampo(b, QStringLiteral("FATOPERACAO")),
-                                         textoCampo(b, QStringLiteral("VEICULO")), it->titulo + QString::number(it->nro),
-                                         it->titulo + valorPago(-pagamentoCarro(b)), credito.dataPagamento);
+        std::max(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime(), pago.data);
+    credito.comissaoPaga = creditoPagoDe(
+        vendedor, empresa, revenda, inteiroCampo(b, QStringLiteral("FATOPERACAO")),
+        textoCampo(b, QStringLiteral("VEICULO")), pago.titulo + QString::number(pago.nro),
+        pago.titulo + valorPago(inteiro ? -pagamentoCarro(b) : -pagamentoCarro(b) * double(it->total) / double(it->parte)),
+        credito.dataPagamento);
+    if (credito.comissaoPaga && !inteiro)
+        credito.comissaoPaga =
+            double(shareCents(std::llround(*credito.comissaoPaga * 100), {it->parte, it->total - it->parte}).first()) /
+            100;
+    credito.valorDoCarro = it->primeiro && inteiro;
     creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
 }
 

@@ -6,8 +6,9 @@
 // February and March, with February paid through the real payment or not:
 // a sale returned whole nets to nothing against what its lines were
 // credited (February's payment, or February computed again when not paid),
-// and a partial return takes back its share by units of its line's credit,
-// to the cent.
+// and a partial return takes back its share of its line's credit by what it
+// brought to it (its value, or its units under a value per unit), to the
+// cent.
 #include "tests/client/commissions/CalculoPecasFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
 
@@ -67,6 +68,16 @@ struct VendaEmPecas {
     double quantidade, total;
     QList<std::pair<int, double>> pecas;
     bool inteira = false;
+};
+
+// Invoices of several lines (two items, or one item on two lines at
+// different prices) returned whole, a line at a time or in part.
+struct NotaDeLinhas {
+    int operacao, vendedor;
+    QList<Item> itens;
+    int modo;  // 0 kept, 1 whole in March, 2 one line in March, 3 part of a line in March, 4 line by line in March and April
+    int linha = 0;        // the line of modes 2 and 3
+    double unidades = 0;  // mode 3
 };
 
 class CalculoPecasPagoMesesGerados : public CalculoPecasBase, public ::testing::WithParamInterface<unsigned> {
@@ -166,6 +177,48 @@ protected:
         return vendas;
     }
 
+    // The February invoices of several lines of a seed, written in place of
+    // the generated ones, and their returns over March and April.
+    std::vector<NotaDeLinhas> notasDeLinhas()
+    {
+        for (const char* q : {"DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7", "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7",
+                              "DELETE FROM FAT_NOTAS_VENDEDOR WHERE EMPRESA = 7"})
+            EXPECT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+        gerador::Sorteio s(GetParam() * 17 + 3);
+        std::vector<NotaDeLinhas> notas;
+        for (int i = 0; i < kVendas; ++i) {
+            NotaDeLinhas n{9500 + i, s.chance(50) ? 71 : 72, {}, int(s.entre(0, 4))};
+            const int linhas = s.entre(2, 3);
+            for (int k = 0; k < linhas; ++k) {
+                // The first two items differ; a third line repeats the first
+                // item at another price.
+                const double quantidade = s.entre(1, 4), preco = 0.01 * s.entre(100, 60000);
+                n.itens.append({k == 1 ? 1002 : 1001, quantidade, std::round(quantidade * preco * 100) / 100, 0, 0, 0, 0, 0,
+                                0, 0});
+            }
+            nota(7, 700 + i, "P71", int(s.instante(2)), n.operacao, n.vendedor, n.itens);
+            n.linha = s.entre(0, linhas - 1);
+            const Item& l = n.itens[n.linha];
+            if (n.modo == 3 && l.quantidade < 2)
+                n.modo = 2;
+            n.unidades = n.modo == 3 ? s.entre(1, int(l.quantidade) - 1) : l.quantidade;
+            auto volta = [&](int numero, int mes, const QList<Item>& itens) {
+                nota(7, numero, "P73", int(EncodeDate(2026, mes, 20)), 9700 + (numero - 800), 0, itens, n.operacao);
+            };
+            const int numero = 800 + 10 * i;
+            if (n.modo == 1)
+                volta(numero, 3, n.itens);
+            else if (n.modo == 2 || n.modo == 3)
+                volta(numero, 3, {{l.item, n.unidades, std::round(l.total * n.unidades / l.quantidade * 100) / 100, 0, 0, 0, 0,
+                                   0, 0, 0}});
+            else if (n.modo == 4)
+                for (int k = 0; k < linhas; ++k)
+                    volta(numero + k, k == 0 ? 3 : 4, {n.itens[k]});
+            notas.push_back(n);
+        }
+        return notas;
+    }
+
     void roda(int mes)
     {
         motor->inputs.periodo = mes == 2 ? QStringLiteral("990201") : QStringLiteral("990301");
@@ -201,6 +254,20 @@ protected:
         }
         d.SetFiltered(false);
         return l;
+    }
+
+    // Runs month `mes` of 2026 (period 990m01): February's sale rows are
+    // `creditos`; every month's return rows add up in `devolvidos`.
+    void rodaMes(int mes, std::map<std::tuple<int, int, QString>, Linha>& creditos,
+                 std::map<std::tuple<int, int, QString>, Linha>& devolvidos)
+    {
+        motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
+        gerador::datas(*motor, mes - 2);
+        calcula();
+        if (mes == 2)
+            creditos = linhas("VP");
+        for (const auto& [chave, l] : linhas("DP"))
+            devolvidos[chave].comissao = commissions::addCents(devolvidos[chave].comissao, l.comissao);
     }
 };
 
@@ -250,7 +317,13 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnNetsItsSaleOrTakesBackItsShareWhatev
                         if (v.inteira) {
                             devido = commissions::addCents(devido, -c->second.comissao);
                         } else if (i.item == v.itens[0].item) {
-                            devido -= c->second.comissao * v.unidadesDevolvidas / c->second.quantidade;
+                            // Its share by what it brought: units under a
+                            // value per unit, else its value.
+                            const double parte =
+                                std::string(t.nome) == "valor por unidade"
+                                    ? v.unidadesDevolvidas / i.quantidade
+                                    : std::round(i.total * v.unidadesDevolvidas / i.quantidade * 100) / 100 / i.total;
+                            devido -= c->second.comissao * parte;
                             folga = 0.005;  // its share to the nearest cent
                         }
                     }
@@ -278,7 +351,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
     // real payment before the next, or none paid (then the three months are
     // computed under the last rule). Over the three months
     // the pieces of a line returned whole take back its credit to the cent;
-    // those of a line kept in part, their share of it by units.
+    // those of a line kept in part, their share of it by what came back.
     const Tipo tipos[] = {
         {"percentual fixo por item", porItem({col("PER_COMISSAO", "2")}), porItem({col("PER_COMISSAO", "3")})},
         {"faixas por nota desde 0,00",
@@ -319,13 +392,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
             for (int mes = 2; mes <= 4; ++mes) {
                 if (pago)
                     regraDoMes(mes);
-                motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
-                gerador::datas(*motor, mes - 2);
-                calcula();
-                if (mes == 2)
-                    creditos = linhas("VP");
-                for (const auto& [chave, l] : linhas("DP"))
-                    devolvidos[chave].comissao = commissions::addCents(devolvidos[chave].comissao, l.comissao);
+                rodaMes(mes, creditos, devolvidos);
                 if (pago)
                     paga();
             }
@@ -336,11 +403,12 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
                         c = creditos.find({usuario, v.operacao, QString()});
                     if (c == creditos.end())
                         continue;
-                    double devolvido = 0, unidades = 0;
+                    double devolvido = 0, unidades = 0, valor = 0;
                     int numero = 600 + 10 * (v.operacao - 8000);
                     for (const auto& [mes, u] : v.pecas) {
                         ++numero;
                         unidades += u;
+                        valor += std::round(v.total * u / v.quantidade * 100) / 100;
                         const auto d = devolvidos.find({usuario, 9000 + numero, QString()});
                         if (d != devolvidos.end())
                             devolvido = commissions::addCents(devolvido, d->second.comissao);
@@ -348,7 +416,11 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
                     ++(v.inteira ? inteiras : emParte);
                     if (v.quantidade != std::floor(v.quantidade))
                         ++fracionadas;
-                    const double devido = v.inteira ? -c->second.comissao : -c->second.comissao * unidades / v.quantidade;
+                    // In part, by what came back: units under a value per
+                    // unit, else value.
+                    const double devido = v.inteira         ? -c->second.comissao
+                                          : porUnidadeValor ? -c->second.comissao * unidades / v.quantidade
+                                                            : -c->second.comissao * valor / v.total;
                     EXPECT_NEAR(devolvido, devido, (v.inteira ? 0 : 0.005) + 1e-9)
                         << "operação " << v.operacao << " de " << usuario << ", " << v.pecas.size() << " peças"
                         << (v.inteira ? ", inteira" : ", em parte");
@@ -360,4 +432,197 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
     EXPECT_GT(emParte, 0);
     EXPECT_GT(fracionadas, 0);
 }
+TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanItsSalesShare)
+{
+    // Quantity bands paid once on the month's total (1 to 5 units 100.00, 6
+    // to 999 300.00, or the first from -999): the invoices of several lines
+    // of a seed sold in February and returned in March and April, each month
+    // paid before the next or none paid. A month of positive net quantity
+    // earns its band; any other earns none and is what its returns took
+    // back; a sale returned whole takes back its share by units of the band
+    // value its February earned, one returned in part no more than that.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                  "VALUES (990401, %1, %2)")
+                                       .arg(EncodeDate(2026, 4, 1))
+                                       .arg(EncodeDate(2026, 4, 30))));
+    const std::vector<NotaDeLinhas> notas = notasDeLinhas();
+    auto banda = [](double q) { return q >= 6 && q <= 999 ? 300.0 : q >= 1 && q <= 5 ? 100.0 : 0.0; };
+    int inteiras = 0, semBanda = 0;
+    for (const char* inicio : {"1", "-999"})
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string("faixa 1 desde ") + inicio + (pago ? ", cada mês pago" : ", nenhum pago"));
+            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
+                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            regra({col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"),
+                   col("FAIXA1_INI", QString::fromLatin1(inicio)), col("FAIXA1_FIM", "5"), col("PER_FAIXA1", "0"),
+                   col("VAL_FAIXA1", "100"), col("FAIXA2_INI", "6"), col("FAIXA2_FIM", "999"), col("PER_FAIXA2", "0"),
+                   col("VAL_FAIXA2", "300")});
+            std::map<int, std::pair<double, double>> fevereiro;  // salesperson: units and band value
+            std::map<std::tuple<int, int, QString>, Linha> devolvidos;
+            for (int mes = 2; mes <= 4; ++mes) {
+                motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
+                gerador::datas(*motor, mes - 2);
+                calcula();
+                const auto devolucoes = linhas("DP");
+                for (const int usuario : {900001, 900002}) {
+                    const double q = total(usuario, "TOTAL_QTDE"), c = total(usuario, "TOTAL_COMISSAO");
+                    double voltou = 0;
+                    for (const auto& [chave, l] : devolucoes)
+                        if (std::get<0>(chave) == usuario)
+                            voltou = commissions::addCents(voltou, l.comissao);
+                    if (mes == 2)
+                        fevereiro[usuario] = {q, c};
+                    if (q > 0) {
+                        EXPECT_NEAR(c, banda(q), 1e-9) << "mês " << mes << " de " << usuario;
+                    } else {
+                        ++semBanda;
+                        EXPECT_NEAR(c, voltou, 1e-9) << "mês " << mes << " de " << usuario << ", " << q << " unidades";
+                        EXPECT_LE(voltou, 1e-9);
+                    }
+                }
+                for (const auto& [chave, l] : devolucoes)
+                    devolvidos[chave].comissao = commissions::addCents(devolvidos[chave].comissao, l.comissao);
+                if (pago)
+                    paga();
+            }
+            for (const NotaDeLinhas& n : notas) {
+                if (n.modo == 0)
+                    continue;
+                const int usuario = n.vendedor == 71 ? 900001 : 900002;
+                const auto [unidadesMes, valorMes] = fevereiro[usuario];
+                double unidades = 0, devolvido = 0;
+                for (const Item& l : n.itens)
+                    unidades += l.quantidade;
+                for (int k = 0; k < 10; ++k) {
+                    const auto d = devolvidos.find({usuario, 9700 + 10 * (n.operacao - 9500) + k, QString()});
+                    if (d != devolvidos.end())
+                        devolvido = commissions::addCents(devolvido, d->second.comissao);
+                }
+                const double parte = unidadesMes > 0 ? valorMes * unidades / unidadesMes : 0;
+                if (n.modo == 1 || n.modo == 4) {
+                    ++inteiras;
+                    // Each piece to the nearest cent.
+                    const double pecas = n.modo == 1 ? 1 : double(n.itens.size());
+                    EXPECT_NEAR(devolvido, -parte, 0.005 * pecas + 1e-9) << "operação " << n.operacao << ", modo " << n.modo;
+                } else {
+                    EXPECT_GE(devolvido, -parte - 0.005) << "operação " << n.operacao << ", modo " << n.modo;
+                }
+            }
+        }
+    EXPECT_GT(inteiras, 0);
+    EXPECT_GT(semBanda, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoPecasPagoMesesGerados, ::testing::Values(1u, 2u, 3u));
+
+TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLinesAndReplacedRules)
+{
+    // Each seed makes February invoices of two or three lines and returns
+    // them whole, a line, part of a line, or line by line over March and
+    // April. Under each per-document rule kind, by item and by invoice with
+    // bands from 0,00, each month paid before the next or none paid, and
+    // with the rule replaced in the scheme by an edited one after a paid
+    // February: a return takes back its share of its sale's credit by what
+    // it brought to it (value under a percentage, units under a value per
+    // unit) among its own sale's lines, to the cent, under whichever rule
+    // runs now; an invoice returned whole, at once or line by line, nets to
+    // nothing exactly.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                  "VALUES (990401, %1, %2)")
+                                       .arg(EncodeDate(2026, 4, 1))
+                                       .arg(EncodeDate(2026, 4, 30))));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9037, 'PECAS NOVA', 'P', 'S', "
+        "'PC37')")));
+    const std::vector<NotaDeLinhas> notas = notasDeLinhas();
+    const Tipo tipos[] = {
+        {"percentual fixo por item", porItem({col("PER_COMISSAO", "2")}), porItem({col("PER_COMISSAO", "3")})},
+        {"faixas por valor por item", faixasValor("1", "2"), faixasValor("2", "4")},
+        {"valor por unidade por item", porUnidade("5", "3"), porUnidade("8", "6")},
+        {"faixas por nota desde 0,00",
+         {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "300"), col("PER_FAIXA1", "1"),
+          col("FAIXA2_INI", "300.01"), col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "2")},
+         {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "300"), col("PER_FAIXA1", "3"),
+          col("FAIXA2_INI", "300.01"), col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "5")}},
+    };
+    enum Modo { Pago, NaoPago, Trocada };
+    int inteiras = 0, emParte = 0;
+    for (const Tipo& t : tipos)
+        for (const Modo modo : {Pago, NaoPago, Trocada}) {
+            SCOPED_TRACE(std::string(t.nome) + (modo == Pago ? ", pago" : modo == NaoPago ? ", não pago" : ", trocada"));
+            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935"})
+                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            auto liga = [&](int regra) {
+                ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935")));
+                ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, "
+                                                              "COD_COMISSAO, COD_REGRA) VALUES (7, 7, 935, %1)")
+                                                   .arg(regra)));
+            };
+            liga(9035);
+            regra(modo == NaoPago ? t.depois : t.antes);
+            regra(t.depois, 9037);
+            std::map<std::tuple<int, int, QString>, Linha> creditos, devolvidos;
+            for (int mes = 2; mes <= 4; ++mes) {
+                if (mes == 3 && modo == Trocada)
+                    liga(9037);
+                else if (mes == 3 && modo == Pago)
+                    regra(t.depois);
+                rodaMes(mes, creditos, devolvidos);
+                if (modo != NaoPago)
+                    paga();
+            }
+            const bool porNota = std::string(t.nome).find("nota") != std::string::npos;
+            const bool porUnidades = std::string(t.nome).find("unidade") != std::string::npos;
+            for (const NotaDeLinhas& n : notas) {
+                if (n.modo == 0)
+                    continue;
+                const int usuario = n.vendedor == 71 ? 900001 : 900002;
+                // What each line brought to its credit: its value, or units.
+                auto medida = [&](const Item& l, double unidades) {
+                    return porUnidades ? unidades : std::round(l.total * unidades / l.quantidade * 100) / 100;
+                };
+                double devolvido = 0;
+                for (int k = 0; k < 10; ++k) {
+                    const auto d = devolvidos.find({usuario, 9700 + 10 * (n.operacao - 9500) + k, QString()});
+                    if (d != devolvidos.end())
+                        devolvido = commissions::addCents(devolvido, d->second.comissao);
+                }
+                // The credit of the returned line's key (its item, or the
+                // invoice) and what the key's lines brought.
+                double credito = 0, total = 0, devolvida = 0;
+                if (porNota) {
+                    credito = creditos[{usuario, n.operacao, QString()}].comissao;
+                    for (const Item& l : n.itens)
+                        total += medida(l, l.quantidade);
+                } else {
+                    const int item = n.itens[n.linha].item;
+                    credito = creditos[{usuario, n.operacao, QStringLiteral("A-%1").arg(item)}].comissao;
+                    for (const Item& l : n.itens)
+                        if (l.item == item)
+                            total += medida(l, l.quantidade);
+                }
+                if (n.modo == 1 || n.modo == 4) {
+                    double tudo = 0;
+                    for (const auto& [chave, c] : creditos)
+                        if (std::get<0>(chave) == usuario && std::get<1>(chave) == n.operacao)
+                            tudo = commissions::addCents(tudo, c.comissao);
+                    ++inteiras;
+                    EXPECT_NEAR(devolvido, -tudo, 1e-9) << "operação " << n.operacao << ", modo " << n.modo;
+                    continue;
+                }
+                ++emParte;
+                devolvida = medida(n.itens[n.linha], n.unidades);
+                EXPECT_NEAR(devolvido, -credito * devolvida / total, 0.005 + 1e-9)
+                    << "operação " << n.operacao << ", modo " << n.modo << ", linha " << n.linha;
+            }
+        }
+    EXPECT_GT(inteiras, 0);
+    EXPECT_GT(emParte, 0);
+}

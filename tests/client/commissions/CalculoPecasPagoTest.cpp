@@ -368,3 +368,231 @@ TEST_F(CalculoPecasPago, ALineReturnedInPiecesTakesBackItsCreditOnce)
         }
     }
 }
+
+TEST_F(CalculoPecasPago, AReturnedLineTakesBackWhatItBroughtToItsSalesCredit)
+{
+    // A returned line takes back its share of its sale's credit by what it
+    // brought to it (the value a percentage applied to), among the lines of
+    // its own sale, not by units across lines of different prices.
+    struct Caso {
+        const char* nome;
+        Colunas regra;
+        QList<Item> venda, volta;
+        double creditado, devolvido;
+    };
+    const Colunas porNota = {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
+                             col("PER_FAIXA1", "2")};
+    const Colunas porItem = {col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")};
+    const Item a = {1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}, b = {1002, 1, 10, 0, 0, 4, 0, 0, 0, 0};
+    const Caso casos[] = {
+        // One invoice of A (1,000.00) and B (10.00) at 2 %: 20.20. B brought
+        // 0.20 of it, A 20.00.
+        {"por nota, a peça de 10,00 devolvida", porNota, {a, b}, {b}, 20.20, -0.20},
+        {"por nota, a peça de 1.000,00 devolvida", porNota, {a, b}, {a}, 20.20, -20},
+        // Item level: 1001 on two lines, 2 x 500.00 (20.00) and 1 x 100.00
+        // (2.00): the item was credited 22.00 on 1,100.00; the 100.00 line
+        // takes back 2.00, not a third of 22.00 (7.33).
+        {"por item, linha de 100,00 de um item em duas linhas",
+         porItem,
+         {{1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0}, {1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}},
+         {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}},
+         22,
+         -2},
+        // The same two lines by value per unit (5.00 a unit): a unit brought
+        // 5.00 whichever line it comes from.
+        {"por item, valor por unidade em duas linhas",
+         {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100"),
+          col("PER_FAIXA1", "0"), col("VAL_FAIXA1", "5")},
+         {{1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0}, {1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}},
+         {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}},
+         15,
+         -5},
+        // On the profit (1,000.00 - 400.00 and 10.00 - 4.00; 2 % of 606.00 =
+        // 12.12): B brought 0.12.
+        {"por nota sobre o lucro, a peça de 10,00 devolvida", porNota + Colunas{col("APLICAR_SOBRE", "'L'")}, {a, b},
+         {b}, 12.12, -0.12},
+    };
+    for (const Caso& c : casos)
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (pago ? ", pago" : ", não pago"));
+            limpa();
+            nota(7, 51, "P71", kFevereiro + 10, 5001, 71, c.venda);
+            nota(7, 52, "P73", dia(5), 5002, 0, c.volta, 5001);
+            regra(c.regra);
+            roda(2);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.creditado, 1e-9);
+            if (pago)
+                paga();
+            roda(3);
+            EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
+        }
+}
+
+TEST_F(CalculoPecasPago, EarlierPiecesCountAsTheirPaidMonthsStoredThem)
+{
+    // 2 % item by item: 3 units for 1,000.00 credited 20.00 in February, a
+    // unit returned in February, March and April, each month paid before
+    // the next. February's and March's pieces were stored as -6.67 each (a
+    // payment of an earlier version): April's takes back what is left of the
+    // credit, 6.66, so the pieces add up to 20.00.
+    limpa();
+    regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")});
+    nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 3, 1000, 0, 0, 400, 0, 0, 0, 0}});
+    nota(7, 61, "P73", kFevereiro + 20, 5061, 0, {{1001, 1, 333.33, 0, 0, 100, 0, 0, 0, 0}}, 5001);
+    nota(7, 62, "P73", int(EncodeDate(2026, 3, 5)), 5062, 0, {{1001, 1, 333.33, 0, 0, 100, 0, 0, 0, 0}}, 5001);
+    nota(7, 63, "P73", int(EncodeDate(2026, 4, 5)), 5063, 0, {{1001, 1, 333.34, 0, 0, 100, 0, 0, 0, 0}}, 5001);
+    roda(2);
+    paga();
+    roda(3);
+    EXPECT_NEAR(devolvido(), -6.66, 1e-9);
+    paga();
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE MCC_PECAS_PERIODO SET VAL_COMISSAO = -6.67 WHERE COD_COMISSAO = 935 AND TIPO_VENDA = 'DP'")));
+    roda(4);
+    EXPECT_NEAR(devolvido(), -6.66, 1e-9);
+    EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), -6.66, 1e-9);
+}
+
+TEST_F(CalculoPecasPago, ARowPaidWithoutItsItemOrOperationIsItsInvoicesOnlyLine)
+{
+    // 2 % item by item, February paid, its rows brought forward from before
+    // they carried their item and operation; the rule at 3 % since. The
+    // return of the invoice's one line for the rule takes back the 20.00 the
+    // row stored; with two lines the row cannot be told from the other: the
+    // rule's figure now (3 % of 1,000.00).
+    struct Caso {
+        const char* nome;
+        QList<Item> venda;
+        double devolvido;
+    } casos[] = {
+        {"uma linha na nota", {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}}, -20},
+        {"duas linhas na nota", {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}, {1002, 1, 500, 0, 0, 200, 0, 0, 0, 0}}, -30},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, c.venda);
+        nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}}, 5001);
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")});
+        roda(2);
+        paga();
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+            "UPDATE MCC_PECAS_PERIODO SET ITEM_ESTOQUE = NULL, FATOPERACAO = NULL WHERE COD_COMISSAO = 935")));
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "3")});
+        roda(3);
+        EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
+    }
+}
+
+TEST_F(CalculoPecasPago, ARuleReplacedInItsSchemeTakesBackWhatTheOldOneWasPaid)
+{
+    // February paid with 9035 at 2 % item by item (20.00 on 1,000.00); on 1
+    // March 9035 leaves the scheme and a new rule at 3 % takes its parts.
+    // The March return is taken back once, under the rule now selecting it:
+    // 20.00 when February was paid, the new rule's 30.00 when it was not.
+    // With two new rules both selecting it, only one takes it back; a rule
+    // that stays in the scheme takes back its own credit.
+    auto novaRegra = [&](int codigo, const char* percentual) {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, "
+                                                      "VERBA) VALUES (%1, 'PECAS %1', 'P', 'S', 'PC%1')")
+                                           .arg(codigo)));
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", QString::fromLatin1(percentual))}, codigo);
+    };
+    auto liga = [&](int codigo) {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, "
+                                                      "COD_REGRA) VALUES (7, 7, 935, %1)")
+                                           .arg(codigo)));
+    };
+    struct Caso {
+        const char* nome;
+        bool pago, ficaAntiga, duasNovas;
+        double devolvidoAntiga, devolvidoNovas;
+    } casos[] = {
+        {"trocada, fevereiro pago", true, false, false, 0, -20},
+        {"trocada, fevereiro não pago", false, false, false, 0, -30},
+        {"trocada por duas, fevereiro pago", true, false, true, 0, -20},
+        // 9035 stays beside the new rule: each takes back its own credit
+        // (the new one credited nothing in the paid February).
+        {"mantida ao lado da nova, fevereiro pago", true, true, false, -20, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpa();
+        for (const char* s : {"DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935 AND COD_REGRA <> 9035",
+                              "DELETE FROM MCC_REGRA_PECA WHERE COD_REGRA IN (9037, 9038)",
+                              "DELETE FROM MCC_REGRA WHERE COD_REGRA IN (9037, 9038)"})
+            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) SELECT 7, 7, 935, 9035 WHERE NOT "
+            "EXISTS (SELECT 1 FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935 AND COD_REGRA = 9035)")));
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}});
+        nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}}, 5001);
+        regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")});
+        roda(2);
+        EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 20, 1e-9);
+        if (c.pago)
+            paga();
+        if (!c.ficaAntiga) {
+            ASSERT_TRUE(
+                conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935 AND COD_REGRA = 9035")));
+        }
+        novaRegra(9037, "3");
+        liga(9037);
+        if (c.duasNovas) {
+            novaRegra(9038, "3");
+            liga(9038);
+        }
+        roda(3);
+        // The take-back shows in the return's rows of the rule taking it back
+        // and in that rule's total.
+        EXPECT_NEAR(devolvido(9035), c.devolvidoAntiga, 1e-9);
+        const double novas = commissions::addCents(devolvido(9037), c.duasNovas ? devolvido(9038) : 0.0);
+        EXPECT_NEAR(novas, c.devolvidoNovas, 1e-9);
+        if (c.duasNovas) {
+            EXPECT_TRUE(devolvido(9037) == 0 || devolvido(9038) == 0);
+        }
+    }
+}
+
+TEST_F(CalculoPecasPago, AReturnUnderABandPaidOnceTakesBackItsSalesShare)
+{
+    // Quantity bands paid once on the month's total: 1 to 5 units 100.00,
+    // 6 to 999 300.00 (or from -999). February's invoice of 6 units earns
+    // 300.00. March has no sale: a month of returns earns no band value and
+    // each return takes back its share by units of the 300.00 its sale's
+    // month was paid (not 6 x 300.00, nor +100.00 for -6 units).
+    auto faixas = [](const char* inicio) {
+        return Colunas{col("TIPO_FAIXA", "'Q'"),          col("TRATAR_TIPO_CALCULO_QTD", "'S'"),
+                       col("FAIXA1_INI", QString::fromLatin1(inicio)), col("FAIXA1_FIM", "5"),
+                       col("PER_FAIXA1", "0"),            col("VAL_FAIXA1", "100"),
+                       col("FAIXA2_INI", "6"),            col("FAIXA2_FIM", "999"),
+                       col("PER_FAIXA2", "0"),            col("VAL_FAIXA2", "300")};
+    };
+    struct Caso {
+        const char* nome;
+        const char* inicio;
+        double unidades;
+        double devolvido;
+    } casos[] = {
+        {"inteira", "1", 6, -300},
+        {"inteira, faixas desde -999", "-999", 6, -300},
+        {"metade", "1", 3, -150},
+    };
+    for (const Caso& c : casos)
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (pago ? ", pago" : ", não pago"));
+            limpa();
+            regra(faixas(c.inicio));
+            nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 6, 600, 0, 0, 240, 0, 0, 0, 0}});
+            nota(7, 52, "P73", dia(5), 5002, 0, {{1001, c.unidades, 100 * c.unidades, 0, 0, 40 * c.unidades, 0, 0, 0, 0}},
+                 5001);
+            roda(2);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 300, 1e-9);
+            if (pago)
+                paga();
+            roda(3);
+            EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
+        }
+}

@@ -45,6 +45,7 @@ using gerador::periodoDe;
 namespace {
 
 constexpr int kVarejo = 9001, kFrota = 9005;
+constexpr int kVarejoNova = 9007;  // replaces 9001 in the scheme between paid months
 constexpr int kNotas = 12;
 // Kinds of exchange the generator rotates through (see gera).
 constexpr int kTrocas = 5;
@@ -135,6 +136,38 @@ protected:
     }
 
     void executa(const QString& sql) { ASSERT_TRUE(conexao.ExecutaDML(sql)) << sql.toStdString(); }
+
+    // Runs scheme 910 over period `p` and hands `leis` every document row:
+    // its units, base and commission; with `custeio`, its cost-formula
+    // commission too, but for the cars (keys) in it.
+    void lancaPeriodo(int p, Base b, gerador::Leis& leis, const QSet<QString>* custeio = nullptr)
+    {
+        gerador::datas(*motor, p);
+        Marca({910});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        for (d.First(); !d.Eof(); d.Next()) {
+            auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
+            const double venda = campo("VAL_VENDA");
+            const double custeioDaLinha = custeio && !custeio->contains(chave(d)) ? campo("VAL_COMISSAO_CUSTEIO") : 0.0;
+            leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0, pelaBasePaga(b) ? campo("VAL_PAGAMENTO") : venda,
+                       campo("VAL_COMISSAO") + custeioDaLinha);
+        }
+    }
+
+    // Periods 990201 and 990401 beside the fixture's 990301: the three
+    // months' codes.
+    QStringList periodosDosMeses()
+    {
+        executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), "
+                               "(990401, %3, %4)")
+                    .arg(int(EncodeDate(2026, 2, 1)))
+                    .arg(int(EncodeDate(2026, 2, 28)))
+                    .arg(int(EncodeDate(2026, 4, 1)))
+                    .arg(int(EncodeDate(2026, 4, 30))));
+        return {QStringLiteral("990201"), QStringLiteral("990301"), QStringLiteral("990401")};
+    }
 
     // A new car `codigo` whose cost line gives a 5 % loss or a 10 % profit,
     // and whose historic cost line F1/1 is a twentieth of its value (what
@@ -395,7 +428,8 @@ protected:
 
     // The rules of `b`; with `custeio` each also credits 10 % of its cars'
     // historic cost line F1/1 (a cost-formula line).
-    void regras(Base b, bool custeio = false)
+    // The retail rule is `varejo` (9001, or a rule replacing it).
+    void regras(Base b, bool custeio = false, int varejo = kVarejo)
     {
         const QString colunas = QStringLiteral(
             "TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
@@ -427,15 +461,17 @@ protected:
             valores = QStringLiteral("'V', '%1', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, 0, 0, ")
                           .arg(QLatin1String(b == Base::Pago ? "P" : "V"));
         }
-        regra(kVarejo, colunas, valores + QStringLiteral("'''Z71'''"));
+        regra(varejo, colunas, valores + QStringLiteral("'''Z71'''"));
         regra(kFrota, colunas, valores + QStringLiteral("'''Z76'''"));
-        executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE COD_REGRA IN (9001, 9005)")
-                    .arg(QLatin1String(b == Base::Entrega ? "E" : "V")));
-        executa(QStringLiteral("DELETE FROM MCC_REGRA_FORMULA_CUSTEIO WHERE COD_REGRA IN (9001, 9005)"));
+        executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE COD_REGRA IN (%2, 9005)")
+                    .arg(QLatin1String(b == Base::Entrega ? "E" : "V"))
+                    .arg(varejo));
+        executa(QStringLiteral("DELETE FROM MCC_REGRA_FORMULA_CUSTEIO WHERE COD_REGRA IN (%1, 9005)").arg(varejo));
         if (custeio)
             executa(QStringLiteral("INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, "
-                                   "LINHA_FORMULA, TIPO, TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'P', "
-                                   "'H', 10), (9005, 1, 7, 'F1', 1, 'P', 'H', 10)"));
+                                   "LINHA_FORMULA, TIPO, TIPO_VALOR, PER_COMISSAO) VALUES (%1, 1, 7, 'F1', 1, 'P', "
+                                   "'H', 10), (9005, 1, 7, 'F1', 1, 'P', 'H', 10)")
+                        .arg(varejo));
     }
 
     // The key a document row counts under: its rule, car and sale invoice
@@ -446,8 +482,11 @@ protected:
         nota.remove(QStringLiteral("DEV : "));
         int numero = nota.section(u'-', 0, 0).trimmed().toInt();
         numero = vendaDaDevolucao.value(numero, numero);
+        // A rule replacing the retail one in the scheme counts as it.
+        const int regra = d.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
         return QStringLiteral("%1 %2 %3")
-            .arg(d.FieldByName(QStringLiteral("COD_REGRA")).AsString(), d.FieldByName(QStringLiteral("VEICULO")).AsString())
+            .arg(regra == kVarejoNova ? kVarejo : regra)
+            .arg(d.FieldByName(QStringLiteral("VEICULO")).AsString())
             .arg(numero);
     }
 
@@ -566,19 +605,8 @@ TEST_P(CalculoVeiculosMesesGerados, EachCarCreditedOnceNetAndTakenBackOnlyByItsR
         regras(v.base);
         gerador::Leis leis(GetParam());
         devidos(v.base, leis);
-        for (int p = 0; p < gerador::kPeriodos; ++p) {
-            gerador::datas(*motor, p);
-            Marca({910});
-            const RunResult r = motor->Executar();
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
-            for (d.First(); !d.Eof(); d.Next()) {
-                auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
-                const double venda = campo("VAL_VENDA");
-                leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0,
-                           pelaBasePaga(v.base) ? campo("VAL_PAGAMENTO") : venda, campo("VAL_COMISSAO"));
-            }
-        }
+        for (int p = 0; p < gerador::kPeriodos; ++p)
+            lancaPeriodo(p, v.base, leis);
         leis.confere(v.nome);
     }
 }
@@ -633,14 +661,7 @@ struct SessaoDoProcesso {
 TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidOrNot)
 {
     SessaoDoProcesso sessao(apl, conexao);
-    executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), "
-                           "(990401, %3, %4)")
-                .arg(int(EncodeDate(2026, 2, 1)))
-                .arg(int(EncodeDate(2026, 2, 28)))
-                .arg(int(EncodeDate(2026, 4, 1)))
-                .arg(int(EncodeDate(2026, 4, 30))));
-    const QString codigos[gerador::kPeriodos] = {QStringLiteral("990201"), QStringLiteral("990301"),
-                                                 QStringLiteral("990401")};
+    const QStringList codigos = periodosDosMeses();
     // Each car's own value under its rule, car and sale invoice.
     QHash<QString, double> valores;
     // The cars whose payments were all cancelled: their percentage nets to
@@ -713,6 +734,59 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
                     leis.linha(p, l.chave, l.unidades, l.base, l.comissao);
             leis.confere(e.nome);
         }
+    }
+}
+
+// The retail rule is unlinked from the scheme after a paid February and an
+// equal rule takes its cars in March and April, each month paid: every
+// credit is taken back once, the old rule's by the new one, so a car
+// returned whole nets to nothing over the three months across the two rules
+// (its commission and cost-formula commission), and none is counted twice.
+TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedBetweenPaidMonths)
+{
+    SessaoDoProcesso sessao(apl, conexao);
+    const QStringList codigos = periodosDosMeses();
+    executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
+                           "'VAREJO NOVA', 'V', 'S', 'VB07')")
+                .arg(kVarejoNova));
+    // A car whose payments were all cancelled keeps its cost-formula
+    // commission (still sold); its percentage nets to nothing.
+    QSet<QString> canceladas;
+    for (const NotaVenda& n : notas)
+        for (const Carro& c : n.carros)
+            if (n.cancelada)
+                canceladas.insert(QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota));
+    const Variante bases[] = {{"1 % do valor pago", Base::Pago},
+                              {"faixa por valor de venda, valor por carro", Base::Valor},
+                              {"faixas por quantidade, valor por carro", Base::Quantidade},
+                              {"1 % pela data da nota", Base::Nota}};
+    for (const Variante& v : bases) {
+        SCOPED_TRACE(v.nome);
+        for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                              "MCC_VEICULOS_PERIODO"})
+            executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
+        executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = %1")
+                    .arg(kVarejoNova));
+        executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) SELECT 7, 7, "
+                               "910, 9001 WHERE NOT EXISTS (SELECT 1 FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 "
+                               "AND COD_REGRA = 9001)"));
+        regras(v.base, true);
+        regras(v.base, true, kVarejoNova);
+        gerador::Leis leis(GetParam());
+        devidos(v.base, leis, true);
+        for (int p = 0; p < gerador::kPeriodos; ++p) {
+            if (p == 1) {
+                executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = 9001"));
+                executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                                       "VALUES (7, 7, 910, %1)")
+                            .arg(kVarejoNova));
+            }
+            motor->inputs.periodo = codigos[p];
+            lancaPeriodo(p, v.base, leis, &canceladas);
+            const RunResult pago = motor->Paga();
+            ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+        }
+        leis.confere(v.nome);
     }
 }
 

@@ -159,6 +159,16 @@ protected:
         EXPECT_DOUBLE_EQ(comissao(900001), -400);
     }
 
+    // Scheme 901 never paid, and the invoices, payments and February
+    // period of an earlier pass gone (its cars stay, under other codes).
+    void outraPassada()
+    {
+        semPagamentos();
+        executa(QStringLiteral("DELETE FROM MCC_PERIODO WHERE COD_PERIODO = 990201"));
+        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
+            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+    }
+
     // The February period, 990201.
     void periodoDeFevereiro()
     {
@@ -566,4 +576,116 @@ TEST_F(CalculoVeiculosVendaDevolvida, PaidValueACancelledPaymentTakesBackWhatItW
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
     EXPECT_DOUBLE_EQ(documento("W3", "VV", "VAL_COMISSAO"), -400);
     EXPECT_DOUBLE_EQ(comissao(900001), -400);
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, PaidValueAPartialCancellationTakesBackItsShareOfThePayment)
+{
+    // On the paid value, vehicle by vehicle by sale value at 1 %: ANA sells
+    // W4 for 40,000.00 on 12 February, paid that day; the tier goes to 2 %
+    // on 1 March, and on 10 March 10,000.00 of the payment is cancelled.
+    // February paid (400.00): the cancellation reverses a quarter of a
+    // payment credited 400.00, 100.00 (not 2 % of 10,000.00, 200.00).
+    // February not paid: it counts under today's 2 %, 800.00, and the
+    // quarter is 200.00.
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro não pago");
+        // Each pass its own car and invoice; the earlier pass's gone.
+        const int nota = pago ? 144 : 146;
+        outraPassada();
+        vendido(nota, pago ? "W4" : "W6", 71, fevereiro(12), 40000);
+        const QList<std::tuple<int, double, double>> pagamentos = {{fevereiro(12), 40000, 0}, {dia(10), -10000, 0}};
+        if (pago) {
+            fevereiroPagoAUmPorCento(2000 + nota, 1000 + nota, pagamentos);
+            executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
+        } else {
+            periodoDeFevereiro();
+            titulo(2000 + nota, 1000 + nota, pagamentos);
+            regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                                 "PER_FAIXA1"),
+                  QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 2"));
+            motor->inputs.periodo = QStringLiteral("990201");
+            roda(2);
+            EXPECT_DOUBLE_EQ(comissao(900001), 800);
+        }
+        motor->inputs.periodo = QStringLiteral("990301");
+        roda(3);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -10000);
+        EXPECT_DOUBLE_EQ(comissao(900001), pago ? -100 : -200);
+    }
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, PaidValueACancelledPaymentTakesBackTheValuePerCar)
+{
+    // On the paid value, vehicle by vehicle by quantity, 300.00 a car: ANA
+    // sells W5 for 40,000.00 on 12 February, paid that day (300.00); on 10
+    // March the payment is cancelled and W5 is left unpaid. Whether February
+    // was paid or is computed again, March takes back the 300.00.
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro não pago");
+        // Each pass its own car and invoice; the earlier pass's gone.
+        const int nota = pago ? 145 : 147;
+        outraPassada();
+        vendido(nota, pago ? "W5" : "W7", 71, fevereiro(12), 40000);
+        periodoDeFevereiro();
+        titulo(2000 + nota, 1000 + nota, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1, VAL_FAIXA1"),
+              QStringLiteral("'V', 'P', 'B', 'Q', 0, 99, 0, 300"));
+        motor->inputs.periodo = QStringLiteral("990201");
+        roda(2);
+        EXPECT_DOUBLE_EQ(comissao(900001), 300);
+        if (pago)
+            paga();
+        motor->inputs.periodo = QStringLiteral("990301");
+        roda(3);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
+        EXPECT_DOUBLE_EQ(comissao(900001), -300);
+    }
+}
+
+TEST_F(CalculoVeiculosVendaDevolvida, ARuleReplacedInTheSchemeTakesBackWhatTheOldOneWasPaid)
+{
+    // Scheme 901, vehicle by vehicle by sale value: 9001 at 1 % and 9005 at
+    // 150.00 a car credit R1, sold by ANA for 40,000.00 on 10 February
+    // (400.00 and 150.00); R1 is returned on 5 March. On 1 March 9001 leaves
+    // the scheme and 9006 at 2 % comes in. Each credit is taken back once:
+    // 9005's by 9005, still in the scheme; 9001's, paid, by 9006, which now
+    // selects the return (-400.00, shown on 9006's return row and total);
+    // February not paid, 9006 takes back its own figure (2 %, -800.00).
+    segundaRegra(901);
+    executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9006, "
+                           "'REGRA NOVA', 'V', 'S', 'VB06')"));
+    const QString colunas = QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, "
+                                           "FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1");
+    regra(9001, colunas, QStringLiteral("'V', 'V', 'B', 'V', -1000000, 1000000, 1, 0"));
+    regra(9005, colunas, QStringLiteral("'V', 'V', 'B', 'V', -1000000, 1000000, 0, 150"));
+    regra(9006, colunas, QStringLiteral("'V', 'V', 'B', 'V', -1000000, 1000000, 2, 0"));
+    vendido(131, "R1", 71, fevereiro(10), 40000, dia(5));
+    periodoDeFevereiro();
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro não pago");
+        semPagamentos();
+        executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 901 AND COD_REGRA = 9006"));
+        executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) SELECT 7, 7, "
+                               "901, 9001 WHERE NOT EXISTS (SELECT 1 FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 901 "
+                               "AND COD_REGRA = 9001)"));
+        motor->inputs.periodo = QStringLiteral("990201");
+        roda(2);
+        EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9001), 400);
+        EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9005), 150);
+        if (pago)
+            paga();
+        executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 901 AND COD_REGRA = 9001"));
+        executa(QStringLiteral(
+            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 901, 9006)"));
+        motor->inputs.periodo = QStringLiteral("990301");
+        roda(3);
+        EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9005), -150);
+        EXPECT_DOUBLE_EQ(comissaoRegra(900001, 9006), pago ? -400 : -800);
+        EXPECT_DOUBLE_EQ(Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("COD_REGRA;VEICULO;TIPO_VENDA"),
+                               {9006, "R1", "DV"}, QStringLiteral("VAL_COMISSAO"))
+                             .toDouble(),
+                         pago ? -400 : -800);
+        EXPECT_DOUBLE_EQ(comissaoFormula(900001), pago ? -550 : -950);
+    }
 }
