@@ -113,7 +113,6 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     connect(btnProcurar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnProcurarClick(); }); });
     connect(btnSelVendedor, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnSelVendedorClick(); }); });
 
-    grdResultado->RestauraConfig = false;
     commissions::painelDeCadastro(*pnlResultado);
 
     // Record tab.

@@ -108,7 +108,6 @@ TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
     vwResultado->SetSource(modeloResultado_, {colunaGrade(QStringLiteral("COD_REGRA"), QStringLiteral("Regra"), 70),
                                               colunaGrade(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 400),
                                               colunaGrade(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 150)});
-    grdResultado->RestauraConfig = false;
     painelDeCadastro(*pnlResultado);
     sPbTituloRelatorio = QStringLiteral("Regras de Comissões");
 
