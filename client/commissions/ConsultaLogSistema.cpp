@@ -164,7 +164,6 @@ void TfrmConsultaLogSistema::buildResultado()
     vwResultado->Level()->addDetail(std::move(detalhe));
     pnlResultado->ExpExcelRegistroUnico = true;
     commissions::painelDeCadastro(*pnlResultado);
-    grdResultado->RestauraConfig = false;
 }
 
 void TfrmConsultaLogSistema::buildRegistro()

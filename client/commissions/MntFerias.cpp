@@ -113,7 +113,6 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     connect(btnProcurar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnProcurarClick(); }); });
     connect(btnSelVendedor, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnSelVendedorClick(); }); });
 
-    grdResultado->RestauraConfig = false;
     commissions::painelDeCadastro(*pnlResultado);
 
     // Record tab.
@@ -162,6 +161,7 @@ void TfrmMntFerias::initForm()
     PrimeiroCampoConsulta = edtVendedorCon;
     edtVendedor->SetConnection(&dmConexao->SQLConnection);
     edtVendedor->OnBeforeFind = [this](TEditSelRegistro* s) { edtVendedorBeforeFind(s); };
+    edtVendedor->MotivoNaoEncontrado = [this](const QString& codigo) { return usuarioForaDaRevenda(codigo); };
     edtVendedorBeforeFind(edtVendedor);
     dm_.cdsFerias.BeforeDelete = [this](TClientDataSet& ds) { cdsFeriasBeforeDelete(ds); };
 }
@@ -172,6 +172,27 @@ QString TfrmMntFerias::listaVendedores() const
                           "GER_USUARIO USU, FAT_VENDEDOR VEN  where USU.USUARIO = VEN.USUARIO    and VEN.EMPRESA = ") +
            QString::number(Aplicacao->Empresa()) + QStringLiteral("   and VEN.REVENDA = ") +
            QString::number(Aplicacao->Revenda());
+}
+
+// The list offers the salespeople of the dealership in use: a user who
+// exists but is none of them is named, with the reason, never taken for a
+// code that does not exist.
+QString TfrmMntFerias::usuarioForaDaRevenda(const QString& codigo) const
+{
+    bool numero = false;
+    const int usuario = codigo.trimmed().toInt(&numero);
+    if (!numero)
+        return {};
+    const QString nome = dmConexao->ExecutaSQLString(
+        QStringLiteral("select NOME from GER_USUARIO where USUARIO = ") + QString::number(usuario));
+    if (nome.isEmpty() &&
+        dmConexao->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO where USUARIO = ") +
+                                     QString::number(usuario)) == 0)
+        return {};
+    return QStringLiteral("O usuário %1 - %2 não é vendedor da empresa %3, revenda %4: as férias desta tela são "
+                          "lançadas para os vendedores da revenda em uso.")
+        .arg(QString::number(usuario), nome.trimmed(), QString::number(Aplicacao->Empresa()),
+             QString::number(Aplicacao->Revenda()));
 }
 
 void TfrmMntFerias::edtVendedorBeforeFind(TEditSelRegistro* Sender)
@@ -354,6 +375,11 @@ void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
     const int usuario = digitado.toInt(&numero);
     if (!numero)
         recusaFerias(edtVendedor->MensagemInvalido);
+    // A code kept in the box for correction is no salesperson of the list.
+    if (edtVendedor->Carregado() && !edtVendedor->Encontra(digitado)) {
+        const QString motivo = usuarioForaDaRevenda(digitado);
+        recusaFerias(motivo.isEmpty() ? edtVendedor->MensagemInvalido : motivo);
+    }
     verificaDias(ds, usuario, inicio, fim);
 }
 

@@ -67,6 +67,10 @@ public:
     virtual void btnProcurarClick();
     virtual void btnSelVendedorClick();
     virtual void edtVendedorBeforeFind(TEditSelRegistro* Sender);
+    // Why the user `codigo` is not in the salespeople list when the user
+    // exists (a salesperson of another dealership, or of none); empty when
+    // no such user exists.
+    QString usuarioForaDaRevenda(const QString& codigo) const;
     virtual void pgeManutencaoChange();
     virtual void navManutencaoBeforeAction(TNavigateBtn Button);
     // The user's name for a code of the result grid; empty for a user who is

@@ -81,7 +81,6 @@ TfrmMntFormulaComissao::TfrmMntFormulaComissao(TdmVazozidizIzovezodazor* dm, QWi
                                               commissions::colunaGrade(QStringLiteral("COD_COMISSAO"), QStringLiteral("Comissão"), 70),
                                               commissions::colunaGrade(QStringLiteral("DES_COMISSAO"), QStringLiteral("Descrição"), 320),
                                               commissions::colunaGrade(QStringLiteral("VENDEDOR"), QStringLiteral("Vendedor"), 250)});
-    grdResultado->RestauraConfig = false;
     commissions::painelDeCadastro(*pnlResultado);
     sPbTituloRelatorio = QStringLiteral("Fórmulas de Comissões");
     navManutencao->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };

@@ -1,5 +1,7 @@
 #include "client/commissions/MntLayoutArquivo.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,7 +64,20 @@ TcxDBGridVKR* novaGrade(QWidget* pai, const char* nome, const char* visao, TcxGr
     vista->gridWidget()->setFilterRowVisible(false);
     vista->gridWidget()->view()->horizontalHeader()->setSectionsClickable(false);
     vista->gridWidget()->view()->horizontalHeader()->setSectionsMovable(false);
+    // Nor are their columns grouped or hidden: the header has no menu.
+    vista->gridWidget()->setColumnCustomization(false);
     return grade;
+}
+
+// The data rows a list shows, top to bottom, as source rows.
+QList<int> linhasMostradas(TcxGridDBTableView* vista)
+{
+    QList<int> linhas;
+    ui::GridModel* grade = vista->gridWidget()->model();
+    for (int r = 0; r < grade->rowCount(); ++r)
+        if (const int linha = grade->sourceRowOfDisplay(r); linha >= 0)
+            linhas << linha;
+    return linhas;
 }
 
 // The field the list's focus stands on made its dataset's current record;
@@ -213,6 +228,7 @@ void TfrmMntLayoutArquivo::move(TcxGridDBTableView* vista, TDataSetTableModel& m
 {
     if (!focaLinha(vista, modelo))
         return;
+    const int posicao = int(linhasMostradas(vista).indexOf(modelo.CurrentRow()));
     const QVariant codigo = origem.FieldByName(QStringLiteral("COD_CAMPO")).AsVariant();
     if (!destino.FindKey({codigo}))
         return;
@@ -222,9 +238,20 @@ void TfrmMntLayoutArquivo::move(TcxGridDBTableView* vista, TDataSetTableModel& m
     origem.Edit();
     origem.FieldByName(kSelecionado).SetAsString(marca);
     origem.Post();
-    // The lists filter by the mark: both are laid out again.
+    // The lists filter by the mark: both are laid out again. The field moved
+    // is the other list's current row; this one stands on the row that took
+    // its place (the last, when it was the last), ready for the next move.
     vwDisponiveis->gridWidget()->model()->refresh();
     vwSelecionados->gridWidget()->model()->refresh();
+    const bool deCima = vista == vwDisponiveis;
+    TcxGridDBTableView* outra = deCima ? vwSelecionados : vwDisponiveis;
+    outra->gridWidget()->setCurrentSourceRow((deCima ? modeloSelecionados_ : modeloDisponiveis_).CurrentRow());
+    const QList<int> restantes = linhasMostradas(vista);
+    if (!restantes.isEmpty()) {
+        const int linha = restantes.at(std::clamp(posicao, 0, int(restantes.size()) - 1));
+        modelo.SetCurrentRow(linha);
+        vista->gridWidget()->setCurrentSourceRow(linha);
+    }
 }
 
 void TfrmMntLayoutArquivo::btnFecharConClick()

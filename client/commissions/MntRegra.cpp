@@ -70,6 +70,10 @@ using namespace commissions;
 
 namespace {
 
+// The parameter rows of each kind, by kind page.
+constexpr const char* kTabelasTipo[kPaginasTipo] = {"MCC_REGRA_VEICULO", "MCC_REGRA_PECA", "MCC_REGRA_OFICINA",
+                                                    "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR"};
+
 // Posts the row into the dataset's change log only: the screen applies it.
 void postaSemAplicar(TClientDataSet& ds)
 {
@@ -108,7 +112,6 @@ TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
     vwResultado->SetSource(modeloResultado_, {colunaGrade(QStringLiteral("COD_REGRA"), QStringLiteral("Regra"), 70),
                                               colunaGrade(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 400),
                                               colunaGrade(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 150)});
-    grdResultado->RestauraConfig = false;
     painelDeCadastro(*pnlResultado);
     sPbTituloRelatorio = QStringLiteral("Regras de Comissões");
 
@@ -580,8 +583,13 @@ void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
         ui::GridWidget& lista = *vwResultado->gridWidget();
         if (dm_->cdsRegra.IsEmpty() || components::recusaExclusaoEscondida(lista, dm_->cdsRegra))
             Abort();
+        // The rule as stored when the question is asked: its parts the screen
+        // does not show are compared with these.
+        LePartesPerguntadas(dm_->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger());
         if (components::confirmaExclusao(components::registroNaLista(lista)))
             ExcluiRegra();
+        FRegraPerguntada = QVariant();
+        FPartesPerguntadas.clear();
         // The navigator deletes nothing itself.
         Abort();
     }
@@ -769,6 +777,19 @@ QString TfrmMntRegra::RecusaRegraEmUso(int codigo)
            nomes.join(QStringLiteral("\r\n"));
 }
 
+void TfrmMntRegra::LePartesPerguntadas(int codigo)
+{
+    FPartesPerguntadas.clear();
+    FRegraPerguntada = QVariant();
+    const QString onde = QStringLiteral(" where COD_REGRA = ") + QString::number(codigo);
+    QStringList tabelas{QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), QStringLiteral("MCC_COMISSAO_REGRA")};
+    for (const char* tabela : kTabelasTipo)
+        tabelas << QString::fromLatin1(tabela);
+    for (const QString& tabela : tabelas)
+        FPartesPerguntadas[tabela] = consulta(dm_->conexao(), QStringLiteral(" select * from ") + tabela + onde);
+    FRegraPerguntada = codigo;
+}
+
 bool TfrmMntRegra::ExcluiRegra()
 {
     TClientDataSet& regra = dm_->cdsRegra;
@@ -776,24 +797,38 @@ bool TfrmMntRegra::ExcluiRegra()
     const QString onde = QStringLiteral(" where COD_REGRA = ") + QString::number(codigo);
     // Children first, then the header: the cost-formula lines, every kind's
     // parameter row (a rule whose kind was changed keeps the former one), the rule.
-    QStringList comandos;
-    for (const char* tabela : {"MCC_REGRA_FORMULA_CUSTEIO", "MCC_REGRA_VEICULO", "MCC_REGRA_PECA", "MCC_REGRA_OFICINA",
-                               "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR", "MCC_REGRA"})
+    QStringList comandos{QStringLiteral(" delete from MCC_REGRA_FORMULA_CUSTEIO") + onde};
+    for (const char* tabela : kTabelasTipo)
         comandos << QStringLiteral(" delete from ") + QString::fromLatin1(tabela) + onde;
-    // The rule as the question showed it: its header, the kind row of its
-    // page (the tiers are its fields) and the cost-formula lines.
-    static const char* const tabelasTipo[] = {"MCC_REGRA_VEICULO", "MCC_REGRA_PECA", "MCC_REGRA_OFICINA",
-                                              "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR"};
+    comandos << QStringLiteral(" delete from MCC_REGRA") + onde;
+    // The rule as the question saw it: its header, the kind row of its page
+    // (the tiers are its fields) and the cost-formula lines as the screen
+    // shows them; every other part as it was stored when the question was
+    // asked, so a colleague's change of a part the screen never showed is
+    // not deleted unseen either.
+    if (FRegraPerguntada != QVariant(codigo))
+        LePartesPerguntadas(codigo);
+    // Read for this delete: the next one reads the rule as stored then.
+    const auto esquece = qScopeGuard([this] {
+        FRegraPerguntada = QVariant();
+        FPartesPerguntadas.clear();
+    });
     RegistroPerguntado perguntado{QStringLiteral("MCC_REGRA"), onde, QStringLiteral("COD_REGRA"), &regra};
-    // A part is compared only when its dataset read this rule's rows: the
+    // A dataset stands for its part only when it read this rule's rows: the
     // cost lines stay as read for the rule whose page last showed them.
     const auto daRegra = [codigo](TClientDataSet& ds) -> const TClientDataSet* {
         return ds.Active() && ds.Params.ParamByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo ? &ds : nullptr;
     };
     const int pagina = paginaSelecionada();
-    if (pagina >= 0 && pagina < kPaginasTipo && pgcTipoRegra->isTabVisible(pagina))
-        perguntado.partes << PartePerguntada{QString::fromLatin1(tabelasTipo[pagina]), onde, daRegra(datasetTipo(pagina))};
-    perguntado.partes << PartePerguntada{QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), onde, daRegra(dm_->cdsFormulaCusteio)};
+    const bool paginaMostrada = pagina >= 0 && pagina < kPaginasTipo && pgcTipoRegra->isTabVisible(pagina);
+    for (const auto& [tabela, gravadas] : FPartesPerguntadas) {
+        const TClientDataSet* naTela = nullptr;
+        if (paginaMostrada && tabela == QLatin1String(kTabelasTipo[pagina]))
+            naTela = daRegra(datasetTipo(pagina));
+        else if (tabela == QLatin1String("MCC_REGRA_FORMULA_CUSTEIO"))
+            naTela = daRegra(dm_->cdsFormulaCusteio);
+        perguntado.partes << PartePerguntada{tabela, onde, naTela ? naTela : gravadas.get()};
+    }
     // A rule a scheme uses stays: its link would point at nothing.
     if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }, perguntado)) {
         // A colleague's change refused: the kind page shows the rule as stored.

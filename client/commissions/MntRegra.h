@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <map>
+#include <memory>
 
 #include "client/commissions/TelaCadastroComissao.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
@@ -165,7 +167,13 @@ public:
     // Deletes the current rule: cost-formula lines, parameter rows, header, in
     // one server transaction. A rule attached to a scheme is not deleted (the
     // schemes are named). False (after the message) when not deleted.
+    // Every part of the rule is compared with the rule as stored when the
+    // question was asked (`LePartesPerguntadas` at the question; a call
+    // without one reads them at once): the parts the screen shows with what
+    // it shows, the others (kind rows of any kind, cost lines, scheme links)
+    // with what was stored then.
     bool ExcluiRegra();
+    void LePartesPerguntadas(int codigo);
     // The text that refuses deleting the rule `codigo` while schemes use it
     // (each as company.dealership.code - description); empty when none does.
     static QString RecusaRegraEmUso(int codigo);
@@ -238,6 +246,10 @@ private:
     bool FGravando = false;   // the header moves during a save are the save's own
     QVariant FRegraMostrada;  // the code of the rule whose kind page is loaded
     QVariant FRegraCancelada;  // the stored rule whose changes a cancel drops
+    // The parts of the rule the delete question was asked on, as stored then,
+    // by table; FRegraPerguntada is its code.
+    QVariant FRegraPerguntada;
+    std::map<QString, std::unique_ptr<TClientDataSet>> FPartesPerguntadas;
     struct Construtor;
     friend struct Construtor;
 };

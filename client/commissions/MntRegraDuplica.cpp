@@ -37,6 +37,9 @@ const QString kErroGeracao = QStringLiteral("[Erro 2459] Erro durante a geraçã
 const QString kSemRegraNaTela = QStringLiteral("Não há regra na tela para duplicar.");
 // A paid weekly rest rule has no kind page, so no parameters on screen to copy.
 const QString kTipoSemCopia = QStringLiteral("Uma regra do tipo DSR não pode ser duplicada.");
+// A copy is made of the rule as stored: a rule being included is not yet.
+const QString kRegraNaoGravada = QStringLiteral(
+    "A regra na tela ainda não foi gravada e não pode ser duplicada: grave-a (ou cancele a inclusão) antes de duplicar.");
 
 // A failed copy, with the code it had drawn (0 when none): the screen then
 // searches for that code and finds nothing.
@@ -178,6 +181,8 @@ void TfrmMntRegra::buildDuplica()
 QString TfrmMntRegra::recusaCopia() const
 {
     const TClientDataSet& regra = dm_->cdsRegra;
+    if (regra.Active() && registroNovo(regra))
+        return kRegraNaoGravada;
     // The list filtered to no rule leaves the page on none: nothing to copy.
     if (!dtsCadastro->Enabled() || !regra.Active() || regra.IsEmpty())
         return kSemRegraNaTela;

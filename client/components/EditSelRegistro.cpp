@@ -34,19 +34,38 @@ constexpr char kProvedorLookup[] = "dspEditSelRegistro";
 constexpr char kProvedorTipoTela[] = "dspTipoTela";
 constexpr char kProvedorInativo[] = "dspBuscaInativo";
 
-// The lookup button's glyph: a magnifying glass on the button face.
-QIcon glyphBusca()
+// The lookup button's glyph: a magnifying glass in the button's text colour,
+// so it stands out on the face of every skin, light or dark.
+QIcon glyphBusca(const QColor& tinta)
 {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x30, 0x30, 0x30), 2));
+    g.setPen(QPen(tinta, 2));
     g.drawEllipse(QRectF(2, 2, 8, 8));
-    g.setPen(QPen(QColor(0x60, 0x40, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
+    g.setPen(QPen(tinta, 3, Qt::SolidLine, Qt::RoundCap));
     g.drawLine(QPointF(10, 10), QPointF(14, 14));
     return QIcon(p);
 }
+
+// The lookup button, its glyph drawn again whenever its colours change (a
+// skin applied or dropped).
+class BotaoBusca : public QPushButton {
+public:
+    explicit BotaoBusca(QWidget* pai) : QPushButton(pai) { pinta(); }
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        QPushButton::changeEvent(e);
+        if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
+            pinta();
+    }
+
+private:
+    void pinta() { setIcon(glyphBusca(palette().color(QPalette::ButtonText))); }
+};
 
 bool tipoTexto(TFieldType tipo)
 {
@@ -101,9 +120,8 @@ TEditSelRegistro::TEditSelRegistro(QWidget* parent)
     fEdit = new QLineEdit(this);
     fEdit->setObjectName(QStringLiteral("qt_edit"));
     fEdit->installEventFilter(this);
-    fBotao = new QPushButton(this);
+    fBotao = new editSel::BotaoBusca(this);
     fBotao->setObjectName(QStringLiteral("qt_botao"));
-    fBotao->setIcon(editSel::glyphBusca());
     fLabel = new QLabel(this);
     fLabel->setObjectName(QStringLiteral("qt_rotulo"));
     fLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -452,11 +470,20 @@ void TEditSelRegistro::EditExit()
             OnAfterFind(this);
     } else if (LiberaInvalidos) {
         fLabel->clear();
+    } else if (const QString motivo = MotivoNaoEncontrado ? MotivoNaoEncontrado(fText) : QString(); !motivo.isEmpty()) {
+        // The code stays for the user to correct; the reason is told once
+        // the focus change is done with.
+        fLabel->clear();
+        fLabelCaption.clear();
+        if (fEnabled)
+            fEdit->setFocus();
+        ui::messageWhenReturned(motivo, mtError);
     } else {
         // The code goes and the focus comes back at once; the user is told
         // once the focus change is done with, never by a box whose event loop
         // runs inside the edit's own focus-out.
         fLabel->clear();
+        fLabelCaption.clear();
         fEdit->clear();
         fText.clear();
         if (fEnabled)
@@ -556,8 +583,15 @@ TDBEditSelRegistro::~TDBEditSelRegistro()
 
 void TDBEditSelRegistro::DataChange()
 {
-    if (!fEdit->text().isEmpty())
+    // The record's code is looked up with the statement the screen sets for
+    // that record (a dealership among its company's, say), never with the
+    // one set for the record shown before.
+    const TField* mostrado = fDataLink->Field();
+    if (!fEdit->text().isEmpty() || (mostrado && !mostrado->IsNull())) {
+        if (OnBeforeFind)
+            OnBeforeFind(this);
         Carrega();
+    }
     if (fDatasetLocked)
         return;
     fTextLocked = true;

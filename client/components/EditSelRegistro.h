@@ -118,6 +118,11 @@ public:
     QFrame::Shadow LabelBorderStyle() const { return fLabelBorderStyle; }
     void SetLabelBorderStyle(QFrame::Shadow value);
     QString MensagemInvalido = QStringLiteral("Registro não encontrado!");
+    // Why a code left in the edit is not in the lookup, when the screen knows
+    // better than MensagemInvalido (the record exists but the lookup leaves
+    // it out): that sentence is said instead, and the code stays in the edit
+    // to be corrected. Empty answer: MensagemInvalido, the code cleared.
+    std::function<QString(const QString& codigo)> MotivoNaoEncontrado;
     bool Enabled() const { return fEnabled; }
     void SetEnabled(bool value);
     bool SomenteMaiusculas = false;
@@ -144,6 +149,12 @@ public:
     // The lookup dialog; true when it closed with OK on a row.
     bool Executa();
     bool Carregado() const { return fOpen; }
+    // Whether `codigo` is a code of the lookup as last loaded.
+    bool Encontra(const QString& codigo)
+    {
+        QString descricao;
+        return Localiza(codigo, descricao);
+    }
 
     // The inner controls.
     QLineEdit* edit() const { return fEdit; }

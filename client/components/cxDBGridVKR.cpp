@@ -23,6 +23,9 @@ constexpr char kDataSnap[] = "DATASNAP";
 constexpr char kProvedorGrade[] = "dspDBGridVKR";
 constexpr TColor kCorZebrado = TColor(0x00F2E4D7);  // red 215, green 228, blue 242
 const QString kFimLinha = QStringLiteral("\r\n");
+const QString kConfiguracaoDeOutraGrade = QStringLiteral(
+    "A configuração gravada é de outra grade (não mostra nenhuma das colunas desta) e não foi aplicada: a grade "
+    "continua como estava.");
 
 // Caption positions by choice (rows 0-4): column and bar, pie, line and area.
 constexpr TcxValueCaptionPosition kPosicoesLegenda[5][3] = {
@@ -193,14 +196,24 @@ void TcxDBGridVKR::SetDetailTabsTop(bool top)
 
 // The owning screen: the outermost form holding the grid, or the form or frame
 // inside it (one level deeper still counts as that inner one).
+// The name follows the owner's: a screen names itself after its base screen
+// built the grid, and each screen keeps its own configurations. A name a
+// caller gave the grid is kept.
 void TcxDBGridVKR::localizaFormPai()
 {
     const QList<ui::Form*> forms = formsAcima(this);
     if (forms.isEmpty())
         return;
     ui::Form* dono = forms.size() == 1 ? forms[0] : forms.size() <= 3 ? forms[1] : nullptr;
-    if (dono)
-        NomeFormPai = dono->objectName();
+    if (dono) {
+        NomeFormPai = nomeAchado_ = dono->objectName();
+        disconnect(nomeDono_);
+        nomeDono_ = connect(dono, &QObject::objectNameChanged, this, [this](const QString& nome) {
+            if (NomeFormPai == nomeAchado_)
+                NomeFormPai = nome;
+            nomeAchado_ = nome;
+        });
+    }
     FormPai = forms.size() == 1 ? forms[0] : forms[1];
 }
 
@@ -331,11 +344,18 @@ void TcxDBGridVKR::restauraLayout(TcxCustomGridView* view, const QByteArray& lay
         for (GridColumn& c : table->Level()->columns)
             c.visible = false;
     }
-    if (!view->RestoreFromStream(layout)) {
+    const bool restaurou = view->RestoreFromStream(layout);
+    // A layout of another grid names none of this one's columns: taken, it
+    // would leave a grid that shows nothing.
+    const bool semColunas = restaurou && table && table->Kind() == TcxViewKind::Table &&
+                            !antes.isEmpty() && table->Level()->visibleColumns().isEmpty();
+    if (!restaurou || semColunas) {
         if (table && table->Kind() == TcxViewKind::Table) {
             table->Level()->columns = antes;
             table->gridWidget()->model()->refresh();
         }
+        if (semColunas)
+            throw EConvertError(kConfiguracaoDeOutraGrade);
         throw EConvertError(QStringLiteral("A configuração gravada não é um layout da visão %1.").arg(view->Name()));
     }
 }
@@ -574,6 +594,10 @@ void TcxDBGridVKR::RestauraConfiguracaoPadrao()
         return;
     const QString marca = QLatin1Char('<') + view->Name() + QLatin1Char('>');
     if (sPvListaAbasCriadas.contains(marca))
+        return;
+    // A table view the screen has not given its columns yet (a list bound at
+    // its first search) has no design to keep: it is prepared once it has.
+    if (auto* table = qobject_cast<TcxGridDBTableView*>(view); table && table->Level()->columns.isEmpty())
         return;
     // Prepared before the read: a view whose default could not be read is not
     // read again at every paint.

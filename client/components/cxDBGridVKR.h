@@ -105,6 +105,9 @@ public:
     // after the view.
     ui::GridLevel* Level() const { return widget_->root(); }
     // Binds the view to a source (a TDataSetTableModel) with these columns.
+    // Bound again with the columns as before (a search), a grid that restores
+    // configurations (RestauraConfig) keeps the user's layout (order, widths,
+    // hidden columns, sorting, grouping); changed columns take their design.
     void SetSource(QAbstractItemModel* source, const QList<ui::GridColumn>& columns);
 
     TcxGridTableViewStyles Styles;
@@ -125,6 +128,7 @@ protected:
 private:
     ui::GridWidget* widget_;
     bool groupByBox_ = false;
+    QStringList designFields_;  // the columns the screen last bound, as declared
 };
 
 // A data-aware banded table view: columns under band captions; a restore does
@@ -332,6 +336,8 @@ private:
     int fUsuario = 0;
     int fContador = 0;
     QString fTecnologia;
+    QString nomeAchado_;  // the owner's name as the owner search found it
+    QMetaObject::Connection nomeDono_;
     QString sPvListaAbasCriadas;
     QString fsPvNomeArquivoExcel;
     QString fsPvNomeArquivoHTML;

@@ -71,6 +71,15 @@ TcxGridDBTableView::TcxGridDBTableView(TcxDBGridVKR* grid, const QString& name, 
 
 void TcxGridDBTableView::SetSource(QAbstractItemModel* source, const QList<ui::GridColumn>& columns)
 {
+    QStringList design;
+    for (const ui::GridColumn& c : columns)
+        design << QStringLiteral("%1|%2|%3|%4").arg(c.fieldName.toUpper(), c.caption).arg(c.width).arg(c.visible);
+    // Only a grid that restores the user's configurations by itself keeps
+    // them; the others (the pickers, fitted to each search) start anew.
+    const bool sameDesign =
+        Owner() && Owner()->RestauraConfig && !designFields_.isEmpty() && design == designFields_;
+    const QByteArray userLayout = sameDesign ? StoreToStream() : QByteArray();
+    designFields_ = design;
     widget_->beginUpdate();
     Level()->source = source;
     Level()->columns = columns;
@@ -88,6 +97,8 @@ void TcxGridDBTableView::SetSource(QAbstractItemModel* source, const QList<ui::G
         }
     }
     widget_->endUpdate();
+    if (sameDesign)
+        RestoreFromStream(userLayout);
     widget_->model()->refresh();
 }
 

@@ -2,9 +2,12 @@
 
 #include "platform/ui/Controls.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -175,7 +178,31 @@ QMdiSubWindow* MdiMainWindow::addChild(QWidget* form)
         sw->resize(sw->size() - form->size() + asked);
     placeCentred(sw);
     area_->setActiveSubWindow(sw);
+    keepFocusIn(form);
     return sw;
+}
+
+// The keyboard belongs to the screen just opened or brought forward: when
+// none of its controls took the focus as it showed, its first control in
+// the tab order does (Esc and the screen's keys then reach it at once).
+void MdiMainWindow::keepFocusIn(QWidget* form)
+{
+    QWidget* atual = QApplication::focusWidget();
+    if (atual && (atual == form || form->isAncestorOf(atual)))
+        return;
+    if (QWidget* proprio = form->focusWidget(); proprio && proprio->isVisible() && proprio->isEnabled()) {
+        proprio->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    // A control that takes data first (a page's tabs and the buttons only
+    // when there is none).
+    for (bool qualquer : {false, true})
+        for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+            if (form->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                (qualquer || (!qobject_cast<QTabBar*>(w) && !qobject_cast<QAbstractButton*>(w)))) {
+                w->setFocus(Qt::ActiveWindowFocusReason);
+                return;
+            }
 }
 
 void MdiMainWindow::placeCentred(QMdiSubWindow* sw)
@@ -204,6 +231,7 @@ void MdiMainWindow::bringToFront(QWidget* form)
             sw->show();
             sw->raise();
             area_->setActiveSubWindow(sw);
+            keepFocusIn(form);
             return;
         }
 }

@@ -114,6 +114,7 @@ protected:
 
 private:
     void placeCentred(QMdiSubWindow* sw);
+    void keepFocusIn(QWidget* form);
 
     QMdiArea* area_;
 };

@@ -6,6 +6,8 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/PlatformTexts.h"
 #include <QApplication>
+#include <memory>
+#include <utility>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -329,10 +331,35 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeBars(); });
     connect(model_, &GridModel::rebuilt, this, &GridWidget::onRebuilt);
     // A rebuild (an edit, a new sort, a filter) keeps the current record and the scroll position.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    // The column of the current cell, kept through a rebuild with the focus.
+    auto coluna = std::make_shared<int>(-1);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this, coluna] {
+        *coluna = view_->currentIndex().column();
         rebuilding_ = true;
         keptSourceRow_ = currentSourceRow();
         keptScroll_ = view_->verticalScrollBar()->value();
+        QWidget* foco = QApplication::focusWidget();
+        focusInView_ = foco && (foco == view_ || view_->isAncestorOf(foco));
+    });
+    // A rebuild drops the cell editor that had the focus (an edit written by
+    // Return or Tab); the keyboard stays in the list, never passed on to
+    // whatever control of the window comes next. (After the rebuild: the
+    // view lets its editors go in its own answer to the reset.)
+    connect(model_, &GridModel::rebuilt, this, [this, coluna] {
+        // The row is the record's again (restoreCurrentRow); the column the
+        // one the user stood in, so a key typed edits that cell.
+        const QModelIndex atual = view_->currentIndex();
+        if (atual.isValid() && *coluna > 0 && *coluna < model_->columnCount() && atual.column() != *coluna)
+            view_->setCurrentIndex(model_->index(atual.row(), *coluna));
+        *coluna = -1;
+        if (!std::exchange(focusInView_, false))
+            return;
+        // Lost: to no control, to the editor let go (hidden, not yet freed),
+        // or to another control of this window.
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || !foco->isVisible() ||
+            (foco->window() == window() && foco != view_ && !view_->isAncestorOf(foco)))
+            view_->setFocus(Qt::OtherFocusReason);
     });
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (model_->displayRowAt(i.row()).kind == GridRowKind::GroupHeader || model_->displayRowAt(i.row()).depth > 0)
@@ -506,7 +533,7 @@ void GridWidget::headerResized(int logical, int, int newSize)
 void GridWidget::headerMenu(const QPoint& pos)
 {
     const int section = header_->logicalIndexAt(pos);
-    if (!root() || section < 0)
+    if (!root() || section < 0 || !columnCustomization_)
         return;
     const QString field = model_->visibleColumn(section).fieldName;
     QMenu menu(this);
@@ -520,10 +547,22 @@ void GridWidget::headerMenu(const QPoint& pos)
                        emit layoutChanged();
                    });
     menu.addAction(QStringLiteral("Remover ordenação"), this, [this] { model_->clearSort(root()); });
-    menu.addAction(QStringLiteral("Ocultar coluna"), this, [this, field] {
+    // The last column shown stays: a grid without columns shows nothing, and
+    // its menu, on the header, could not bring one back.
+    QAction* ocultar = menu.addAction(QStringLiteral("Ocultar coluna"), this, [this, field] {
         model_->setColumnVisible(root(), field, false);
         emit layoutChanged();
     });
+    ocultar->setEnabled(root()->visibleColumns().size() > 1);
+    QMenu* mostrar = menu.addMenu(QStringLiteral("Mostrar coluna"));
+    for (const GridColumn& c : root()->columns)
+        if (!c.visible)
+            mostrar->addAction(c.caption.trimmed().isEmpty() ? c.fieldName : c.caption.trimmed(), this,
+                               [this, oculto = c.fieldName] {
+                                   model_->setColumnVisible(root(), oculto, true);
+                                   emit layoutChanged();
+                               });
+    mostrar->setEnabled(!mostrar->isEmpty());
     menu.exec(header_->mapToGlobal(pos));
 }
 

@@ -97,6 +97,12 @@ public:
     void setRowIndicatorVisible(bool on);
     bool filterRowVisible() const;
     bool findPanelVisible() const;
+    // The header's right-click menu: grouping by the column, dropping the
+    // sort, hiding the column (never the last one shown) and showing a
+    // hidden one again. Off, the header offers no menu (a list whose columns
+    // and order its screen fixes).
+    void setColumnCustomization(bool on) { columnCustomization_ = on; }
+    bool columnCustomization() const { return columnCustomization_; }
     // Text typed in the find panel applies after this delay (ms) without typing.
     void setFindDelay(int ms) { findTimer_.setInterval(ms); }
     QLineEdit* findEdit() const { return findEdit_; }
@@ -183,6 +189,8 @@ private:
     QLineEdit* findEdit_ = nullptr;
     QTimer findTimer_;
     bool filterRowOn_ = false;
+    bool columnCustomization_ = true;
+    bool focusInView_ = false;  // the list or its cell editor had the focus when a rebuild began
     QList<std::pair<QString, QLineEdit*>> filterEdits_;
     QWidget* footer_ = nullptr;
     QTableView* frozenView_ = nullptr;

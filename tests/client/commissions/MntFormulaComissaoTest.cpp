@@ -3,6 +3,7 @@
 // a scheme without company and dealership, the rules page (attach, detach,
 // copy) and the dealership lookup.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -287,6 +288,42 @@ TEST_F(Formulas, RevendaSoAceitaEmpresaNumerica)
         tela->edtRevendaBeforeFind();
         EXPECT_EQ(tela->edtRevenda->CommandText().toStdString(),
                   (QStringLiteral("select REVENDA, RAZAO_SOCIAL from GER_REVENDA") + QString::fromLatin1(c.condicao)).toStdString());
+    }
+}
+
+// Browsing schemes of two companies: "Revenda" names each scheme's own
+// dealership, looked up among the dealerships of the company the scheme's
+// "Empresa" holds, never among the session's company's.
+TEST_F(Formulas, RevendaMostraARevendaDaEmpresaDaFormula)
+{
+    const QString deOutra = cliente.conexao.ExecutaSQLString(
+        QStringLiteral("select RAZAO_SOCIAL from GER_REVENDA where EMPRESA = 2 and REVENDA = 1"));
+    const QString daSessao = cliente.conexao.ExecutaSQLString(
+        QStringLiteral("select RAZAO_SOCIAL from GER_REVENDA where EMPRESA = 1 and REVENDA = 1"));
+    ASSERT_FALSE(deOutra.isEmpty());
+    ASSERT_NE(deOutra, daSessao);
+    for (int empresa : {1, 2})
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, "
+                                                      "VENDEDOR, PERMISSAO, CALC_DSR, DSR_EMBUTIDO) values (%1, 1, %2, "
+                                                      "'EMPRESA %1', '1', 'N', 'N', 'N')")
+                                           .arg(empresa)
+                                           .arg(9100 + empresa)));
+    tela->btnLimparClick();
+    tela->edtEmpresaRevendaCon->setText(QStringLiteral("1.1,2.1"));
+    tela->btnProcurarClick();
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    const struct {
+        int codigo;
+        const char* empresa;
+        QString rotulo;
+    } casos[] = {{9102, "2", deOutra}, {9101, "1", daSessao}, {9102, "2", deOutra}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        ASSERT_TRUE(dm.cdsComissao.Locate(QStringLiteral("COD_COMISSAO"), c.codigo));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tela->edtEmpresa->edit()->text(), QString::fromLatin1(c.empresa));
+        EXPECT_EQ(tela->edtRevenda->edit()->text(), QStringLiteral("1"));
+        EXPECT_EQ(tela->edtRevenda->rotulo()->text(), c.rotulo);
     }
 }
 

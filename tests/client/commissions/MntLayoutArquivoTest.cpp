@@ -14,7 +14,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <functional>
 
 #include "client/components/cxDBGridVKR.h"
@@ -148,6 +150,68 @@ TEST_F(MntLayoutArquivo, ListsShowTheFieldsByMarkAndTheChosenOnesByStoredOrder)
     EXPECT_EQ(lista(form->vwSelecionados), (QList<int>{1, 2, 3, 4, 5, 9}));
     EXPECT_EQ(form->cdsDisponiveis->RecordCount(), 9);
     EXPECT_EQ(form->cdsSelecionados->RecordCount(), 9);
+}
+
+// The lists' columns and order are the screen's: their header raises no
+// menu (no grouping, hiding or dropping the sort). After a move each list
+// shows a current row, highlighted: the field moved in the list it went to,
+// the field that took its place in the other (the one above, when it was
+// the last), so " Selecionar" again moves the row shown.
+TEST_F(MntLayoutArquivo, ListsOfferNoColumnMenuAndShowTheirCurrentRowAfterAMove)
+{
+    for (TcxGridDBTableView* vista : {form->vwDisponiveis, form->vwSelecionados}) {
+        QHeaderView* cabecalho = vista->gridWidget()->view()->horizontalHeader();
+        const QPoint ponto(cabecalho->sectionSize(0) / 2, cabecalho->height() / 2);
+        bool menu = false;
+        // A menu would hold the event in its own loop: the queued call, run
+        // there, notes and closes it.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                if (QWidget* m = QApplication::activePopupWidget()) {
+                    menu = true;
+                    m->close();
+                }
+            },
+            Qt::QueuedConnection);
+        QContextMenuEvent evento(QContextMenuEvent::Keyboard, ponto, cabecalho->mapToGlobal(ponto));
+        QApplication::sendEvent(cabecalho, &evento);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menu) << vista->Name().toStdString();
+    }
+    const auto atual = [](TcxGridDBTableView* vista) {
+        QTableView* t = vista->gridWidget()->view();
+        const int linha = vista->gridWidget()->currentSourceRow();
+        if (linha < 0 || !t->selectionModel()->isSelected(t->currentIndex()))
+            return -1;
+        return vista->Level()->value(linha, QStringLiteral("COD_CAMPO")).toInt();
+    };
+    const struct {
+        const char* nome;
+        bool seleciona;
+        int clicado;  // 0: no click, the button alone
+        QList<int> disponiveis;
+        int atualDisponiveis, atualSelecionados;
+    } passos[] = {
+        {"6 chosen", true, 6, {7, 8}, 7, 6},
+        {"8, the last, chosen", true, 8, {7}, 7, 8},
+        {"Selecionar again", true, 0, {}, -1, 7},
+        {"2 removed", false, 2, {2}, 2, 3},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.nome);
+        if (p.clicado) {
+            TcxGridDBTableView* vista = p.seleciona ? form->vwDisponiveis : form->vwSelecionados;
+            QTableView* lista = vista->gridWidget()->view();
+            const int r = linhaDe(vista, p.clicado);
+            ASSERT_GE(r, 0);
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(r, 0)).center());
+        }
+        QTest::mouseClick(p.seleciona ? form->btnSelecionar : form->btnRemover, Qt::LeftButton);
+        EXPECT_EQ(lista(form->vwDisponiveis), p.disponiveis);
+        EXPECT_EQ(atual(form->vwDisponiveis), p.atualDisponiveis);
+        EXPECT_EQ(atual(form->vwSelecionados), p.atualSelecionados);
+    }
 }
 
 TEST_F(MntLayoutArquivo, MovesKeepOrderWidthAndDecimalsAndGravarWritesEveryRow)

@@ -2,14 +2,17 @@
 // edits take a number: a key that is no digit (a letter, a minus) is refused
 // aloud at once and taken back, in the words a pasted text is refused in
 // when the box is left; a pasted code longer than any user code is refused
-// as too long, never looked up as another code.
+// as too long, never looked up as another code; a user who exists but is no
+// salesperson of the dealership is named with the reason, the code kept.
 #include "client/commissions/MntFerias.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,6 +49,13 @@ TEST_F(UsuarioDasFerias, AKeyOrAPasteThatIsNoCodeIsRefusedAloudInTheSameWords)
     const QString codigo = QString::number(vendedor);
     const QString trinta = QStringLiteral("123456789012345678901234567890");
     const QString so = QStringLiteral("o campo aceita só números.");
+    // A user who exists but sells for no other dealership than another one's.
+    const int outro = Conta(QStringLiteral("select min(USUARIO) from GER_USUARIO where USUARIO > 0 and USUARIO not in "
+                                           "(select USUARIO from FAT_VENDEDOR where EMPRESA = %1 and REVENDA = %2)")
+                                .arg(apl.Empresa())
+                                .arg(apl.Revenda()));
+    ASSERT_GT(outro, 0);
+    const QString nomeOutro = Texto(QStringLiteral("select NOME from GER_USUARIO where USUARIO = %1").arg(outro));
     const struct {
         const char* nome;
         QString texto;
@@ -71,6 +81,14 @@ TEST_F(UsuarioDasFerias, AKeyOrAPasteThatIsNoCodeIsRefusedAloudInTheSameWords)
         {"a point pasted", QStringLiteral("1.2"), true,
          QStringLiteral("Valor não aceito: 1.2. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."),
          QString()},
+        // A user of another dealership is named with the reason, the code
+        // kept for correction.
+        {"a user of another dealership pasted", QString::number(outro), true,
+         QStringLiteral("O usuário %1 - %2 não é vendedor da empresa %3, revenda %4: as férias desta tela são lançadas "
+                        "para os vendedores da revenda em uso.")
+             .arg(QString::number(outro), nomeOutro.trimmed(), QString::number(apl.Empresa()),
+                  QString::number(apl.Revenda())),
+         QString::number(outro)},
     };
     form->pgePrincipal->setCurrentWidget(form->tabConsulta);
     form->edtVendedorCon->setText(codigo);
@@ -112,6 +130,24 @@ TEST_F(UsuarioDasFerias, AKeyOrAPasteThatIsNoCodeIsRefusedAloudInTheSameWords)
         EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
     }
     EXPECT_EQ(usuario->text(), codigo);
+}
+
+// In the dark skin the magnifier of the user box's button stands out from
+// the button's face as its text does (it was dark grey on dark grey).
+TEST_F(UsuarioDasFerias, NaSkinEscuraALupaDoBotaoSeDestaca)
+{
+    comissao::SkinEscura skin;
+    form->pgePrincipal->setCurrentWidget(form->tabManutencao);
+    QPushButton* botao = form->edtVendedor->botao();
+    QCoreApplication::processEvents();
+    const QImage img = botao->grab().toImage();
+    const auto luz = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+    const double face = luz(img.pixelColor(3, img.height() / 2));
+    int destacados = 0;
+    for (int y = 2; y < img.height() - 2; ++y)
+        for (int x = 2; x < img.width() - 2; ++x)
+            destacados += std::abs(luz(img.pixelColor(x, y)) - face) > 80 ? 1 : 0;
+    EXPECT_GE(destacados, 15);
 }
 
 }  // namespace

@@ -294,8 +294,10 @@ namespace {
 // A rule is its header and its kind row (with the tiers), a scheme its
 // header and its rule links. "Excluir este registro?" up on rule 9002 (kind
 // V) and on scheme 9002 (one rule attached); meanwhile the colleague, in a
-// session of its own, changes the rule's "Faixa 2" value, or attaches another
-// rule to the scheme. "Sim" deletes nothing: the user is told as for a
+// session of its own, changes the rule's "Faixa 2" value, adds a part the
+// rule's screen never showed (a cost line while "Fórmula Custeio" was never
+// opened, a parameter row of another kind), or attaches another rule to the
+// scheme. "Sim" deletes nothing: the user is told as for a
 // change of the header, and the screen shows the part as stored. Asked
 // again, the question is on the stored record and "Sim" deletes it.
 TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueChangedAPartDeletesNothing)
@@ -309,7 +311,11 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueChangedAPartDeletesNot
         int partesDepois;
         QString tabela;
         QString onde;
+        bool faixaNaTela = false;  // the changed tier is on the rule's page
     };
+    const QString regraSemLinhas =
+        QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9002, 'REGRA', 'V', 'S'); "
+                       "insert into MCC_REGRA_VEICULO (COD_REGRA) values (9002);");
     const Caso casos[] = {
         {"btnRegras",
          QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (9002, 'REGRA', 'V', 'S'); "
@@ -318,7 +324,18 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueChangedAPartDeletesNot
          QStringLiteral("COD_REGRA"),
          QStringLiteral("update MCC_REGRA_VEICULO set VAL_FAIXA2 = 25 where COD_REGRA = 9002"),
          QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = 9002 and VAL_FAIXA2 = 25"), 1,
+         QStringLiteral("MCC_REGRA"), QStringLiteral(" where COD_REGRA = 9002"), true},
+        // Parts the screen never showed: a cost line ("Fórmula Custeio" never
+        // opened), a parameter row of another kind.
+        {"btnRegras", regraSemLinhas, QStringLiteral("COD_REGRA"),
+         QStringLiteral("insert into MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, "
+                        "TIPO, PER_COMISSAO) values (9002, 1, 1, 'F1', 1, 'P', 10)"),
+         QStringLiteral("select count(*) from MCC_REGRA_FORMULA_CUSTEIO where COD_REGRA = 9002"), 1,
          QStringLiteral("MCC_REGRA"), QStringLiteral(" where COD_REGRA = 9002")},
+        {"btnRegras", regraSemLinhas, QStringLiteral("COD_REGRA"),
+         QStringLiteral("insert into MCC_REGRA_PECA (COD_REGRA) values (9002)"),
+         QStringLiteral("select count(*) from MCC_REGRA_PECA where COD_REGRA = 9002"), 1, QStringLiteral("MCC_REGRA"),
+         QStringLiteral(" where COD_REGRA = 9002")},
         {"btnFormulas",
          QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, "
                         "CALC_DSR, DSR_EMBUTIDO) values (1, 1, 9002, 'FORMULA', '1', 'N', 'N', 'N'); "
@@ -360,7 +377,7 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueChangedAPartDeletesNot
         // The part as stored, on the screen.
         if (auto* regras = qobject_cast<TfrmMntFormulaComissao*>(tela)) {
             EXPECT_EQ(regras->dtsComissaoRegra->DataSet()->RecordCount(), 2);
-        } else {
+        } else if (c.faixaNaTela) {
             auto* regra = qobject_cast<TfrmMntRegra*>(tela);
             ASSERT_NE(regra, nullptr);
             const TClientDataSet& veiculo = *regra->dtsTipo[commissions::pgVeiculos]->DataSet();

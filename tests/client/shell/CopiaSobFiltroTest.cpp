@@ -17,7 +17,9 @@
 #include "client/commissions/MntRegra.h"
 #include "client/components/TecladoCadastro.h"
 #include "client/components/cxDBGridVKR.h"
+#include "client/utils/uFormularios.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
@@ -136,21 +138,26 @@ TEST_F(CopiaSobFiltro, ASearchWhoseRulesTheFilterRowHidesSaysSo)
     }
 }
 
-// "Duplicar" with the list filtered to no rule, and of a paid weekly rest
-// rule (kind "D", no kind page): refused in words, no dialog, no code drawn,
-// nothing stored.
+// "Duplicar" with the list filtered to no rule, of a paid weekly rest rule
+// (kind "D", no kind page), and of a new rule not saved yet: refused in
+// words, no dialog, no code drawn, nothing stored; the new rule stays in
+// its insert.
 TEST_F(CopiaSobFiltro, ACopyOfNoRuleOrOfAKindWithoutParametersIsRefusedBeforeACodeIsDrawn)
 {
     ASSERT_NE(abreRegras(), nullptr);
     const int regras0 = numero(QStringLiteral("select count(*) from MCC_REGRA"));
-    const int contador0 = contador();
     struct Caso {
         QString filtro;
         QString recusa;
+        bool inclusao = false;  // a new rule being included, not yet saved
     };
     const Caso casos[] = {
         {QStringLiteral("NENHUMA REGRA ASSIM"), QStringLiteral("Não há regra na tela para duplicar.")},
         {QStringLiteral("DSR"), QStringLiteral("Uma regra do tipo DSR não pode ser duplicada.")},
+        {QString(),
+         QStringLiteral("A regra na tela ainda não foi gravada e não pode ser duplicada: grave-a (ou cancele a "
+                        "inclusão) antes de duplicar."),
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.filtro.toStdString());
@@ -159,11 +166,21 @@ TEST_F(CopiaSobFiltro, ACopyOfNoRuleOrOfAKindWithoutParametersIsRefusedBeforeACo
         if (c.filtro == QStringLiteral("DSR")) {
             ASSERT_TRUE(regras().Locate(QStringLiteral("TIPO_REGRA"), QStringLiteral("D")));
         }
+        if (c.inclusao) {
+            tela_->pgePrincipal->setCurrentWidget(tela_->tabManutencao);
+            QTest::mouseClick(tela_->navManutencao->Button(nbInsert), Qt::LeftButton);
+            ASSERT_EQ(regras().State(), dsInsert);
+        }
+        const int contadorAntes = contador();
         dialogos.expectMessage(c.recusa, mrOk);
         QTest::mouseClick(tela_->btnDuplicar, Qt::LeftButton);
         EXPECT_EQ(dialogos.pending(), 0);
         EXPECT_EQ(numero(QStringLiteral("select count(*) from MCC_REGRA")), regras0);
-        EXPECT_EQ(contador(), contador0);
+        EXPECT_EQ(contador(), contadorAntes);
+        if (c.inclusao) {
+            EXPECT_EQ(regras().State(), dsInsert);
+            QTest::mouseClick(tela_->navManutencao->Button(nbCancel), Qt::LeftButton);
+        }
     }
 }
 
