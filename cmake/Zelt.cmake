@@ -5,9 +5,14 @@
 #   (not below it; a sub-folder is its own library). A folder without sources
 #   yet becomes an interface library, so dependents can already name it.
 #
-# zelt_test(<target> DIR <folder> [DEPS <targets...>])
+# zelt_test(<target> DIR <folder> [DEPS <targets...>] [SPLIT <suffix> <regex>...])
 #   One GoogleTest program per test folder, registered with CTest. GUI code
-#   runs on the offscreen platform.
+#   runs on the offscreen platform. SPLIT makes a large folder several
+#   programs that CTest runs side by side, so none comes near its time-out:
+#   a source whose file name matches a regex goes to <target>_<suffix> (the
+#   first regex that matches wins), every other source to <target> itself,
+#   so a new file always lands in exactly one program. <target>_PROGRAMS is
+#   set in the caller to the programs made.
 #
 # zelt_bench(<target> DIR <folder> [SOURCES <files...>] [DEPS <targets...>])
 #   One Google Benchmark program per bench folder (or per file given, for a
@@ -93,21 +98,42 @@ function(zelt_library target)
   endif()
 endfunction()
 
-function(zelt_test target)
-  cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
-  _zelt_sources(src ${Z_DIR})
-  list(FILTER src INCLUDE REGEX "\\.cpp$")
-  if(NOT src)
-    return()
-  endif()
-  add_executable(${target} ${src})
+function(_zelt_test_program target deps)
+  add_executable(${target} ${ARGN})
   target_compile_options(${target} PRIVATE ${ZELT_WARNINGS} ${ZELT_LIGHT_FLAGS})
-  target_link_libraries(${target} PRIVATE ${Z_DEPS} zelt_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${deps} zelt_testsupport GTest::gtest GTest::gmock)
   _zelt_pch(${target} zelt_pch_test)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 900)
+endfunction()
+
+function(zelt_test target)
+  cmake_parse_arguments(Z "" "DIR" "DEPS;SPLIT" ${ARGN})
+  _zelt_sources(src ${Z_DIR})
+  list(FILTER src INCLUDE REGEX "\\.cpp$")
+  set(programs)
+  while(Z_SPLIT)
+    list(POP_FRONT Z_SPLIT suffix pattern)
+    set(part)
+    foreach(file IN LISTS src)
+      get_filename_component(name ${file} NAME)
+      if(name MATCHES "${pattern}")
+        list(APPEND part ${file})
+      endif()
+    endforeach()
+    if(part)
+      list(REMOVE_ITEM src ${part})
+      _zelt_test_program(${target}_${suffix} "${Z_DEPS}" ${part})
+      list(APPEND programs ${target}_${suffix})
+    endif()
+  endwhile()
+  if(src)
+    _zelt_test_program(${target} "${Z_DEPS}" ${src})
+    list(APPEND programs ${target})
+  endif()
+  set(${target}_PROGRAMS ${programs} PARENT_SCOPE)
 endfunction()
 
 function(zelt_bench target)
