@@ -211,14 +211,11 @@ void TEditNumero::abreCalculadora()
         const double result = calc->result();
         normalizaMascara();
         switch (components::calculatorFit(StMascara, result)) {
-        case components::CalculatorFit::Taken: SetText(components::calculatorText(result)); break;
-        case components::CalculatorFit::TooLarge:
-            MensagemDlg(QStringLiteral("Número inválido!"), mtError, {mbOK});
-            clear();
-            break;
+        case components::CalculatorFit::Taken: SetText(components::calculatorText(result, StMascara)); break;
         case components::CalculatorFit::Refused:
             // Refused in the words typing would hear; the edit keeps its number.
-            MensagemDlg(components::refusalText(components::calculatorText(result), StMascara), mtWarning, {mbOK});
+            MensagemDlg(components::refusalText(components::calculatorText(result, StMascara), StMascara), mtWarning,
+                        {mbOK});
             break;
         case components::CalculatorFit::Dropped: break;
         }
