@@ -31,12 +31,23 @@ void TEditNumero::SetText(const QString& value)
         setText(FormatFloat(StMascara, number));
         semVerificacao_ = saved;
         FValue = number;
+        retomaEntrada();
         return;
     }
     FValue = 0;
     naopassou = true;
     clear();
     naopassou = false;
+    retomaEntrada();
+}
+
+void TEditNumero::retomaEntrada()
+{
+    // Written by the program while the user is in the edit (the record shown
+    // again after a save or a cancel): a refusal goes back to it, as it goes
+    // back to the number held on entry.
+    if (editando && !semVerificacao_)
+        entrada_ = text();
 }
 
 void TEditNumero::SetValue(double value)
