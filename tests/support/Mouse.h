@@ -13,18 +13,22 @@
 
 namespace testsupport {
 
+// A press and release of `botao` at a point of the widget.
+inline void clicaBotaoDoMouse(QWidget* w, QPoint at, Qt::MouseButton botao)
+{
+    const QPointF local(at);
+    const QPointF global(w->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, botao, botao, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, botao, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
 // A left click: press and release at a point of the widget (its centre when
 // none is given).
 inline void clicaMouse(QWidget* w, QPoint at = QPoint(-1, -1))
 {
-    if (at == QPoint(-1, -1))
-        at = w->rect().center();
-    const QPointF local(at);
-    const QPointF global(w->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    clicaBotaoDoMouse(w, at == QPoint(-1, -1) ? w->rect().center() : at, Qt::LeftButton);
 }
 
 // The paste of the edit's context menu (a right click, then its paste).
@@ -60,12 +64,7 @@ inline void colaPeloMeio(QLineEdit* edit, const QString& texto, QPoint at = QPoi
     const bool selecao = area->supportsSelection();
     if (selecao)
         area->setText(texto, QClipboard::Selection);
-    const QPointF local(at);
-    const QPointF global(edit->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &release);
+    clicaBotaoDoMouse(edit, at, Qt::MiddleButton);
     if (!selecao && !edit->isReadOnly()) {
         edit->deselect();
         edit->insert(texto);

@@ -21,24 +21,34 @@
 
 namespace {
 
-class ConciliacaoComoATela : public shelltest::RoadLogada {};
+class ConciliacaoComoATela : public shelltest::RoadLogada {
+protected:
+    // The demo's parts rule counted by quantity (tier 2 from 21 to
+    // 100.000,00), opened from the main window's toolbar, and a colleague
+    // connected in a session of its own.
+    void SetUp() override
+    {
+        shelltest::RoadLogada::SetUp();
+        regra = conexao.ExecutaSQLInteger(
+            QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'PECAS QUANTIDADE DAS NOTAS'"));
+        ASSERT_GT(regra, 0);
+        tela = abreNaRegra(abre(), regra);
+        ASSERT_NE(tela, nullptr);
+        teste::ConectaDireto(aplColega, colega, servidor->port());
+        onde = QStringLiteral(" where COD_REGRA = %1").arg(regra);
+    }
+
+    int regra = 0;
+    TfrmMntRegra* tela = nullptr;
+    TAplicacao aplColega;
+    TdmConexao colega{&aplColega};
+    QString onde;  // the rule's rows
+};
 
 TEST_F(ConciliacaoComoATela, TheDialogShowsValuesAsTheScreenDoes)
 {
-    // The demo's parts rule counted by quantity: tier 2 from 21 to 100.000,00.
-    const int regra = conexao.ExecutaSQLInteger(
-        QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'PECAS QUANTIDADE DAS NOTAS'"));
-    ASSERT_GT(regra, 0);
-    TfrmMenu& m = abre();
-    auto* tela = abreNaRegra(m, regra);
-    ASSERT_NE(tela, nullptr);
-
     // The colleague saves the rule first, its description, then its tier 2;
     // this user saves another description, then another tier 2.
-    TAplicacao aplColega;
-    TdmConexao colega{&aplColega};
-    teste::ConectaDireto(aplColega, colega, servidor->port());
-    const QString onde = QStringLiteral(" where COD_REGRA = %1").arg(regra);
     struct Passo {
         QString doColega;
         QLineEdit* edit;
@@ -81,12 +91,6 @@ TEST_F(ConciliacaoComoATela, TheDialogShowsValuesAsTheScreenDoes)
 // field's own words, whatever its grouping, and the dialog stays open on it.
 TEST_F(ConciliacaoComoATela, CorrigirReadsAnAmountAsTheScreenShowsIt)
 {
-    const int regra = conexao.ExecutaSQLInteger(
-        QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'PECAS QUANTIDADE DAS NOTAS'"));
-    ASSERT_GT(regra, 0);
-    TfrmMenu& m = abre();
-    auto* tela = abreNaRegra(m, regra);
-    ASSERT_NE(tela, nullptr);
     auto* ate = qobject_cast<QLineEdit*>(tela->controle(commissions::pgPecas, QStringLiteral("FAIXA2_FIM")));
     ASSERT_NE(ate, nullptr);
 
@@ -100,10 +104,6 @@ TEST_F(ConciliacaoComoATela, CorrigirReadsAnAmountAsTheScreenShowsIt)
     EXPECT_EQ(ate->text(), QStringLiteral("130000,00"));
     QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
 
-    TAplicacao aplColega;
-    TdmConexao colega{&aplColega};
-    teste::ConectaDireto(aplColega, colega, servidor->port());
-    const QString onde = QStringLiteral(" where COD_REGRA = %1").arg(regra);
     ASSERT_TRUE(colega.ExecutaDML(QStringLiteral("update MCC_REGRA_PECA set FAIXA2_FIM = 120000") + onde));
     QTest::mouseClick(tela->navManutencao->Button(nbEdit), Qt::LeftButton);
     QTest::mouseClick(ate, Qt::LeftButton);
