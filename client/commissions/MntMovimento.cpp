@@ -493,6 +493,15 @@ void TfrmMntMovimento::btnSelPeriodoClick(bool filtro)
 void TfrmMntMovimento::dtsCadastroStateChange()
 {
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
+    // Saved or cancelled, the period box shows the movement's period again,
+    // never a code typed and not kept.
+    if (dtsCadastro->State() == dsBrowse && !dm_->cdsMovimento.IsEmpty()) {
+        const QString periodo = dm_->cdsMovimento.FieldByName(QStringLiteral("COD_PERIODO")).AsString();
+        const bool outro = edtPeriodo->text() != periodo;
+        static_cast<TEditNumero*>(edtPeriodo)->SetText(periodo);
+        if (outro)
+            mostraDiasPeriodo(periodo, edtDataIni, edtDataFim);
+    }
     if (dtsCadastro->State() != dsInsert)
         return;
     // A new movement starts without company and dealership.

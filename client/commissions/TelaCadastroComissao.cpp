@@ -94,13 +94,7 @@ TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, c
     edit->SetDataSource(fonte);
     edit->SetDataField(campo);
     ui::limitCharacters(edit, tamanho, true);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = edit->cursorPosition();
-            edit->setText(t.toUpper());
-            edit->setCursorPosition(pos);
-        }
-    });
+    ui::keepUpperCase(edit);
     return edit;
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace components {
 
@@ -222,15 +223,23 @@ namespace components {
 
 CalculatorFit calculatorFit(const QString& mask, double result)
 {
-    const QString cap = capacityText(normalizedMask(mask));
-    if (!isNumericText(cap))
+    const QString mascara = normalizedMask(mask);
+    if (!isNumericText(capacityText(mascara)))
         return CalculatorFit::Dropped;
-    if (StrToFloat(cap) < result)
-        return CalculatorFit::TooLarge;
-    return fitsMask(calculatorText(result), normalizedMask(mask)) ? CalculatorFit::Taken : CalculatorFit::Refused;
+    return fitsMask(calculatorText(result, mascara), mascara) ? CalculatorFit::Taken : CalculatorFit::Refused;
 }
 
-QString calculatorText(double result) { return FloatToStr(result); }
+QString calculatorText(double result, const QString& mask)
+{
+    const int decimais = maskCapacity(normalizedMask(mask)).fractionDigits;
+    const double arredondado = data::roundDecimal(result, decimais);
+    // The general form writes a number of more than 15 whole digits with an
+    // exponent, which no mask holds: written out, it is refused by its size.
+    constexpr double kMaiorSemExpoente = 1e15;
+    if (std::abs(arredondado) < kMaiorSemExpoente)
+        return FloatToStr(arredondado);
+    return QString::number(arredondado, 'f', decimais).replace(u'.', FormatSettings().DecimalSeparator);
+}
 
 void CtrlCounter::seen(int key)
 {

@@ -82,17 +82,18 @@ inline QString withoutDots(QString s) { return s.remove(QLatin1Char('.')); }
 
 namespace components {
 
-// What the numeric edits do with a calculator's result under a mask: refuse
-// it ("Número inválido!") when the mask's capacity is below it; refuse it as
-// typing refuses its text (calculatorText) when that does not fit the mask
-// (a sign below zero or a decimal where a count takes none, too many
-// decimals, a negative number of too many digits: refusalText names it);
-// drop it when the mask gives no capacity (an empty mask); else take it.
-enum class CalculatorFit { Taken, TooLarge, Refused, Dropped };
+// What the numeric edits do with a calculator's result under a mask: the
+// result is taken as the mask shows it, rounded to the mask's decimals as the
+// field rounds (calculatorText: 100 / 3 is "33,33" under "##0.00"); a result
+// the mask cannot hold even so (more digits than it takes, a sign where a
+// count takes none) is refused as typing refuses that text (refusalText);
+// with no capacity (an empty mask) it is dropped.
+enum class CalculatorFit { Taken, Refused, Dropped };
 CalculatorFit calculatorFit(const QString& mask, double result);
-// The calculator's result as the edit is given it (the platform's general
-// number text, "1234,5").
-QString calculatorText(double result);
+// The calculator's result as the edit is given it: rounded to the mask's
+// decimals (halves away from zero, as the mask's formatting rounds), in the
+// platform's general number text ("1234,5", never an exponent).
+QString calculatorText(double result, const QString& mask);
 
 // Counts consecutive Ctrl key-downs (auto-repeat included); any other key
 // starts the count again. press() is true at the second one, which also

@@ -95,6 +95,13 @@ void TDBEditNumero::formataCampo()
 
 void components::confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequest& pedido)
 {
+    // An amount is read as the edit reads one pasted: the grouping it is
+    // shown with ("130.000,00") goes, a "." that is no grouping stays to be
+    // named.
+    pedido.readCorrection = [&ds](int campo, const QString& valor) {
+        const TField& f = ds.Fields(campo);
+        return data::isNumericType(f.DataType()) ? withoutGrouping(valor) : valor;
+    };
     auto checaCampo = std::move(pedido.checkCorrection);
     pedido.checkCorrection = [&ds, checaCampo](int campo, const QString& valor) {
         const TField& f = ds.Fields(campo);
@@ -417,17 +424,12 @@ void TDBEditNumero::abreCalculadora()
         switch (components::calculatorFit(StMascara, result)) {
         case components::CalculatorFit::Taken:
             semVerificacao_ = true;
-            setText(components::calculatorText(result));
+            setText(components::calculatorText(result, StMascara));
             semVerificacao_ = false;
             gravaTexto();
             break;
-        case components::CalculatorFit::TooLarge:
-            MensagemDlg(QStringLiteral("Número inválido!"), mtError, {mbOK});
-            clear();
-            gravaTexto();
-            break;
         case components::CalculatorFit::Refused:
-            recusa(components::refusalText(components::calculatorText(result), StMascara));
+            recusa(components::refusalText(components::calculatorText(result, StMascara), StMascara));
             break;
         case components::CalculatorFit::Dropped: break;
         }

@@ -18,9 +18,11 @@ struct ReconcileRequest;
 }
 
 namespace components {
-// Makes the reconcile dialog refuse a corrected value of a field that a
-// numeric edit shows as that edit refuses it typed (the same sentence),
-// before the field's own conversion check.
+// Makes the reconcile dialog read a corrected number as a numeric edit reads
+// one pasted (the grouping the dialog shows it with, "130.000,00", dropped),
+// and refuse a corrected value of a field that a numeric edit shows as that
+// edit refuses it (the same sentence), before the field's own conversion
+// check.
 void confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequest& pedido);
 }  // namespace components
 

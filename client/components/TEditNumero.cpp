@@ -31,12 +31,23 @@ void TEditNumero::SetText(const QString& value)
         setText(FormatFloat(StMascara, number));
         semVerificacao_ = saved;
         FValue = number;
+        retomaEntrada();
         return;
     }
     FValue = 0;
     naopassou = true;
     clear();
     naopassou = false;
+    retomaEntrada();
+}
+
+void TEditNumero::retomaEntrada()
+{
+    // Written by the program while the user is in the edit (the record shown
+    // again after a save or a cancel): a refusal goes back to it, as it goes
+    // back to the number held on entry.
+    if (editando && !semVerificacao_)
+        entrada_ = text();
 }
 
 void TEditNumero::SetValue(double value)
@@ -211,14 +222,11 @@ void TEditNumero::abreCalculadora()
         const double result = calc->result();
         normalizaMascara();
         switch (components::calculatorFit(StMascara, result)) {
-        case components::CalculatorFit::Taken: SetText(components::calculatorText(result)); break;
-        case components::CalculatorFit::TooLarge:
-            MensagemDlg(QStringLiteral("Número inválido!"), mtError, {mbOK});
-            clear();
-            break;
+        case components::CalculatorFit::Taken: SetText(components::calculatorText(result, StMascara)); break;
         case components::CalculatorFit::Refused:
             // Refused in the words typing would hear; the edit keeps its number.
-            MensagemDlg(components::refusalText(components::calculatorText(result), StMascara), mtWarning, {mbOK});
+            MensagemDlg(components::refusalText(components::calculatorText(result, StMascara), StMascara), mtWarning,
+                        {mbOK});
             break;
         case components::CalculatorFit::Dropped: break;
         }

@@ -82,6 +82,9 @@ private:
     void confereMascara();
     // Sets the text without running it through the typing checks.
     void escreve(const QString& texto);
+    // The text the program set while the user is in the edit becomes the
+    // one a refusal goes back to.
+    void retomaEntrada();
 
     QString StMascara;
     bool saindo = false;

@@ -10,7 +10,45 @@
 #include <algorithm>
 #include <utility>
 
-TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {}
+namespace {
+
+// What `now` holds that `before` did not: the text one insertion put in,
+// found at the caret the insertion left when it was one (`caret` its end),
+// else between what the two texts share at their start and their end.
+QString inserted(const QString& before, const QString& now, int caret)
+{
+    const qsizetype added = now.size() - before.size();
+    const qsizetype start = caret - added;
+    if (added > 0 && start >= 0 && now.left(start) + now.mid(caret) == before)
+        return now.mid(start, added);
+    qsizetype head = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    return now.mid(head, now.size() - head - tail);
+}
+
+}  // namespace
+
+TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // textEdited comes before textChanged: shown_ is still the text before.
+    connect(this, &QLineEdit::textEdited, this, &TMaskEdit::userChangedText);
+    connect(this, &QLineEdit::textChanged, this, [this] { shown_ = text(); });
+}
+
+void TMaskEdit::userChangedText(const QString& now)
+{
+    if (places_.isEmpty() || now == shown_)
+        return;
+    const QString put = inserted(shown_, now, cursorPosition());
+    show(shown_, 0);
+    if (!put.isEmpty())
+        pasteText(put);
+}
 
 void TMaskEdit::SetEditMask(const QString& mask)
 {

@@ -36,11 +36,14 @@ public:
     bool Modified() const { return isModified(); }
     void SetModified(bool on) { setModified(on); }
 
-    // How a pasted text is taken, by Ctrl+V, Shift+Insert or the context
-    // menu's paste alike: the whole text the edit then holds (laid into the
-    // places as Text is written), or none when the text is refused (the hook
-    // tells the user why; the edit keeps what it held). Without a hook the
-    // pasted text is typed place by place.
+    // How a pasted text is taken, by Ctrl+V, Shift+Insert, the context
+    // menu's paste, the middle button (the X selection) or a drop alike: the
+    // whole text the edit then holds (laid into the places as Text is
+    // written), or none when the text is refused (the hook tells the user
+    // why; the edit keeps what it held). Without a hook the pasted text is
+    // typed place by place. A text that reaches the edit past its own keys
+    // (the middle button, a drop) is taken back and handed here whole, never
+    // left beside the places.
     std::function<std::optional<QString>(const QString& pasted)> readPaste;
 
     // The mask's parts, for readers of the pattern.
@@ -75,10 +78,15 @@ private:
     void erase(bool backwards);
     void pasteText(const QString& pasted);
     void show(const QString& display, int cursor);
+    // A change of the text the edit did not make by its places (the line
+    // edit's own insertion of a middle-button paste or a drop): the text
+    // before it comes back and what was put in is pasted.
+    void userChangedText(const QString& now);
 
     QString mask_;
     QList<Place> places_;
     QChar blank_ = u'_';
     bool keepLiterals_ = true;
     bool selectOnRelease_ = false;
+    QString shown_;  // the text as it stood before the change being handled
 };

@@ -29,6 +29,7 @@
 #include "platform/data/Formats.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Controls.h"
 
 TfrmLogin* frmLogin = nullptr;
@@ -36,6 +37,8 @@ TfrmLogin* frmLogin = nullptr;
 namespace {
 
 const QString kUsuarioOuSenhaInvalida = QStringLiteral("Usuário ou senha inválida.");
+// The characters of a user's login the user table keeps.
+constexpr int kTamanhoUsuario = 15;
 
 QLabel* logo(QWidget* pai, const char* nome)
 {
@@ -94,14 +97,9 @@ TfrmLogin::TfrmLogin(QWidget* parent, TdmConexao* conexao, TAplicacao* apl, TdmG
     pnlDadosUsuario->setObjectName(QStringLiteral("pnlDadosUsuario"));
     edtUsuario = new QLineEdit(pnlDadosUsuario);
     edtUsuario->setObjectName(QStringLiteral("edtUsuario"));
-    edtUsuario->setMaxLength(15);
-    connect(edtUsuario, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = edtUsuario->cursorPosition();
-            edtUsuario->setText(t.toUpper());
-            edtUsuario->setCursorPosition(pos);
-        }
-    });
+    // A name pasted longer than the user table keeps is refused whole, never cut.
+    ui::limitCharacters(edtUsuario, kTamanhoUsuario, true);
+    ui::keepUpperCase(edtUsuario);
     edtSenha = new QLineEdit(pnlDadosUsuario);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);

@@ -64,6 +64,7 @@ public:
     int count() const { return count_; }
     void setCount(int count) { count_ = count; }
     void setRefusePasted(bool on) { refusePasted_ = on; }
+    void setUpperCase(bool on) { upperCase_ = on; }
 
     State validate(QString& input, int& pos) const override
     {
@@ -72,12 +73,17 @@ public:
         if (count_ <= 0)
             return Acceptable;
         // Beyond the limit by anything but one key typed: a text pasted (Ctrl+V,
-        // the context menu, over a selection or not) or dropped is refused
-        // whole, never cut to a part of it without a word.
-        if (refusePasted_ && !typing_ && data::characterCount(input) > count_) {
+        // the context menu, the middle button, over a selection or not) or
+        // dropped is refused whole, never cut to a part of it without a word.
+        // An upper-case edit counts the text as it will keep it.
+        const qsizetype kept = data::characterCount(upperCase_ ? input.toUpper() : input);
+        if (refusePasted_ && !typing_ && kept > count_) {
             messageWhenReturned(data::tooLongMessage(count_), mtWarning);
             return Invalid;
         }
+        // A key whose upper case passes the limit is left out whole.
+        if (upperCase_ && typing_ && kept > count_ && data::characterCount(input) <= count_)
+            return Invalid;
         // What was just typed or pasted ends at the cursor: the excess goes
         // from there backwards, a pair of surrogates at a time when it is one.
         while (data::characterCount(input) > count_ && pos > 0) {
@@ -113,6 +119,7 @@ protected:
 private:
     int count_ = 0;  // 0: no limit
     bool refusePasted_ = false;
+    bool upperCase_ = false;
     bool typing_ = false;
 };
 
@@ -177,6 +184,22 @@ int characterLimit(const QLineEdit* edit)
 {
     const LineInputValidator* rule = lineValidator(edit);
     return rule ? rule->count() : 0;
+}
+
+void keepUpperCase(QLineEdit* edit)
+{
+    keepOneLine(edit);
+    if (LineInputValidator* rule = lineValidator(edit))
+        rule->setUpperCase(true);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+        const QString upper = t.toUpper();
+        if (upper == t)
+            return;
+        // The caret stays after the same character, which may have grown.
+        const int pos = int(t.left(edit->cursorPosition()).toUpper().size());
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
+    });
 }
 
 }  // namespace ui

@@ -35,4 +35,12 @@ void limitCharacters(QLineEdit* edit, int count, bool refusePasted = false);
 // The limit set by limitCharacters; 0 when none.
 int characterLimit(const QLineEdit* edit);
 
+// Keeps what the user puts into the edit in upper case. The limit of
+// limitCharacters counts the text as it will be kept: a character that
+// grows when upper-cased ("ß" is "SS", "ﬁ" is "FI") is counted grown, so a
+// paste that would then pass the limit is refused whole, once, and a key
+// typed at the limit is left out whole, never half of it kept. Text set by
+// the program is shown as it is.
+void keepUpperCase(QLineEdit* edit);
+
 }  // namespace ui

@@ -436,8 +436,9 @@ void allowCorrections(QTableWidget& table, const ReconcileRequest& request, bool
                                 : QAbstractItemView::NoEditTriggers);
 }
 
-// The corrections typed in the table, each checked by the request; false
-// (after the refusal is shown, the cell current again) when one is refused.
+// The corrections typed in the table, each read and checked by the request;
+// false (after the refusal is shown, the cell current again) when one is
+// refused.
 bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
 {
     // An edit still open (OK clicked, or Enter pressed, in the cell) counts
@@ -445,10 +446,11 @@ bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
     table.setCurrentIndex(QModelIndex());
     QStringList values;
     for (int r = 0; r < table.rowCount(); ++r) {
-        const QString value = table.item(r, kNewValueColumn)->text();
-        const QString refusal = request.fields[r].correctable && request.checkCorrection && value != request.fields[r].newValue
-                                    ? request.checkCorrection(r, value)
-                                    : QString();
+        QString value = table.item(r, kNewValueColumn)->text();
+        const bool corrected = request.fields[r].correctable && value != request.fields[r].newValue;
+        if (corrected && request.readCorrection)
+            value = request.readCorrection(r, value);
+        const QString refusal = corrected && request.checkCorrection ? request.checkCorrection(r, value) : QString();
         if (!refusal.isEmpty()) {
             messageDialog(refusal, mtWarning, {mbOK});
             table.setCurrentCell(r, kNewValueColumn);

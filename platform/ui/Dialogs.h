@@ -110,9 +110,13 @@ struct ReconcileRequest {
     QList<FieldValues> fields;
     QString caption;         // the dialog's caption; empty: "Erro de Atualização - " + updateKind
     QString actionsCaption;  // the caption of the group of actions; empty: "Ação de conciliação"
-    // Checks a corrected new value of fields[field]: empty when it is taken,
-    // else the sentence that refuses it (the dialog then stays open on it).
-    // None: every text is taken.
+    // Reads a corrected new value of fields[field] as the field takes it
+    // (an amount typed as the dialog shows it, "130.000,00", is 130000,00).
+    // None: the text as typed.
+    std::function<QString(int field, const QString& value)> readCorrection;
+    // Checks a corrected new value of fields[field], as read: empty when it
+    // is taken, else the sentence that refuses it (the dialog then stays open
+    // on it). None: every text is taken.
     std::function<QString(int field, const QString& value)> checkCorrection;
 };
 

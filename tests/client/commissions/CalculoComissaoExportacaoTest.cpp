@@ -32,6 +32,7 @@
 #include "tests/client/commissions/ConexaoQueCai.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
+#include "tests/support/Mouse.h"
 
 namespace {
 
@@ -572,39 +573,60 @@ TEST_F(Exportacao, CancellingTheDatesEndsTheExportWithoutWriting)
 // The due date is the day the user put in, never another: a text that is no
 // date (31/02/2025 typed) or a day before 1900 is refused by name when the
 // dates panel is closed with OK, and the panel opens again (the processing
-// date is not taken in its place); "10/1/2025" pasted is 10 January 2025.
+// date is not taken in its place); a day pasted is read whole, by Ctrl+V
+// ("10/1/2025" is 10 January 2025) as by the middle button into the emptied
+// date ("10012026" is 10 January 2026).
 TEST_F(Exportacao, TheDueDateIsTheDayPutInOrItIsRefused)
 {
-    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
-    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}});
-    const auto datas = [](const QString& vencimento, bool cola) {
-        return [vencimento, cola](QDialog* d) {
+    enum class Via { Digitado, CtrlV, Meio };
+    const auto datas = [](const QString& vencimento, Via via) {
+        return [vencimento, via](QDialog* d) {
             TMaskEdit* edit = d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->Edit();
             edit->selectAll();
-            if (cola) {
+            switch (via) {
+            case Via::CtrlV:
                 QGuiApplication::clipboard()->setText(vencimento);
                 QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-            } else {
-                QTest::keyClicks(edit, vencimento);
+                break;
+            case Via::Meio:
+                QTest::keyClick(edit, Qt::Key_Delete);
+                testsupport::colaPeloMeio(edit, vencimento);
+                break;
+            case Via::Digitado: QTest::keyClicks(edit, vencimento); break;
             }
             d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->Clear();
             return testsupport::clicaBotao("btnOkDatas")(d);
         };
     };
-    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
-    dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("31022025"), false));
-    dialogos.expectMessage(QStringLiteral("'31/02/2025' não é uma data válida"), mrOk);
-    dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("25121899"), false));
-    dialogos.expectMessage(QStringLiteral("'25/12/1899' não é uma data válida: o ano deve ser de 1900 em diante"), mrOk);
-    dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("10/1/2025"), true));
-    dialogos.expectMessage(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mrOk);
-    form->btnExportarTodosClick();
-    EXPECT_EQ(dialogos.pending(), 0);
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 1);
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO >= %1 and DATAVENCIMENTO < %2")
-                        .arg(EncodeDate(2025, 1, 10))
-                        .arg(EncodeDate(2025, 1, 11))),
-              1);
+    const struct {
+        const char* nome;
+        QString colado;
+        Via via;
+        QDate dia;
+    } casos[] = {
+        {"Ctrl+V", QStringLiteral("10/1/2025"), Via::CtrlV, QDate(2025, 1, 10)},
+        {"the middle button", QStringLiteral("10012026"), Via::Meio, QDate(2026, 1, 10)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}});
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+        dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("31022025"), Via::Digitado));
+        dialogos.expectMessage(QStringLiteral("'31/02/2025' não é uma data válida"), mrOk);
+        dialogos.expectForm(QStringLiteral("frmDatas"), datas(QStringLiteral("25121899"), Via::Digitado));
+        dialogos.expectMessage(QStringLiteral("'25/12/1899' não é uma data válida: o ano deve ser de 1900 em diante"), mrOk);
+        dialogos.expectForm(QStringLiteral("frmDatas"), datas(c.colado, c.via));
+        dialogos.expectMessage(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mrOk);
+        form->btnExportarTodosClick();
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 1);
+        const TDateTime dia = EncodeDate(c.dia.year(), c.dia.month(), c.dia.day());
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO >= %1 and DATAVENCIMENTO < %2")
+                            .arg(dia)
+                            .arg(dia + 1)),
+                  1);
+    }
 }
 
 // The export's dialogs, panels of the screen lent to a dialog of their own

@@ -4,8 +4,6 @@
 // saved as the user saves, its stored value read back. The tables of
 // fields × entries × ways in run on it.
 #include <QAbstractButton>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QToolButton>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,6 +24,7 @@
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBNavigator.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/support/Mouse.h"
 
 namespace comissao {
 
@@ -36,11 +35,16 @@ inline const QString kNovo = QStringLiteral("CAMPO NUMERICO");
 
 class CamposDasTelas : public NaJanela<ui::Form> {
 protected:
-    // A number field of a screen. `abre` opens the screen as the toolbar
-    // does, on a record being edited, and gives the field's edit focused with
-    // its whole text selected; `grava` saves as the user does; `gravado` is
-    // the field's value in the saved row (empty: no row); `desfaz` removes
-    // what a save created (a new record), so that the next one can be made.
+    // A field of a screen, given one entry after another on the screen
+    // opened once. `abre` opens the screen as the toolbar does, on a record
+    // being edited, and gives the field's edit focused with its whole text
+    // selected; `volta` gives it again on the screen `fecha` left open (none:
+    // `abre` again, which finds the screen open); `grava` saves as the user
+    // does; `gravado` is the field's value in the saved row (empty: no row);
+    // `fecha` leaves the record unsaved, the screen open; `desfaz` removes
+    // what a save created (a new record), so that the next one can be made;
+    // `fim`, once the screen is closed after the last entry, puts back what
+    // the entries changed.
     struct Campo {
         const char* nome;
         const char* maximo;  // the largest number the field takes, as a refusal names it
@@ -50,7 +54,19 @@ protected:
         std::function<void()> fecha;
         std::function<void()> desfaz = [] {};
         bool calculadora = true;  // two Ctrl presses open the calculator (not in a grid cell)
+        bool maiusculas = false;  // the edit keeps what is put in upper case
+        std::function<QLineEdit*()> volta;
+        std::function<void()> fim = [] {};
+
+        // The field's edit for an entry: the first opens the screen.
+        QLineEdit* edita(bool primeira) const { return primeira || !volta ? abre() : volta(); }
     };
+    // After a field's last entry: the screen closed, the field's `fim`.
+    void terminaCampo(const Campo& campo)
+    {
+        fechaTela();
+        campo.fim();
+    }
 
     template <class Tela>
     Tela* abreTela()
@@ -78,29 +94,17 @@ protected:
         return qobject_cast<QLineEdit*>(w);
     }
     static void clica(utils::TDBNavigator* nav, TNavigateBtn botao) { QTest::mouseClick(nav->Button(botao), Qt::LeftButton); }
-    // The paste of the edit's context menu (a right click, then its paste).
-    static void colaPeloMenu(QLineEdit* edit)
-    {
-        const QPoint ponto(4, edit->height() / 2);
-        QContextMenuEvent clique(QContextMenuEvent::Mouse, ponto, edit->mapToGlobal(ponto));
-        QApplication::sendEvent(edit, &clique);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* colar = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text().section(u'\t', 0, 0) == QLineEdit::tr("&Paste"))
-                colar = a;
-        ASSERT_NE(colar, nullptr);
-        colar->trigger();
-        menu->close();
-    }
+    static void colaPeloMenu(QLineEdit* edit) { testsupport::colaPeloMenu(edit); }
 
     // The rule described `regra`, found by the search and opened from the
     // list, in editing.
     TfrmMntRegra* abreRegra(const char* regra)
     {
         auto* t = abreTela<TfrmMntRegra>();
-        QTest::mouseClick(t->ckbTodos, Qt::LeftButton, {}, QPoint(6, t->ckbTodos->height() / 2));
+        // On a screen already open, the search is made again from its filter.
+        t->pgePrincipal->setCurrentWidget(t->tabFiltro);
+        if (!t->ckbTodos->isChecked())
+            QTest::mouseClick(t->ckbTodos, Qt::LeftButton, {}, QPoint(6, t->ckbTodos->height() / 2));
         QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
         comissao::abrePelaLinha(*t, Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = '%1'")
                                               .arg(QString::fromLatin1(regra))));
@@ -122,13 +126,12 @@ protected:
                        const char* campo)
     {
         const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, maximo,
-                [=, this] {
-                    TfrmMntRegra* t = abreRegra(regra);
-                    QWidget* edit = mostraCampo(t, pagina, nomeCampo);
-                    clica(t->navManutencao, nbEdit);
-                    return foca(edit);
-                },
+        const auto edita = [=](TfrmMntRegra* t) {
+            QWidget* edit = mostraCampo(t, pagina, nomeCampo);
+            clica(t->navManutencao, nbEdit);
+            return foca(edit);
+        };
+        Campo c = {nome, maximo, [=, this] { return edita(abreRegra(regra)); },
                 [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbPost); },
                 [=, this] {
                     return Texto(QStringLiteral("select K.%1 from %2 K join MCC_REGRA R on R.COD_REGRA = K.COD_REGRA "
@@ -136,26 +139,24 @@ protected:
                                                 "DES_REGRA = '%3')")
                                      .arg(nomeCampo, QString::fromLatin1(tabela), QString::fromLatin1(regra)));
                 },
-                [this] {
-                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
-                    fechaTela();
-                }};
+                [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbCancel); }};
+        c.volta = [=, this] { return edita(tela<TfrmMntRegra>()); };
+        return c;
     }
     // The percentage of the first cost-formula line of the demo's profit
     // rule, edited through the lines' own navigator.
     Campo percentualDaFormulaDeCusteio()
     {
         const char* regra = "VEICULOS LUCRO POR VEICULO";
-        return {"rule cost-formula percentage", "999.999,99",
-                [=, this] {
-                    TfrmMntRegra* t = abreRegra(regra);
-                    clica(t->navManutencao, nbEdit);
-                    QTabWidget* sub = t->pgcSubTipo[pgVeiculos];
-                    QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(sub->indexOf(t->tstFormulaCusteio)).center());
-                    dm.cdsFormulaCusteio.First();
-                    clica(t->dbNavFormulaCusteio, nbEdit);
-                    return foca(t->edtPerComissaoFormula);
-                },
+        const auto edita = [this](TfrmMntRegra* t) {
+            clica(t->navManutencao, nbEdit);
+            QTabWidget* sub = t->pgcSubTipo[pgVeiculos];
+            QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(sub->indexOf(t->tstFormulaCusteio)).center());
+            dm.cdsFormulaCusteio.First();
+            clica(t->dbNavFormulaCusteio, nbEdit);
+            return foca(t->edtPerComissaoFormula);
+        };
+        Campo c = {"rule cost-formula percentage", "999.999,99", [=, this] { return edita(abreRegra(regra)); },
                 [this] {
                     clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbPost);
                     clica(tela<TfrmMntRegra>()->navManutencao, nbPost);
@@ -168,8 +169,9 @@ protected:
                 [this] {
                     clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbCancel);
                     clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
-                    fechaTela();
                 }};
+        c.volta = [=, this] { return edita(tela<TfrmMntRegra>()); };
+        return c;
     }
     // The code of a new parts rule (the server proposes the next one).
     Campo codigoDaRegra()
@@ -190,10 +192,7 @@ protected:
                 },
                 [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbPost); },
                 [this] { return Texto(QStringLiteral("select COD_REGRA from MCC_REGRA where DES_REGRA = '%1'").arg(kNovo)); },
-                [this] {
-                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
+                [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbCancel); },
                 [this] {
                     Banco(QStringLiteral("delete from MCC_REGRA_PECA where COD_REGRA in (select COD_REGRA from MCC_REGRA "
                                          "where DES_REGRA = '%1'); delete from MCC_REGRA where DES_REGRA = '%1';")
@@ -222,17 +221,14 @@ protected:
                 [this] {
                     return Texto(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where DES_COMISSAO = '%1'").arg(kNovo));
                 },
-                [this] {
-                    clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
+                [this] { clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbCancel); },
                 [this] { Banco(QStringLiteral("delete from MCC_COMISSAO where DES_COMISSAO = '%1';").arg(kNovo)); }};
     }
     // A number of the demo's first extra movement.
     Campo campoDoMovimento(const char* nome, const char* campo, TDBEditNumero* TfrmMntMovimento::*edit)
     {
         const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, "999.999.999,99",
+        Campo c = {nome, "999.999.999,99",
                 [this, edit] {
                     auto* t = abreTela<TfrmMntMovimento>();
                     QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
@@ -251,29 +247,33 @@ protected:
                                      .arg(nomeCampo)
                                      .arg(movimento_));
                 },
-                [this] {
-                    clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel);
-                    fechaTela();
-                }};
+                [this] { clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel); }};
+        c.volta = [this, edit] {
+            auto* t = tela<TfrmMntMovimento>();
+            clica(t->navManutencao, nbEdit);
+            return foca(t->*edit);
+        };
+        return c;
     }
     // The period a movement is of, typed into its box instead of picked.
     // The numbers taken are made periods first (the save looks the code up),
     // and the movement's period is put back after each save.
     Campo periodoDoMovimento()
     {
-        const QString periodos = QStringLiteral("(312, 320, 307, 1234, 20250)");
-        return {"movement period", "999999999",
+        const QString periodos = QStringLiteral("(312, 320, 307, 333, 1234, 20250)");
+        Campo c = {"movement period", "999999999",
                 [this, periodos] {
                     Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO in %1; "
                                          "insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values "
                                          "(312, %2, %2), (320, %3, %3), (307, %4, %4), (1234, %5, %5), "
-                                         "(20250, %6, %6);")
+                                         "(20250, %6, %6), (333, %7, %7);")
                               .arg(periodos)
                               .arg(EncodeDate(2031, 1, 1))
                               .arg(EncodeDate(2031, 2, 1))
                               .arg(EncodeDate(2031, 3, 1))
                               .arg(EncodeDate(2031, 4, 1))
-                              .arg(EncodeDate(2031, 5, 1)));
+                              .arg(EncodeDate(2031, 5, 1))
+                              .arg(EncodeDate(2031, 6, 1)));
                     campoDoMovimento("", "", &TfrmMntMovimento::edtValor).abre();
                     periodoAntes_ = dm.cdsMovimento.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
                     return foca(tela<TfrmMntMovimento>()->edtPeriodo);
@@ -283,17 +283,20 @@ protected:
                     return Texto(QStringLiteral("select COD_PERIODO from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = %1")
                                      .arg(movimento_));
                 },
-                [this] {
-                    clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
-                [this, periodos] {
-                    Banco(QStringLiteral("update MCC_MOVIMENTO_EXTRA set COD_PERIODO = %1 where NRO_OPERACAO = %2; "
-                                         "delete from MCC_PERIODO where COD_PERIODO in %3;")
-                              .arg(periodoAntes_)
-                              .arg(movimento_)
-                              .arg(periodos));
-                }};
+                [this] { clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel); }};
+        c.volta = [this] {
+            auto* t = tela<TfrmMntMovimento>();
+            clica(t->navManutencao, nbEdit);
+            return foca(t->edtPeriodo);
+        };
+        c.fim = [this, periodos] {
+            Banco(QStringLiteral("update MCC_MOVIMENTO_EXTRA set COD_PERIODO = %1 where NRO_OPERACAO = %2; "
+                                 "delete from MCC_PERIODO where COD_PERIODO in %3;")
+                      .arg(periodoAntes_)
+                      .arg(movimento_)
+                      .arg(periodos));
+        };
+        return c;
     }
     // The code of a new period of January 2030 ("+" proposes the next code).
     Campo codigoDoPeriodo()
@@ -312,10 +315,7 @@ protected:
                 },
                 [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbPost); },
                 [this, inicio] { return Texto(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = ") + inicio); },
-                [this] {
-                    clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel);
-                    fechaTela();
-                },
+                [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel); },
                 [this, inicio] { Banco(QStringLiteral("delete from MCC_PERIODO where DTA_INICIO = %1;").arg(inicio)); }};
     }
     // A number of the payroll file's field 1, its cell opened by F2.

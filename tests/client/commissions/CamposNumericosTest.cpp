@@ -5,6 +5,7 @@
 // that value; a number pasted with blanks, a tab or a line end around it (a
 // copied spreadsheet cell) is that number, and saving stores it.
 #include "tests/client/commissions/CamposFixture.h"
+#include "tests/support/Mouse.h"
 
 namespace {
 
@@ -88,9 +89,18 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
         return [=](const Campo& c) { return pelaCapacidade(numero, cola, c.maximo); };
     };
     // How an entry comes in: typed key by key or by Ctrl+V (as `cola` says),
-    // by the context menu's paste, or as the calculator's result (the text
-    // then the number the calculator ends on).
-    enum class Via { Teclado, Menu, Calculadora };
+    // by the context menu's paste, by the middle button (the X selection)
+    // into the field emptied with Delete, or as the calculator's result (the
+    // text then the number the calculator ends on, or the keys pressed on it).
+    enum class Via { Teclado, Menu, Meio, Calculadora };
+    // The calculator's result as the field takes it: rounded to the field's
+    // decimals, then checked as its text pasted.
+    const auto arredondado = [](double resultado) {
+        return [=](const Campo& c) {
+            const QString t = QString::number(resultado, 'f', casasDecimais(c.maximo)).replace(u'.', u',');
+            return pelaCapacidade(t, true, c.maximo);
+        };
+    };
     // A negative number where the field takes it, but not in a band's end,
     // which the rule then refuses as below the band's start.
     const auto negativo = [](const QString& numero, bool cola) {
@@ -159,10 +169,16 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
          Via::Menu},
         {"grouping, by the menu", QStringLiteral("1.234"), true, capacidade(QStringLiteral("1234"), true), Via::Menu},
         {"an exponent, by the menu", QStringLiteral("1E20"), true, sempre(QStringLiteral("1E20"), letra), Via::Menu},
-        // The calculator's result is checked as its text pasted would be.
+        {"blanks around, by the middle button", QStringLiteral(" 312 "), true, tomado(312), Via::Meio},
+        {"grouping and decimals, by the middle button", QStringLiteral("1.234,56"), true,
+         capacidade(QStringLiteral("1234,56"), true), Via::Meio},
+        {"an exponent, by the middle button", QStringLiteral("1E20"), true, sempre(QStringLiteral("1E20"), letra),
+         Via::Meio},
+        // The calculator's result is rounded to the field's decimals as the
+        // field rounds, then checked as its text pasted would be.
         {"a negative result", QStringLiteral("-5000"), true, negativo(QStringLiteral("-5000"), true), Via::Calculadora},
-        {"a result with decimals", QStringLiteral("12,5"), true, capacidade(QStringLiteral("12,5"), true),
-         Via::Calculadora},
+        {"a result with decimals", QStringLiteral("312,4"), true, arredondado(312.4), Via::Calculadora},
+        {"a division, rounded", QStringLiteral("1000/3="), true, arredondado(1000.0 / 3), Via::Calculadora},
     };
     const Campo campos[] = {
         campoDaRegra("rule value, vehicles", "999.999.999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
@@ -204,7 +220,8 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
         campoDoLayout("layout width", "TAMANHO"),
         campoDoLayout("layout order", "ORDEM"),
     };
-    for (const Campo& campo : campos)
+    for (const Campo& campo : campos) {
+        bool primeira = true;
         for (const auto& e : entradas) {
             if (e.via == Via::Calculadora && !campo.calculadora)
                 continue;
@@ -212,16 +229,20 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             const Esperado esperado = e.esperado(campo);
             if (esperado.pula)
                 continue;
-            QLineEdit* edit = campo.abre();
+            QLineEdit* edit = campo.edita(std::exchange(primeira, false));
             ASSERT_NE(edit, nullptr);
             ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
             const QString antes = edit->text();
             const qsizetype perguntas = dialogos.asked().size() + (e.via == Via::Calculadora ? 1 : 0);
             const bool recusado = !esperado.recusa.isEmpty();
             if (e.via == Via::Calculadora) {
-                const double resultado = QString(e.texto).replace(u',', u'.').toDouble();
-                dialogos.expectForm(QStringLiteral("Calculadora"), [resultado](QDialog* d) {
-                    static_cast<components::CalculatorDialog*>(d)->pad()->start(resultado);
+                const QString teclas = e.texto;
+                dialogos.expectForm(QStringLiteral("Calculadora"), [teclas](QDialog* d) {
+                    components::CalculatorPad* pad = static_cast<components::CalculatorDialog*>(d)->pad();
+                    if (teclas.endsWith(u'='))
+                        QTest::keyClicks(pad, teclas);
+                    else
+                        pad->start(QString(teclas).replace(u',', u'.').toDouble());
                     return mrOk;
                 });
             }
@@ -233,6 +254,9 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             } else if (e.via == Via::Menu) {
                 QGuiApplication::clipboard()->setText(e.texto);
                 colaPeloMenu(edit);
+            } else if (e.via == Via::Meio) {
+                QTest::keyClick(edit, Qt::Key_Delete);
+                testsupport::colaPeloMeio(edit, e.texto);
             } else if (e.cola) {
                 QGuiApplication::clipboard()->setText(e.texto);
                 QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
@@ -270,6 +294,8 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             campo.fecha();
             campo.desfaz();
         }
+        terminaCampo(campo);
+    }
 }
 
 }  // namespace
@@ -360,8 +386,8 @@ TEST_F(CamposNumericos, EveryNumberEditOfTheRuleScreenRefusesAGroupedPasteThatDo
             ++vistos;
         }
         clica(t->navManutencao, nbCancel);
-        fechaTela();
     }
+    fechaTela();
     // The bands, fixed percentages, amounts and years of the five pages.
     EXPECT_GT(vistos, 120);
 }

@@ -9,6 +9,7 @@
 #include "client/commissions/MntFerias.h"
 #include "client/components/TDatePicker.h"
 #include "tests/client/commissions/CamposFixture.h"
+#include "tests/support/Mouse.h"
 
 namespace {
 
@@ -16,12 +17,14 @@ using namespace commissions;
 
 class CamposDeTextoEData : public comissao::CamposDasTelas {
 protected:
-    // The description of a scheme of 1.1, opened through the filter.
+    // The description of a scheme of 1.1, opened through the filter (again
+    // for each entry, so that the screen shows what the last one put back).
     Campo descricaoDaFormula()
     {
-        return {"scheme description", "200",
+        Campo c = {"scheme description", "200",
                 [this] {
                     auto* t = abreTela<TfrmMntFormulaComissao>();
+                    t->pgePrincipal->setCurrentWidget(t->tabFiltro);
                     t->btnLimparClick();
                     t->edtFormulaCon->setText(QStringLiteral("1.1.%1").arg(formula()));
                     QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
@@ -34,15 +37,14 @@ protected:
                                                 "and COD_COMISSAO = %1")
                                      .arg(formula()));
                 },
-                [this] {
-                    clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
+                [this] { clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbCancel); },
                 [this] {
                     Banco(QStringLiteral("update MCC_COMISSAO set DES_COMISSAO = 'OFICINA' where EMPRESA = 1 and "
                                          "REVENDA = 1 and COD_COMISSAO = %1;")
                               .arg(formula()));
                 }};
+        c.maiusculas = true;
+        return c;
     }
     int formula()
     {
@@ -51,11 +53,14 @@ protected:
                                             "and DES_COMISSAO = 'OFICINA'"));
         return formula_;
     }
-    // A text of the demo's profit rule (its description, its Verba).
-    Campo textoDaRegra(const char* nome, const char* tamanho, TDBEdit* TfrmMntRegra::*edit, const char* campo)
+    // A text of the demo's profit rule (its description, its Verba), found
+    // again for each entry, so that the screen shows what the last one put
+    // back.
+    Campo textoDaRegra(const char* nome, const char* tamanho, TDBEdit* TfrmMntRegra::*edit, const char* campo,
+                       bool maiusculas)
     {
         const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, tamanho,
+        Campo c = {nome, tamanho,
                 [this, edit] {
                     TfrmMntRegra* t = abreRegra("VEICULOS LUCRO POR VEICULO");
                     regra_ = dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
@@ -68,16 +73,15 @@ protected:
                 [this, nomeCampo] {
                     return Texto(QStringLiteral("select %1 from MCC_REGRA where COD_REGRA = %2").arg(nomeCampo).arg(regra_));
                 },
-                [this] {
-                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
+                [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbCancel); },
                 [this] {
                     Banco(QStringLiteral("update MCC_REGRA set DES_REGRA = 'VEICULOS LUCRO POR VEICULO', VERBA = '%1' "
                                          "where COD_REGRA = %2;")
                               .arg(verba_)
                               .arg(regra_));
                 }};
+        c.maiusculas = maiusculas;
+        return c;
     }
 
     // A date of a period made for the table (code 990001, January 2031),
@@ -85,32 +89,33 @@ protected:
     Campo dataDoPeriodo(const char* nome, const char* dia, TDBDatePicker* TfrmMntPeriodo::*picker, const char* campo)
     {
         const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, dia,
-                [this, picker] {
+        const auto edita = [this, picker](TfrmMntPeriodo* t) {
+            dm.cdsPeriodo.Locate(QStringLiteral("COD_PERIODO"), 990001);
+            clica(t->navCadastro, nbEdit);
+            return foca((t->*picker)->Edit());
+        };
+        Campo c = {nome, dia,
+                [this, edita] {
                     Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO = 990001; insert into MCC_PERIODO "
                                          "(COD_PERIODO, DTA_INICIO, DTA_FIM) values (990001, %1, %2);")
                               .arg(EncodeDate(2031, 1, 1))
                               .arg(EncodeDate(2031, 1, 31)));
-                    auto* t = abreTela<TfrmMntPeriodo>();
-                    dm.cdsPeriodo.Locate(QStringLiteral("COD_PERIODO"), 990001);
-                    clica(t->navCadastro, nbEdit);
-                    return foca((t->*picker)->Edit());
+                    return edita(abreTela<TfrmMntPeriodo>());
                 },
                 [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbPost); },
                 [this, nomeCampo] {
                     return Texto(QStringLiteral("select %1 from MCC_PERIODO where COD_PERIODO = 990001").arg(nomeCampo));
                 },
-                [this] {
-                    clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel);
-                    fechaTela();
-                },
-                [this] { Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO = 990001;")); }};
+                [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel); }};
+        c.volta = [this, edita] { return edita(tela<TfrmMntPeriodo>()); };
+        c.fim = [this] { Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO = 990001;")); };
+        return c;
     }
     // A date of the demo salesperson's absence of 9 to 20 March 2026.
     Campo dataDasFerias(const char* nome, const char* dia, TDBDatePicker* TfrmMntFerias::*picker, const char* campo)
     {
         const QString nomeCampo = QString::fromLatin1(campo);
-        return {nome, dia,
+        Campo c = {nome, dia,
                 [this, picker] {
                     vendedor_ = VendedorComDuasAusencias();
                     auto* t = abreTela<TfrmMntFerias>();
@@ -130,29 +135,39 @@ protected:
                                      .arg(vendedor_)
                                      .arg(EncodeDate(2026, 4, 10)));
                 },
-                [this] {
-                    clica(tela<TfrmMntFerias>()->navManutencao, nbCancel);
-                    fechaTela();
-                },
-                [this] {
-                    Banco(QStringLiteral("update MCC_FERIAS set DTA_FERIAS_INI = %1, DTA_FERIAS_FIM = %2 where USUARIO "
-                                         "= %3 and DTA_FERIAS_INI < %4;")
-                              .arg(EncodeDate(2026, 3, 9))
-                              .arg(EncodeDate(2026, 3, 20))
-                              .arg(vendedor_)
-                              .arg(EncodeDate(2026, 4, 10)));
-                }};
+                [this] { clica(tela<TfrmMntFerias>()->navManutencao, nbCancel); }};
+        c.volta = [this, picker] {
+            auto* t = tela<TfrmMntFerias>();
+            clica(t->navManutencao, nbEdit);
+            return foca((t->*picker)->Edit());
+        };
+        c.fim = [this] {
+            Banco(QStringLiteral("update MCC_FERIAS set DTA_FERIAS_INI = %1, DTA_FERIAS_FIM = %2 where USUARIO "
+                                 "= %3 and DTA_FERIAS_INI < %4;")
+                      .arg(EncodeDate(2026, 3, 9))
+                      .arg(EncodeDate(2026, 3, 20))
+                      .arg(vendedor_)
+                      .arg(EncodeDate(2026, 4, 10)));
+        };
+        return c;
     }
 
-    // The way an entry comes in.
-    enum class Via { Digitado, CtrlV, Menu };
-    // Puts `texto` into the focused `edit` the way `via` says; a typed text
-    // is left with Tab, as a user moves on.
+    // The way an entry comes in: typed, by Ctrl+V or the menu over the whole
+    // text, or by the middle button (the X selection) beside what the edit
+    // holds, also once the user emptied it with Delete.
+    enum class Via { Digitado, CtrlV, Menu, Meio, MeioVazio };
+    // Puts `texto` into the focused `edit`, its whole text selected, the way
+    // `via` says.
     void entra(QLineEdit* edit, const QString& texto, Via via)
     {
-        if (via == Via::Digitado) {
-            QTest::keyClicks(edit, texto);
-            return;
+        switch (via) {
+        case Via::Digitado: QTest::keyClicks(edit, texto); return;
+        case Via::MeioVazio:
+            QTest::keyClick(edit, Qt::Key_Delete);
+            [[fallthrough]];
+        case Via::Meio: testsupport::colaPeloMeio(edit, texto); return;
+        case Via::CtrlV:
+        case Via::Menu: break;
         }
         QGuiApplication::clipboard()->setText(texto);
         if (via == Via::Menu)
@@ -168,15 +183,19 @@ protected:
 };
 
 // Every sized text: one character more than the field takes, pasted over
-// the whole text (by Ctrl+V or the menu, over a text shorter than itself) is
-// refused whole in one sentence naming the size, the field keeping its text;
-// as many as it takes are stored whole; typed, the key past the size is left
-// out, as the field's size leaves it out.
+// the whole text (by Ctrl+V or the menu, over a text shorter than itself) or
+// put beside it by the middle button, is refused whole in one sentence naming
+// the size, the field keeping its text; as many as it takes are stored whole;
+// typed, the key past the size is left out, as the field's size leaves it
+// out. An upper-case field counts a text as it keeps it: a last "ß" (kept
+// "SS") or "ﬁ" (kept "FI") that takes the text past the size refuses a paste
+// whole, once, and is left out whole when typed; a field that keeps the case
+// takes it as one character.
 TEST_F(CamposDeTextoEData, EveryTextFieldRefusesATextLongerThanItsSizeWhole)
 {
     const Campo campos[] = {
-        textoDaRegra("rule description", "100", &TfrmMntRegra::edtDescricao, "DES_REGRA"),
-        textoDaRegra("rule payroll code", "10", &TfrmMntRegra::edtVerba, "VERBA"),
+        textoDaRegra("rule description", "100", &TfrmMntRegra::edtDescricao, "DES_REGRA", true),
+        textoDaRegra("rule payroll code", "10", &TfrmMntRegra::edtVerba, "VERBA", false),
         descricaoDaFormula(),
     };
     const struct {
@@ -184,14 +203,21 @@ TEST_F(CamposDeTextoEData, EveryTextFieldRefusesATextLongerThanItsSizeWhole)
         int alemDoTamanho;  // characters beyond the field's size
         Via via;
         bool recusa;
+        QString ultimo;  // the text's last character, when not a letter of A to Z
     } entradas[] = {
         {"one more, pasted", 1, Via::CtrlV, true},
         {"one more, by the menu", 1, Via::Menu, true},
         {"fifty more, pasted", 50, Via::CtrlV, true},
         {"as many as it takes, by the menu", 0, Via::Menu, false},
         {"one more, typed", 1, Via::Digitado, false},
+        {"one more, by the middle button", 1, Via::Meio, true},
+        {"as many as it takes, by the middle button", 0, Via::Meio, false},
+        {"a last sharp s, pasted", 0, Via::CtrlV, false, QStringLiteral("ß")},
+        {"a last fi ligature, by the middle button", 0, Via::Meio, false, QStringLiteral("ﬁ")},
+        {"a last sharp s, typed", 0, Via::Digitado, false, QStringLiteral("ß")},
     };
-    for (const Campo& campo : campos)
+    for (const Campo& campo : campos) {
+        bool primeira = true;
         for (const auto& e : entradas) {
             SCOPED_TRACE(std::string(campo.nome) + ", " + e.nome);
             const int tamanho = QString::fromLatin1(campo.maximo).toInt();
@@ -199,37 +225,51 @@ TEST_F(CamposDeTextoEData, EveryTextFieldRefusesATextLongerThanItsSizeWhole)
             QString texto;
             for (int i = 0; i < tamanho + e.alemDoTamanho; ++i)
                 texto += QChar(u'A' + i % 26);
-            QLineEdit* edit = campo.abre();
+            if (!e.ultimo.isEmpty())
+                texto.replace(texto.size() - 1, 1, e.ultimo);
+            // Upper case makes the last character two: one beyond the size.
+            const bool cresce = !e.ultimo.isEmpty() && campo.maiusculas;
+            const bool recusa = e.recusa || (cresce && e.via != Via::Digitado);
+            QLineEdit* edit = campo.edita(std::exchange(primeira, false));
             ASSERT_NE(edit, nullptr);
             const QString antes = edit->text();
             ASSERT_LT(antes.size(), texto.size());
+            // The middle button puts its text beside the edit's, at its start:
+            // what it puts is as long as the text is to end.
+            const bool meio = e.via == Via::Meio;
+            const QString colado = meio ? texto.right(texto.size() - antes.size()) : texto;
+            const QString inteiro = meio ? colado + antes : texto;
             const QString gravadoAntes = campo.gravado();
             const qsizetype perguntas = dialogos.asked().size();
-            const QString recusa = QStringLiteral("Texto não aceito: o campo aceita até %1 caracteres.").arg(tamanho);
-            if (e.recusa)
-                dialogos.expectMessage(recusa, mrOk);
-            entra(edit, texto, e.via);
+            const QString recusaTexto = QStringLiteral("Texto não aceito: o campo aceita até %1 caracteres.").arg(tamanho);
+            if (recusa)
+                dialogos.expectMessage(recusaTexto, mrOk);
+            entra(edit, colado, e.via);
             QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
-            ASSERT_EQ(dialogos.asked().size(), perguntas + (e.recusa ? 1 : 0));
-            if (e.recusa) {
-                EXPECT_EQ(dialogos.asked().last().text, recusa);
+            ASSERT_EQ(dialogos.asked().size(), perguntas + (recusa ? 1 : 0));
+            if (recusa) {
+                EXPECT_EQ(dialogos.asked().last().text, recusaTexto);
             }
-            const QString esperado = e.recusa ? antes : texto.left(tamanho);
-            EXPECT_EQ(edit->text(), esperado);
+            const QString esperado = recusa ? antes : inteiro.left(cresce ? tamanho - 1 : tamanho);
+            EXPECT_EQ(edit->text(), campo.maiusculas ? esperado.toUpper() : esperado);
             campo.grava();
             EXPECT_EQ(dialogos.pending(), 0);
-            EXPECT_EQ(campo.gravado(), e.recusa ? gravadoAntes : esperado);
+            EXPECT_EQ(dialogos.asked().size(), perguntas + (recusa ? 1 : 0));
+            EXPECT_EQ(campo.gravado(), recusa ? gravadoAntes : campo.maiusculas ? esperado.toUpper() : esperado);
             campo.fecha();
             campo.desfaz();
         }
+        terminaCampo(campo);
+    }
 }
 
-// Every date of the set-up screens: a day pasted whole, by Ctrl+V or the
-// menu, with a day and month of one digit, as eight digits or with the line
-// end of a copied cell, is that day, shown and stored; a paste that is no
-// date, or a day before 1900, is refused by name and the field keeps its
-// date; typed, a day before 1900 is refused on leaving the field.
+// Every date of the set-up screens: a day pasted whole, by Ctrl+V, the menu
+// or the middle button (beside the date shown, or into the date emptied),
+// with a day and month of one digit, as eight digits or with the line end of
+// a copied cell, is that day, shown and stored; a paste that is no date, or a
+// day before 1900, is refused by name and the field keeps its date; typed, a
+// day before 1900 is refused on leaving the field.
 TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
 {
     const Campo campos[] = {
@@ -256,8 +296,13 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
         {"no date, by the menu", QStringLiteral("31/02/2025"), Via::Menu, invalida},
         {"before 1900, pasted", QStringLiteral("25/12/1899"), Via::CtrlV, antes1900},
         {"before 1900, typed", QStringLiteral("25121899"), Via::Digitado, antes1900},
+        {"a day of one digit, by the middle button", QString(), Via::Meio, QString()},
+        {"eight digits into the emptied date, by the middle button", QStringLiteral("#"), Via::MeioVazio, QString()},
+        {"no date, by the middle button", QStringLiteral("31/02/2025"), Via::Meio, invalida},
+        {"before 1900, by the middle button", QStringLiteral("25/12/1899"), Via::Meio, antes1900},
     };
-    for (const Campo& campo : campos)
+    for (const Campo& campo : campos) {
+        bool primeira = true;
         for (const auto& e : entradas) {
             SCOPED_TRACE(std::string(campo.nome) + ", " + e.nome);
             const QStringList partes = QString::fromLatin1(campo.maximo).split(u'/');
@@ -269,7 +314,7 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
                 texto = dia.toString(QStringLiteral("ddMMyyyy"));
             else if (texto == QStringLiteral("@"))
                 texto = QString::fromLatin1(campo.maximo) + QStringLiteral("\r\n");
-            QLineEdit* edit = campo.abre();
+            QLineEdit* edit = campo.edita(std::exchange(primeira, false));
             ASSERT_NE(edit, nullptr);
             const QString antes = edit->text();
             const QString gravadoAntes = campo.gravado();
@@ -300,6 +345,8 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
             campo.fecha();
             campo.desfaz();
         }
+        terminaCampo(campo);
+    }
 }
 
 }  // namespace

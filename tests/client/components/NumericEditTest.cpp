@@ -585,7 +585,7 @@ QString calculate(double result, const QString& mask, const QString& refusal)
     EXPECT_EQ(dialogs.pending(), 0);
     if (refused && !dialogs.asked().isEmpty()) {
         EXPECT_EQ(dialogs.asked().last().text, refusal);
-        EXPECT_EQ(dialogs.asked().last().type, refusal == QStringLiteral("Número inválido!") ? mtError : mtWarning);
+        EXPECT_EQ(dialogs.asked().last().type, mtWarning);
     }
     const QString shown = e->text();
     clearForTeardown(e);
@@ -594,15 +594,17 @@ QString calculate(double result, const QString& mask, const QString& refusal)
 
 }  // namespace
 
-// The calculator's result passes the checks typing passes: above the mask's
-// capacity it is "Número inválido!" (the edit emptied); a text typing would
-// refuse (a negative number of more digits than the mask takes, a sign or a
-// decimal in a whole number, too many decimals) is refused in typing's words
-// and the edit keeps what it held (the data-aware one, as a refused key does,
-// drops what was typed since it was entered).
+// The calculator's result is taken as the mask shows it, rounded to the
+// mask's decimals as the field rounds (halves away from zero: 100 / 3 is
+// 33,33, 0,125 is 0,13, 2025,5 in a whole number 2026); what the mask cannot
+// hold even so (more digits than it takes, also once rounded up; a sign in a
+// whole number) is refused in typing's words and the edit keeps what it held
+// (the data-aware one, as a refused key does, drops what was typed since it
+// was entered).
 TEST(NumericEdits, CalculatorResultAgainstTheMaskCapacity)
 {
-    const QString invalido = QStringLiteral("Número inválido!");
+    const QString ate999 = QStringLiteral("O campo aceita números até 999.");
+    const QString ate99999 = QStringLiteral("O campo aceita números até 999,99.");
     const struct {
         double result;
         const char* mask;
@@ -610,13 +612,17 @@ TEST(NumericEdits, CalculatorResultAgainstTheMaskCapacity)
         const char* plain;
         const char* data;
     } cases[] = {
-        {1500, "##0", invalido, "", ""},
+        {1500, "##0", QStringLiteral("Valor não aceito: 1500. ") + ate999, "5", ""},
         {999, "##0", {}, "999", "999"},
         {-2000, "##0", QStringLiteral("Valor não aceito: -2000. O campo não aceita números negativos: o sinal \"-\" não é aceito."), "5", ""},
-        {-5000, "##0.00", QStringLiteral("Valor não aceito: -5000. O campo aceita números até 999,99."), "5", ""},
+        {-5000, "##0.00", QStringLiteral("Valor não aceito: -5000. ") + ate99999, "5", ""},
         {-999.99, "##0.00", {}, "-999,99", "-999,99"},
-        {2025.5, "###0", QStringLiteral("Valor não aceito: 2025,5. O campo não aceita casas decimais: a \",\" não é aceita."), "5", ""},
-        {0.125, "##0.00", QStringLiteral("Valor não aceito: 0,125. O campo aceita até 2 casas decimais."), "5", ""},
+        {2025.5, "###0", {}, "2026", "2026"},
+        {0.125, "##0.00", {}, "0,13", "0,13"},
+        {100.0 / 3, "##0.00", {}, "33,33", "33,33"},
+        {2.0 / 3, "##0", {}, "1", "1"},
+        {999.996, "##0.00", QStringLiteral("Valor não aceito: 1000. ") + ate99999, "5", ""},
+        {1e20, "##0.00", QStringLiteral("Valor não aceito: 100000000000000000000,00. ") + ate99999, "5", ""},
         {12.5, "##0.00", {}, "12,50", "12,5"},
         {1234.5, "###,###,##0.00", {}, "1.234,50", "1234,5"},
         {42, "", {}, "5", "5"},  // no mask, no capacity: the result is dropped

@@ -5,6 +5,7 @@
 // codes and bare numbers the table holds.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,24 +21,34 @@
 
 namespace {
 
-class ConciliacaoComoATela : public shelltest::RoadLogada {};
+class ConciliacaoComoATela : public shelltest::RoadLogada {
+protected:
+    // The demo's parts rule counted by quantity (tier 2 from 21 to
+    // 100.000,00), opened from the main window's toolbar, and a colleague
+    // connected in a session of its own.
+    void SetUp() override
+    {
+        shelltest::RoadLogada::SetUp();
+        regra = conexao.ExecutaSQLInteger(
+            QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'PECAS QUANTIDADE DAS NOTAS'"));
+        ASSERT_GT(regra, 0);
+        tela = abreNaRegra(abre(), regra);
+        ASSERT_NE(tela, nullptr);
+        teste::ConectaDireto(aplColega, colega, servidor->port());
+        onde = QStringLiteral(" where COD_REGRA = %1").arg(regra);
+    }
+
+    int regra = 0;
+    TfrmMntRegra* tela = nullptr;
+    TAplicacao aplColega;
+    TdmConexao colega{&aplColega};
+    QString onde;  // the rule's rows
+};
 
 TEST_F(ConciliacaoComoATela, TheDialogShowsValuesAsTheScreenDoes)
 {
-    // The demo's parts rule counted by quantity: tier 2 from 21 to 100.000,00.
-    const int regra = conexao.ExecutaSQLInteger(
-        QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'PECAS QUANTIDADE DAS NOTAS'"));
-    ASSERT_GT(regra, 0);
-    TfrmMenu& m = abre();
-    auto* tela = abreNaRegra(m, regra);
-    ASSERT_NE(tela, nullptr);
-
     // The colleague saves the rule first, its description, then its tier 2;
     // this user saves another description, then another tier 2.
-    TAplicacao aplColega;
-    TdmConexao colega{&aplColega};
-    teste::ConectaDireto(aplColega, colega, servidor->port());
-    const QString onde = QStringLiteral(" where COD_REGRA = %1").arg(regra);
     struct Passo {
         QString doColega;
         QLineEdit* edit;
@@ -72,6 +83,46 @@ TEST_F(ConciliacaoComoATela, TheDialogShowsValuesAsTheScreenDoes)
     const QString impostos = QStringLiteral("☑ PIS, ☑ COFINS, ☑ ICMS, ☐ IPI, ☐ OUTROS");
     EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Impostos Peças Venda")), impostos + u'|' + impostos + u'|' + impostos);
     EXPECT_EQ(dialogos.pending(), 0);
+}
+
+// "Corrigir" reads an amount as the screen shows it and as the screen's own
+// field reads one pasted: "130.000,00" typed over "110.000,00" is 130000,
+// stored and shown; a number the field does not take is refused in the
+// field's own words, whatever its grouping, and the dialog stays open on it.
+TEST_F(ConciliacaoComoATela, CorrigirReadsAnAmountAsTheScreenShowsIt)
+{
+    auto* ate = qobject_cast<QLineEdit*>(tela->controle(commissions::pgPecas, QStringLiteral("FAIXA2_FIM")));
+    ASSERT_NE(ate, nullptr);
+
+    // The same text pasted into the screen's field: the reading the dialog
+    // is to share.
+    QTest::mouseClick(tela->navManutencao->Button(nbEdit), Qt::LeftButton);
+    QTest::mouseClick(ate, Qt::LeftButton);
+    ate->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("130.000,00"));
+    QTest::keyClick(ate, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ate->text(), QStringLiteral("130000,00"));
+    QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
+
+    ASSERT_TRUE(colega.ExecutaDML(QStringLiteral("update MCC_REGRA_PECA set FAIXA2_FIM = 120000") + onde));
+    QTest::mouseClick(tela->navManutencao->Button(nbEdit), Qt::LeftButton);
+    QTest::mouseClick(ate, Qt::LeftButton);
+    ate->selectAll();
+    QTest::keyClicks(ate, QStringLiteral("110000"));
+    dialogos.expectMessage(
+        QStringLiteral("Valor não aceito: 1234567890,12. O campo aceita números até 999.999.999,99."), mrOk);
+    {
+        comissao::ConciliacaoNaTela conciliacao(dialogos);
+        conciliacao.acao = QStringLiteral("Corrigir");
+        conciliacao.correcoes = {{QStringLiteral("Faixa 2 - Até"), QStringLiteral("1.234.567.890,12")}};
+        conciliacao.depoisDaRecusa = {{QStringLiteral("Faixa 2 - Até"), QStringLiteral("130.000,00")}};
+        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Faixa 2 - Até")), QStringLiteral("110.000,00|100.000,00|120.000,00"));
+    }
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select FAIXA2_FIM from MCC_REGRA_PECA") + onde), 130000);
+    EXPECT_EQ(ate->text(), QStringLiteral("130.000,00"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/os/Paths.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/client/shell/LoginFixture.h"
+#include "tests/support/Mouse.h"
 
 namespace {
 
@@ -316,6 +317,70 @@ TEST_F(Login, EscClosesTheDialogFromEveryField)
         EXPECT_FALSE(tela.LogaUsuario({}, {}, {}, {}));
         EXPECT_TRUE(fechou);
         EXPECT_FALSE(apl.JaLogou);
+    }
+}
+
+// The user's name holds 15 characters, as every sized text: a longer one
+// put in whole (Ctrl+V or the menu over the name typed, the middle button
+// beside it) is refused whole, once, the name typed kept, never cut to its
+// first 15; 15 pasted are taken, upper-cased, and so is a last "ß" only while
+// its upper case ("SS") still fits; typed, the 16th key is left out.
+TEST_F(Login, AUserNameLongerThanItsFieldIsRefusedWhole)
+{
+    const QString recusa = QStringLiteral("Texto não aceito: o campo aceita até 15 caracteres.");
+    const QString dezesseis = QStringLiteral("abcdefghijklmnop");
+    enum class Via { CtrlV, Menu, Meio, Digitado };
+    const struct {
+        const char* nome;
+        QString texto;
+        Via via;
+        QString fica;  // the name left in the field; "ADMIN": the paste refused
+    } casos[] = {
+        {"sixteen, pasted", dezesseis, Via::CtrlV, QStringLiteral("ADMIN")},
+        {"sixteen, by the menu", dezesseis, Via::Menu, QStringLiteral("ADMIN")},
+        {"eleven beside the five, by the middle button", dezesseis.left(11), Via::Meio, QStringLiteral("ADMIN")},
+        {"ten beside the five, by the middle button", dezesseis.left(10), Via::Meio, QStringLiteral("ABCDEFGHIJADMIN")},
+        {"fifteen, pasted", dezesseis.left(15), Via::CtrlV, QStringLiteral("ABCDEFGHIJKLMNO")},
+        {"fourteen and a sharp s, pasted", dezesseis.left(14) + QStringLiteral("ß"), Via::CtrlV, QStringLiteral("ADMIN")},
+        {"thirteen and a sharp s, pasted", dezesseis.left(13) + QStringLiteral("ß"), Via::CtrlV,
+         QStringLiteral("ABCDEFGHIJKLMSS")},
+        {"sixteen, typed", dezesseis, Via::Digitado, QStringLiteral("ABCDEFGHIJKLMNO")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qsizetype perguntas = dialogos.asked().size();
+        const bool recusado = c.fica == QStringLiteral("ADMIN");
+        QString ficou;
+        dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog*) {
+            QLineEdit* usuario = tela.edtUsuario;
+            usuario->clear();
+            QTest::mouseClick(usuario, Qt::LeftButton);
+            QTest::keyClicks(usuario, QStringLiteral("admin"));
+            QTest::keyClick(usuario, Qt::Key_A, Qt::ControlModifier);
+            switch (c.via) {
+            case Via::CtrlV:
+                QGuiApplication::clipboard()->setText(c.texto);
+                QTest::keyClick(usuario, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case Via::Menu:
+                QGuiApplication::clipboard()->setText(c.texto);
+                testsupport::colaPeloMenu(usuario);
+                break;
+            case Via::Meio: testsupport::colaPeloMeio(usuario, c.texto); break;
+            case Via::Digitado: QTest::keyClicks(usuario, c.texto); break;
+            }
+            // The refusal is told once the paste returned, the focus moved on.
+            QTest::keyClick(usuario, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            ficou = usuario->text();
+            return mrCancel;
+        });
+        if (recusado)
+            dialogos.expectMessage(recusa, mrOk);
+        EXPECT_FALSE(tela.LogaUsuario({}, {}, {}, {}));
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dialogos.asked().size(), perguntas + (recusado ? 2 : 1));
+        EXPECT_EQ(ficou, c.fica);
     }
 }
 
