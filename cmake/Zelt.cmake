@@ -33,14 +33,38 @@ endfunction()
 # off (-DZELT_UNITY=OFF) to chase a compiler message to its own file. Test
 # programs stay one unit a file: their table structs and fixtures share names
 # from file to file by design.
+#
+# The batches are written here rather than by CMake's UNITY_BUILD: CMake
+# (3.25) names each source by its absolute path inside the batch, so a clone
+# in another folder (CI's) compiles other text and misses the compiler cache
+# on every library batch. Named from the source tree, the batches are the
+# same text in every clone. The sources given afterwards with target_sources
+# (the generated stubs and proxies, with their own options) stay out.
 option(ZELT_UNITY "Build libraries as unity batches" ON)
 set(ZELT_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 function(_zelt_unity target)
-  if(ZELT_UNITY)
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ZELT_UNITY_BATCH})
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(NOT ZELT_UNITY OR NOT sources)
+    return()
   endif()
+  set(batch 0)
+  while(sources)
+    list(SUBLIST sources 0 ${ZELT_UNITY_BATCH} part)
+    list(REMOVE_ITEM sources ${part})
+    set(content "/* A unity batch of ${target}, written by cmake/Zelt.cmake. */\n")
+    foreach(file IN LISTS part)
+      file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+      string(APPEND content "#include \"${name}\"\n")
+    endforeach()
+    set(unity ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unity_${batch}.cxx)
+    # Written only when its text changes, so a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${unity} CONTENT "${content}" @ONLY)
+    set_source_files_properties(${part} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${unity})
+    math(EXPR batch "${batch} + 1")
+  endwhile()
 endfunction()
 
 # Precompiled headers: one copy per kind of target (libraries, tests, screens),
@@ -90,7 +114,7 @@ function(zelt_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${Z_DEPS})
     _zelt_pch(${target} zelt_pch_library)
-    _zelt_unity(${target})
+    _zelt_unity(${target} ${src})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
