@@ -39,13 +39,25 @@ endfunction()
 # in another folder (CI's) compiles other text and misses the compiler cache
 # on every library batch. Named from the source tree, the batches are the
 # same text in every clone. The sources given afterwards with target_sources
-# (the generated stubs and proxies, with their own options) stay out.
+# (the generated stubs and proxies, with their own options) stay out, and so
+# does a source whose own compile properties are set before zelt_library.
 option(ZELT_UNITY "Build libraries as unity batches" ON)
 set(ZELT_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 function(_zelt_unity target)
   set(sources ${ARGN})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  # A source with compile properties of its own compiles on its own, as in
+  # CMake's unity builds; its properties must be set before zelt_library.
+  foreach(file IN LISTS sources)
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(value ${file} ${property})
+      if(value)
+        list(REMOVE_ITEM sources ${file})
+        break()
+      endif()
+    endforeach()
+  endforeach()
   if(NOT ZELT_UNITY OR NOT sources)
     return()
   endif()
