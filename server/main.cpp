@@ -5,8 +5,10 @@
 // tables, or when it is missing unless --create-database or --demo asks for a
 // new one: a mistyped path must never serve an empty company; given the schema
 // when it has no table; with --demo, filled with demo data when missing or empty)
-// through the SQL layer, in the Oracle dialect. Stops cleanly on SIGINT or
-// SIGTERM: the listener closes, sessions end, open transactions roll back.
+// through the SQL layer, in the Oracle dialect. With --web, the web API
+// stand-in alone, on a database that must be there: it never creates one.
+// Stops cleanly on SIGINT or SIGTERM: the listener closes, sessions end, open
+// transactions roll back.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -155,11 +157,11 @@ struct CommandLine {
 
 // The configuration file's values, each checked as the command line checks its
 // own: a key the file gives must hold a value of its kind and range, or the
-// start is refused naming the key and the value. A key the file does not give
+// start is refused naming the key, its line and the value. A key the file does not give
 // keeps its default.
 class ArquivoConfiguracao {
 public:
-    ArquivoConfiguracao(const QString& path) : path_(path), ini_(path, formatoIni()) {}
+    ArquivoConfiguracao(const QString& path, const ArquivoIni& linhas) : path_(path), linhas_(linhas), ini_(path, formatoIni()) {}
 
     QSettings& ini() { return ini_; }
     const QString& recusa() const { return recusa_; }
@@ -214,39 +216,24 @@ public:
     // Large enough for any count, and for a number of minutes kept in milliseconds.
     static constexpr qint64 kSemLimite = std::numeric_limits<int>::max();
 
-private:
-    void recusaValor(const QString& key, const QString& texto, const QString& faixa)
+    // The refusal of the value at `key` (shown as `texto`, "vazio" when
+    // empty), naming its line and the file; `faixa` says what it must be.
+    QString recusaDe(const QString& key, const QString& texto, const QString& faixa) const
     {
-        recusa_ = QStringLiteral("%1 inválido no arquivo de configuração %2: %3 (%4).")
-                      .arg(key, path_, texto.trimmed().isEmpty() ? QStringLiteral("vazio") : texto, faixa);
+        return QStringLiteral("%1 inválido na linha %2 do arquivo de configuração %3: %4 (%5).")
+            .arg(key)
+            .arg(linhas_.linhaDe(key))
+            .arg(path_, texto.trimmed().isEmpty() ? QStringLiteral("vazio") : texto, faixa);
     }
 
+private:
+    void recusaValor(const QString& key, const QString& texto, const QString& faixa) { recusa_ = recusaDe(key, texto, faixa); }
+
     QString path_;
+    const ArquivoIni& linhas_;
     QSettings ini_;
     QString recusa_;
 };
-
-// The keys the configuration file may give, by group ("NFe" takes any key:
-// its values go to the clients as they stand).
-const QHash<QString, QStringList>& chavesConhecidas()
-{
-    static const QHash<QString, QStringList> chaves{
-        {QStringLiteral("Transport"),
-         {QStringLiteral("FilterKey"), QStringLiteral("AuthenticationUser"), QStringLiteral("AuthenticationPassword"),
-          QStringLiteral("CompressMoreThan"), QStringLiteral("MaxFrameBytes"), QStringLiteral("MaxLoginFrameBytes"),
-          QStringLiteral("MaxMessageElements"), QStringLiteral("MaxMessageDepth")}},
-        {QStringLiteral("Server"),
-         {QStringLiteral("Port"), QStringLiteral("Database"), QStringLiteral("Redirect"), QStringLiteral("MaxSessions"),
-          QStringLiteral("MaxPendingPerAddress"), QStringLiteral("MaxWaitingPerAddress"), QStringLiteral("PendingWaitSeconds"),
-          QStringLiteral("ConnectTimeoutSeconds"), QStringLiteral("IdleTimeoutMinutes"), QStringLiteral("StatementTimeoutSeconds"),
-          QStringLiteral("TransactionIdleSeconds"), QStringLiteral("MessageBudgetMB"), QStringLiteral("PageCacheMB")}},
-        {QStringLiteral("Redirect"), {QStringLiteral("Servers")}},
-        {QStringLiteral("Aplicacao"), {QStringLiteral("UsuarioOracle"), QStringLiteral("DtaCompilacao")}},
-        {QStringLiteral("Geral"), {QStringLiteral("VersaoDll"), QStringLiteral("Compativel"), QStringLiteral("MonitorSQL")}},
-        {QStringLiteral("NFe"), {}},
-    };
-    return chaves;
-}
 
 // Why the file cannot be read as this server's: a group or a key it does not
 // know (a misspelt one would leave its setting at the shipped default, a
@@ -256,6 +243,7 @@ const QHash<QString, QStringList>& chavesConhecidas()
 QString chaveDesconhecida(QSettings& ini, const QString& path)
 {
     const auto& conhecidas = chavesConhecidas();
+    const QString grupos = gruposConhecidos().join(QStringLiteral(", "));
     const auto sugestao = [](const QStringList& nomes, const QString& nome) {
         for (const QString& n : nomes)
             if (n.compare(nome, Qt::CaseInsensitive) == 0)
@@ -268,11 +256,10 @@ QString chaveDesconhecida(QSettings& ini, const QString& path)
         const QString nome = chave.mid(barra + 1);
         if (barra < 0 || nome.contains(u'/'))
             return QStringLiteral("chave fora dos grupos conhecidos no arquivo de configuração %1: %2 (grupos: %3).")
-                .arg(path, chave, QStringLiteral("Transport, Server, Redirect, Aplicacao, NFe, Geral"));
+                .arg(path, chave, grupos);
         if (!conhecidas.contains(grupo))
             return QStringLiteral("grupo desconhecido no arquivo de configuração %1: [%2]%3 (grupos: %4).")
-                .arg(path, grupo, sugestao(conhecidas.keys(), grupo),
-                     QStringLiteral("Transport, Server, Redirect, Aplicacao, NFe, Geral"));
+                .arg(path, grupo, sugestao(gruposConhecidos(), grupo), grupos);
         if (grupo == u"NFe")
             continue;
         const QStringList& nomes = conhecidas[grupo];
@@ -285,8 +272,9 @@ QString chaveDesconhecida(QSettings& ini, const QString& path)
 
 // Why the file named by --config cannot be read as a configuration file (no
 // name, a folder, missing, unreadable, a key given twice, a line that is no
-// setting); empty when it can.
-QString arquivoIlegivel(const QString& path)
+// setting, a value that reads two ways); empty when it can, and `lido` then
+// holds its settings and their lines.
+QString arquivoIlegivel(const QString& path, ArquivoIni& lido)
 {
     const QFileInfo info(path);
     if (path.isEmpty())
@@ -298,7 +286,8 @@ QString arquivoIlegivel(const QString& path)
     QFile arquivo(path);
     if (!arquivo.open(QIODevice::ReadOnly))
         return QStringLiteral("arquivo de configuração ilegível: %1.").arg(path);
-    return ArquivoIni::le(arquivo.readAll(), path).erro;
+    lido = ArquivoIni::le(arquivo.readAll(), path);
+    return lido.erro;
 }
 
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
@@ -309,10 +298,11 @@ QString arquivoIlegivel(const QString& path)
 // missing or one of its values is malformed.
 bool readConfigFile(const QString& path, Options& o, QString* error)
 {
-    *error = arquivoIlegivel(path);
+    ArquivoIni lido;
+    *error = arquivoIlegivel(path, lido);
     if (!error->isEmpty())
         return false;
-    ArquivoConfiguracao f(path);
+    ArquivoConfiguracao f(path, lido);
     QSettings& ini = f.ini();
     *error = chaveDesconhecida(ini, path);
     if (!error->isEmpty())
@@ -329,9 +319,8 @@ bool readConfigFile(const QString& path, Options& o, QString* error)
         o.database = ini.value(QStringLiteral("Server/Database")).toString();
         o.databaseFrom = QStringLiteral("Server/Database no arquivo de configuração %1").arg(path);
         if (o.database.trimmed().isEmpty()) {
-            *error = QStringLiteral("Server/Database inválido no arquivo de configuração %1: vazio (o caminho do arquivo do "
-                                    "banco; sem a chave, cada sessão tem um banco em memória).")
-                         .arg(path);
+            *error = f.recusaDe(QStringLiteral("Server/Database"), QString(),
+                                QStringLiteral("o caminho do arquivo do banco; sem a chave, cada sessão tem um banco em memória"));
             return false;
         }
     }
@@ -343,9 +332,8 @@ bool readConfigFile(const QString& path, Options& o, QString* error)
         if (!entrada.trimmed().isEmpty())
             o.servers << entrada.trimmed();
     if (const QString mal = RedirectList::malInformado(o.servers); !mal.isEmpty()) {
-        *error = QStringLiteral("Redirect/Servers inválido no arquivo de configuração %1: %2 (esperado PROGRAMA:HOST:PORTA, "
-                                "a porta de 1 a 65535).")
-                     .arg(path, mal);
+        *error = f.recusaDe(QStringLiteral("Redirect/Servers"), mal,
+                            QStringLiteral("esperado PROGRAMA:HOST:PORTA, a porta de 1 a 65535"));
         return false;
     }
     for (const char* segredo : {"FilterKey", "AuthenticationUser", "AuthenticationPassword"})
@@ -425,6 +413,13 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     o.servers += parser.values(cl.server);
     o.demo = parser.isSet(cl.demo);
     o.createDatabase = parser.isSet(cl.createDatabase);
+    if (o.web && (o.demo || o.createDatabase)) {
+        *error = QStringLiteral("a API web (--web) não cria bancos: %1 é do servidor de aplicação; inicie-o com ela e a API web "
+                                "depois, com o banco que ele criou.")
+                     .arg(o.demo ? QStringLiteral("--demo") : QStringLiteral("--create-database")) +
+                 ajuda;
+        return std::nullopt;
+    }
     bool okDocs = false, okSeed = false;
     o.demoOptions.documents = parser.value(cl.documents).toInt(&okDocs);
     o.demoOptions.seed = parser.value(cl.seed).toULongLong(&okSeed);
@@ -517,6 +512,10 @@ zeltdb::DatabaseFile inspectDatabase(Options& o)
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("%1 Banco informado em %2: %3.").arg(e.Message, o.databaseFrom, caminho));
     }
+    if (estado == zeltdb::DatabaseFile::Missing && o.web)
+        throw Exception(QStringLiteral("o banco de dados informado em %1 não existe: %2. Confira o caminho; a API web não cria "
+                                       "bancos: crie-o com o servidor de aplicação (--create-database) e inicie a API web depois.")
+                            .arg(o.databaseFrom, caminho));
     if (estado == zeltdb::DatabaseFile::Missing && !o.demo && !o.createDatabase)
         throw Exception(QStringLiteral("o banco de dados informado em %1 não existe: %2. Confira o caminho; para criar nele um "
                                        "banco novo, vazio, inicie com --create-database.")
@@ -579,16 +578,16 @@ ServerClassRegistry serverClasses(Options& o)
 
 // The web API's token route also takes the logins of the database's users
 // (active, not blocked, password as GER_USUARIO keeps it). The file is read per
-// request, so a database the application server is still creating counts once
-// it is there; a missing or unreadable file accepts nobody.
+// request and never created: one gone since the start, or unreadable, accepts
+// nobody.
 ServidorWeb::ValidadorLogin loginsDoBanco(const QString& database)
 {
     return [database](const QString& usuario, const QString& senha) {
-        if (database.isEmpty() || usuario.isEmpty() || senha.isEmpty() || !QFileInfo::exists(database))
+        if (database.isEmpty() || usuario.isEmpty() || senha.isEmpty())
             return false;
         try {
             SqlConnection c;
-            c.open(database);
+            c.openExisting(database);
             const QueryResult r = c.query(QStringLiteral("select SENHA, ATIVO, BLOQUEADO from GER_USUARIO where upper(LOGIN) = ?"),
                                           {usuario.toUpper()});
             for (const QVariantList& linha : r.rows)
@@ -691,7 +690,15 @@ int main(int argc, char** argv)
 
     if (o.web) {
         // The web API stand-in alone: no server classes; with --database its
-        // token route takes the logins of that database's users.
+        // token route takes the logins of that database's users. The database
+        // is refused at start as the application server refuses it, and
+        // missing, since the stand-in never creates one.
+        try {
+            inspectDatabase(o);
+        } catch (const Exception& e) {
+            err << "appserver: " << e.Message << "\n";
+            return 1;
+        }
         ServidorWeb web;
         web.defineValidadorLogin(loginsDoBanco(o.database));
         web.defineBancoBitributacao(o.database);

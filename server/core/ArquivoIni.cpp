@@ -14,30 +14,139 @@ bool branco(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-// The value written after "=" (`escrito`, as it stands on the line): between
-// its double quotes when it opens with one, else up to a comment (a ";" or "#"
-// after a blank); nothing when a quote opened is not closed before the end of
-// the line or a comment.
-std::optional<QString> valorEscrito(const QString& escrito)
+bool comentario(const QString& texto)
+{
+    return texto.startsWith(u';') || texto.startsWith(u'#');
+}
+
+// The value written after "=" as it stands on the line.
+struct ValorEscrito {
+    enum class Falha {
+        Nenhuma,
+        AspasAbertas,         // a quote opened and never closed
+        TextoDepoisDasAspas,  // something that is no comment after the closing quote
+    };
+    QString valor;
+    Falha falha = Falha::Nenhuma;
+    QChar comentario;  // the ";" or "#" whose comment was cut from a value without quotes
+};
+
+// Between its double or single quotes when it opens with one, else up to a
+// comment (a ";" or "#" after a blank).
+ValorEscrito leValor(const QString& escrito)
 {
     const QString texto = escrito.trimmed();
-    if (texto.startsWith(u'"')) {
+    if (texto.startsWith(u'"') || texto.startsWith(u'\'')) {
         // The closing quote is the first one followed by nothing but blanks
         // or a comment: a quote inside the value is part of it.
-        for (qsizetype fim = texto.indexOf(u'"', 1); fim > 0; fim = texto.indexOf(u'"', fim + 1)) {
+        const QChar aspa = texto.front();
+        qsizetype fim = texto.indexOf(aspa, 1);
+        const bool fechou = fim > 0;
+        for (; fim > 0; fim = texto.indexOf(aspa, fim + 1)) {
             const QString resto = texto.mid(fim + 1).trimmed();
-            if (resto.isEmpty() || resto.startsWith(u';') || resto.startsWith(u'#'))
-                return texto.mid(1, fim - 1);
+            if (resto.isEmpty() || comentario(resto))
+                return {texto.mid(1, fim - 1)};
         }
-        return std::nullopt;
+        return {{}, fechou ? ValorEscrito::Falha::TextoDepoisDasAspas : ValorEscrito::Falha::AspasAbertas};
     }
     for (qsizetype i = 1; i < escrito.size(); ++i)
         if ((escrito[i] == u';' || escrito[i] == u'#') && branco(escrito[i - 1]))
-            return escrito.left(i).trimmed();
-    return texto;
+            return {escrito.left(i).trimmed(), ValorEscrito::Falha::Nenhuma, escrito[i]};
+    return {texto};
+}
+
+struct Grupo {
+    QString nome;
+    QList<std::pair<QString, TipoDeValor>> chaves;
+};
+
+const QList<Grupo>& grupos()
+{
+    using T = TipoDeValor;
+    static const QList<Grupo> todos{
+        {QStringLiteral("Transport"),
+         {{QStringLiteral("FilterKey"), T::Texto},
+          {QStringLiteral("AuthenticationUser"), T::Texto},
+          {QStringLiteral("AuthenticationPassword"), T::Texto},
+          {QStringLiteral("CompressMoreThan"), T::Numero},
+          {QStringLiteral("MaxFrameBytes"), T::Numero},
+          {QStringLiteral("MaxLoginFrameBytes"), T::Numero},
+          {QStringLiteral("MaxMessageElements"), T::Numero},
+          {QStringLiteral("MaxMessageDepth"), T::Numero}}},
+        {QStringLiteral("Server"),
+         {{QStringLiteral("Port"), T::Numero},
+          {QStringLiteral("Database"), T::Texto},
+          {QStringLiteral("Redirect"), T::SimNao},
+          {QStringLiteral("MaxSessions"), T::Numero},
+          {QStringLiteral("MaxPendingPerAddress"), T::Numero},
+          {QStringLiteral("MaxWaitingPerAddress"), T::Numero},
+          {QStringLiteral("PendingWaitSeconds"), T::Numero},
+          {QStringLiteral("ConnectTimeoutSeconds"), T::Numero},
+          {QStringLiteral("IdleTimeoutMinutes"), T::Numero},
+          {QStringLiteral("StatementTimeoutSeconds"), T::Numero},
+          {QStringLiteral("TransactionIdleSeconds"), T::Numero},
+          {QStringLiteral("MessageBudgetMB"), T::Numero},
+          {QStringLiteral("PageCacheMB"), T::Numero}}},
+        {QStringLiteral("Redirect"), {{QStringLiteral("Servers"), T::Lista}}},
+        {QStringLiteral("Aplicacao"), {{QStringLiteral("UsuarioOracle"), T::Texto}, {QStringLiteral("DtaCompilacao"), T::Texto}}},
+        {QStringLiteral("NFe"), {}},
+        {QStringLiteral("Geral"),
+         {{QStringLiteral("VersaoDll"), T::Texto}, {QStringLiteral("Compativel"), T::SimNao}, {QStringLiteral("MonitorSQL"), T::SimNao}}},
+    };
+    return todos;
 }
 
 }  // namespace
+
+const QStringList& gruposConhecidos()
+{
+    static const QStringList nomes = [] {
+        QStringList n;
+        for (const Grupo& g : grupos())
+            n << g.nome;
+        return n;
+    }();
+    return nomes;
+}
+
+const QHash<QString, QStringList>& chavesConhecidas()
+{
+    static const QHash<QString, QStringList> chaves = [] {
+        QHash<QString, QStringList> c;
+        for (const Grupo& g : grupos()) {
+            QStringList& nomes = c[g.nome];
+            for (const auto& [nome, tipo] : g.chaves)
+                nomes << nome;
+        }
+        return c;
+    }();
+    return chaves;
+}
+
+std::optional<TipoDeValor> tipoDaChave(const QString& chave)
+{
+    const qsizetype barra = chave.indexOf(u'/');
+    const QString grupo = chave.left(barra);
+    const QString nome = chave.mid(barra + 1);
+    if (barra <= 0 || nome.isEmpty() || nome.contains(u'/'))
+        return std::nullopt;
+    if (grupo == u"NFe")
+        return TipoDeValor::Texto;
+    for (const Grupo& g : grupos())
+        if (g.nome == grupo)
+            for (const auto& [n, tipo] : g.chaves)
+                if (n == nome)
+                    return tipo;
+    return std::nullopt;
+}
+
+int ArquivoIni::linhaDe(const QString& chave) const
+{
+    for (const Entrada& e : entradas)
+        if (e.chave == chave)
+            return e.linha;
+    return 0;
+}
 
 ArquivoIni ArquivoIni::le(const QByteArray& texto, const QString& path)
 {
@@ -64,9 +173,13 @@ ArquivoIni ArquivoIni::le(const QByteArray& texto, const QString& path)
         linha = linha.trimmed();
         if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#'))
             continue;
-        if (linha.startsWith(u'[') && linha.endsWith(u']')) {
-            grupo = linha.mid(1, linha.size() - 2).trimmed();
-            continue;
+        // "[Grupo]", a comment after it allowed.
+        if (const qsizetype fecha = linha.indexOf(u']'); linha.startsWith(u'[') && fecha > 0) {
+            const QString resto = linha.mid(fecha + 1).trimmed();
+            if (resto.isEmpty() || comentario(resto)) {
+                grupo = linha.mid(1, fecha - 1).trimmed();
+                continue;
+            }
         }
         const qsizetype igual = linha.indexOf(u'=');
         if (igual <= 0) {
@@ -83,17 +196,28 @@ ArquivoIni ArquivoIni::le(const QByteArray& texto, const QString& path)
                            .arg(numero);
             return ini;
         }
-        const std::optional<QString> valor = valorEscrito(linha.mid(igual + 1));
-        if (!valor) {
-            ini.erro = QStringLiteral("%1 na linha %2 do arquivo de configuração %3: o valor abre aspas e não as fecha (escreva-o "
-                                      "inteiro entre aspas, ou sem elas).")
-                           .arg(chave)
-                           .arg(numero)
-                           .arg(path);
+        const ValorEscrito valor = leValor(linha.mid(igual + 1));
+        const QString naLinha = QStringLiteral("%1 na linha %2 do arquivo de configuração %3: ").arg(chave).arg(numero).arg(path);
+        if (valor.falha == ValorEscrito::Falha::AspasAbertas) {
+            ini.erro = naLinha + QStringLiteral("o valor abre aspas e não as fecha (escreva-o inteiro entre aspas, ou sem elas).");
+            return ini;
+        }
+        if (valor.falha == ValorEscrito::Falha::TextoDepoisDasAspas) {
+            ini.erro = naLinha + QStringLiteral("há texto depois das aspas que fecham o valor (escreva o valor inteiro entre as "
+                                              "aspas; um comentário depois delas começa com ; ou #).");
+            return ini;
+        }
+        // A text may hold any sign: cut there, a secret or a path would
+        // silently be another one.
+        if (!valor.comentario.isNull() && tipoDaChave(chave) == TipoDeValor::Texto) {
+            ini.erro = naLinha + QStringLiteral("o valor, escrito sem aspas, tem um \"%1\" depois de um espaço ou tabulação, que "
+                                              "tanto pode ser parte dele como o começo de um comentário (escreva o valor entre "
+                                              "aspas, ou o comentário numa linha só dele).")
+                                   .arg(valor.comentario);
             return ini;
         }
         onde.insert(chave, numero);
-        ini.entradas.append({chave, *valor, numero});
+        ini.entradas.append({chave, valor.valor, numero});
     }
     return ini;
 }

@@ -303,10 +303,18 @@ void SqlConnection::configureLibrary() {
 SqlConnection::~SqlConnection() { close(); }
 
 void SqlConnection::open(const QString& path, int busyTimeoutMs) {
+    openWith(path, busyTimeoutMs, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void SqlConnection::openExisting(const QString& path, int busyTimeoutMs) {
+    openWith(path, busyTimeoutMs, SQLITE_OPEN_READWRITE);
+}
+
+void SqlConnection::openWith(const QString& path, int busyTimeoutMs, int flags) {
     close();
     configureLibrary();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
         sqlite3_close(db);

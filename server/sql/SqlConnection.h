@@ -43,6 +43,9 @@ public:
     // fails with "database is locked: ..." naming the holder. A value (text,
     // blob, row) may be at most kMaxValueBytes.
     void open(const QString& path, int busyTimeoutMs = 5000);
+    // As open(), but a missing file is refused ("Não foi possível abrir o
+    // banco de dados ...") instead of created.
+    void openExisting(const QString& path, int busyTimeoutMs = 5000);
     static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
     // The page caches of the process's file connections share one budget:
     // each may grow (only as pages are read) to the budget divided by the
@@ -170,6 +173,7 @@ public:
     QVariant contextValue(const QString& name) const { return context_ ? context_(name) : QVariant(); }
 
 private:
+    void openWith(const QString& path, int busyTimeoutMs, int flags);
     // Brings the cache to the connection's share of the budget.
     void fitCache();
     int cacheKiB_ = 0;               // the share set on the connection (0: none yet)

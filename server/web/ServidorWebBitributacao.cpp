@@ -189,8 +189,9 @@ QHttpServerResponse ServidorWeb::bitributacao(const Requisicao& r, const QString
         return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("Banco de dados não configurado."),
                                    QHttpServerResponse::StatusCode::InternalServerError);
     try {
+        // The database the stand-in was given, never a new one in its place.
         SqlConnection c;
-        c.open(bancoBitributacao_);
+        c.openExisting(bancoBitributacao_);
         if (operacao == QLatin1String("GravaNotaPecPecaDuasTributacoes"))
             return respostaBitributacao(gravaNota(c, nota));
         if (operacao == QLatin1String("PermiteCancelarExcluirNotaPecPecaDuasTributacoes"))

@@ -55,19 +55,22 @@ TEST(AppServerProcess, RefusesAConfigurationFileWithABadValue)
         const char* recusa;  // nullptr: the server starts
     };
     const Caso casos[] = {
-        {"[Server]\nPort=69957\n", "Server/Port inválido no arquivo de configuração %1: 69957 (de 0 a 65535)."},
-        {"[Server]\nPort=abc\n", "Server/Port inválido no arquivo de configuração %1: abc (deve ser um número inteiro, de 0 a 65535)."},
-        {"[Server]\nPort=\n", "Server/Port inválido no arquivo de configuração %1: vazio (deve ser um número inteiro, de 0 a 65535)."},
-        {"[Server]\nMaxSessions=-1\n", "Server/MaxSessions inválido no arquivo de configuração %1: -1 (de 1 a 2147483647)."},
+        {"[Server]\nPort=69957\n", "Server/Port inválido na linha 2 do arquivo de configuração %1: 69957 (de 0 a 65535)."},
+        // A comment after a number is no part of it; the refusal names the line.
+        {"[Server] ; o servidor\n; as sessões\nMaxSessions=5 ; poucas\nPort=69957\t# fora da faixa\n",
+         "Server/Port inválido na linha 4 do arquivo de configuração %1: 69957 (de 0 a 65535)."},
+        {"[Server]\nPort=abc\n", "Server/Port inválido na linha 2 do arquivo de configuração %1: abc (deve ser um número inteiro, de 0 a 65535)."},
+        {"[Server]\nPort=\n", "Server/Port inválido na linha 2 do arquivo de configuração %1: vazio (deve ser um número inteiro, de 0 a 65535)."},
+        {"[Server]\nMaxSessions=-1\n", "Server/MaxSessions inválido na linha 2 do arquivo de configuração %1: -1 (de 1 a 2147483647)."},
         {"[Server]\nMaxSessions=99999999999\n",
-         "Server/MaxSessions inválido no arquivo de configuração %1: 99999999999 (de 1 a 2147483647)."},
+         "Server/MaxSessions inválido na linha 2 do arquivo de configuração %1: 99999999999 (de 1 a 2147483647)."},
         {"[Server]\nMessageBudgetMB=1.5\n",
-         "Server/MessageBudgetMB inválido no arquivo de configuração %1: 1.5 (deve ser um número inteiro, de 1 a 2147483647)."},
+         "Server/MessageBudgetMB inválido na linha 2 do arquivo de configuração %1: 1.5 (deve ser um número inteiro, de 1 a 2147483647)."},
         {"[Server]\nIdleTimeoutMinutes=1.5\n",
-         "Server/IdleTimeoutMinutes inválido no arquivo de configuração %1: 1.5 (deve ser um número inteiro, de 0 a 2147483647)."},
-        {"[Server]\nRedirect=talvez\n", "Server/Redirect inválido no arquivo de configuração %1: talvez (true ou false)."},
+         "Server/IdleTimeoutMinutes inválido na linha 2 do arquivo de configuração %1: 1.5 (deve ser um número inteiro, de 0 a 2147483647)."},
+        {"[Server]\nRedirect=talvez\n", "Server/Redirect inválido na linha 2 do arquivo de configuração %1: talvez (true ou false)."},
         {"[Transport]\nMaxFrameBytes=0\n",
-         "Transport/MaxFrameBytes inválido no arquivo de configuração %1: 0 (de 1 a 9223372036854775807)."},
+         "Transport/MaxFrameBytes inválido na linha 2 do arquivo de configuração %1: 0 (de 1 a 9223372036854775807)."},
         // A key or group the server does not know would leave its setting at
         // the shipped default without a word: a secret among them.
         {"[Server]\nmaxsessions=-1\n", "chave desconhecida no arquivo de configuração %1: Server/maxsessions (escreve-se MaxSessions)."},
@@ -81,23 +84,23 @@ TEST(AppServerProcess, RefusesAConfigurationFileWithABadValue)
          "Aplicacao, NFe, Geral)."},
         {"Port=2110\n", "chave fora dos grupos conhecidos no arquivo de configuração %1: Port (grupos: Transport, Server, "
                         "Redirect, Aplicacao, NFe, Geral)."},
-        {"[Server]\nDatabase=\n", "Server/Database inválido no arquivo de configuração %1: vazio (o caminho do arquivo do banco; "
+        {"[Server]\nDatabase=\n", "Server/Database inválido na linha 2 do arquivo de configuração %1: vazio (o caminho do arquivo do banco; "
                                    "sem a chave, cada sessão tem um banco em memória)."},
         // A list of servers is checked naming key and file, whether or not
         // the start is the redirect service's.
         {"[Redirect]\nServers=AUXILIAR:127.0.0.1:99999\n[Server]\nRedirect=true\n",
-         "Redirect/Servers inválido no arquivo de configuração %1: AUXILIAR:127.0.0.1:99999 (esperado PROGRAMA:HOST:PORTA, a "
+         "Redirect/Servers inválido na linha 2 do arquivo de configuração %1: AUXILIAR:127.0.0.1:99999 (esperado PROGRAMA:HOST:PORTA, a "
          "porta de 1 a 65535)."},
         {"[Redirect]\nServers=AUXILIAR:127.0.0.1:2111, AUXILIAR:127.0.0.1:99999\n",
-         "Redirect/Servers inválido no arquivo de configuração %1: AUXILIAR:127.0.0.1:99999 (esperado PROGRAMA:HOST:PORTA, a "
+         "Redirect/Servers inválido na linha 2 do arquivo de configuração %1: AUXILIAR:127.0.0.1:99999 (esperado PROGRAMA:HOST:PORTA, a "
          "porta de 1 a 65535)."},
         // An empty secret would let in whoever sends none; a key given twice
         // would let the last line win without a word. Neither shows a value.
         {"[Transport]\nAuthenticationPassword=\n",
-         "Transport/AuthenticationPassword inválido no arquivo de configuração %1: vazio (um segredo do transporte não pode ser "
+         "Transport/AuthenticationPassword inválido na linha 2 do arquivo de configuração %1: vazio (um segredo do transporte não pode ser "
          "vazio)."},
         {"[Transport]\nFilterKey=  \n",
-         "Transport/FilterKey inválido no arquivo de configuração %1: vazio (um segredo do transporte não pode ser vazio)."},
+         "Transport/FilterKey inválido na linha 2 do arquivo de configuração %1: vazio (um segredo do transporte não pode ser vazio)."},
         {"[Transport]\nAuthenticationPassword=Uma#Senha1\n\n[Server]\nPort=2110\n[Transport]\nAuthenticationPassword=Outra#Senha2\n",
          "chave repetida no arquivo de configuração %1: Transport/AuthenticationPassword nas linhas 2 e 7 (informe-a uma vez só)."},
         {"[Server]\nMaxSessions=5\nMaxSessions=6\n",
@@ -239,11 +242,13 @@ TEST(AppServerProcess, ASettingIsItsWholeText)
 }
 
 // A value is read as an operator writes it: the text between one pair of
-// double quotes, without a comment after a blank, in UTF-8 (with or without
-// its byte-order mark, its lines ended as Windows ends them); signs inside a
-// value stay part of it. A file in another encoding, or a quote left open, is
-// refused naming the file and the line, never the value: read as another text
-// a secret would let no client in, without a word.
+// double or single quotes, a comment after them left out, in UTF-8 (with or
+// without its byte-order mark, its lines ended as Windows ends them); signs
+// inside a value stay part of it. A file in another encoding, a quote left
+// open, text after the closing quote, or a secret without quotes holding a
+// " #" or " ;" (part of it, or a comment?) is refused naming the file and the
+// line, never the value: read as another text a secret would let no client
+// in, without a word.
 TEST(AppServerProcess, AValueIsReadAsTheOperatorWritesIt)
 {
     testsupport::TempDir dir;
@@ -261,10 +266,11 @@ TEST(AppServerProcess, AValueIsReadAsTheOperatorWritesIt)
     };
     const Caso casos[] = {
         {"quoted", "\"Senha Forte\"", QStringLiteral("Senha Forte"), QStringLiteral("\"Senha Forte\"")},
-        {"a comment after a blank", "Segredo ; trocada em 2025", QStringLiteral("Segredo"), QStringLiteral("Segredo ; trocada em 2025")},
-        {"a # comment after a tab", "Segredo\t# trocada", QStringLiteral("Segredo"), QStringLiteral("Segredo\t# trocada")},
+        {"in single quotes", "'Senha Forte'", QStringLiteral("Senha Forte"), QStringLiteral("'Senha Forte'")},
         {"signs inside quotes, a comment after them", "\"Senha ; com # dentro\" ; trocada",
          QStringLiteral("Senha ; com # dentro"), QStringLiteral("Senha")},
+        {"\" #\" inside single quotes, a comment after them", "'Seg #redo' # trocada", QStringLiteral("Seg #redo"),
+         QStringLiteral("Seg")},
         {"a quote inside quotes", "\"Aspas\"dentro\"", QStringLiteral("Aspas\"dentro"), QStringLiteral("Aspas")},
         {"signs without a blank before them", "Senha,Forte;x#y\\z=w", QStringLiteral("Senha,Forte;x#y\\z=w"),
          QStringLiteral("Senha,Forte")},
@@ -280,6 +286,19 @@ TEST(AppServerProcess, AValueIsReadAsTheOperatorWritesIt)
         {"a quote left open", "\"Senha Forte", {}, {},
          "Transport/AuthenticationPassword na linha 2 do arquivo de configuração %1: o valor abre aspas e não as fecha (escreva-o "
          "inteiro entre aspas, ou sem elas)."},
+        {"text after the quotes", "\"Senha Forte\" antiga", {}, {},
+         "Transport/AuthenticationPassword na linha 2 do arquivo de configuração %1: há texto depois das aspas que fecham o valor "
+         "(escreva o valor inteiro entre as aspas; um comentário depois delas começa com ; ou #)."},
+        // Without quotes, a secret holding " #" or " ;" reads two ways: the
+        // whole text, or the text before a comment.
+        {"\" #\" inside, without quotes", "Seg #redo", {}, {},
+         "Transport/AuthenticationPassword na linha 2 do arquivo de configuração %1: o valor, escrito sem aspas, tem um \"#\" depois "
+         "de um espaço ou tabulação, que tanto pode ser parte dele como o começo de um comentário (escreva o valor entre aspas, ou o "
+         "comentário numa linha só dele)."},
+        {"a comment after a tab, without quotes", "Senha\t; trocada em 2025", {}, {},
+         "Transport/AuthenticationPassword na linha 2 do arquivo de configuração %1: o valor, escrito sem aspas, tem um \";\" depois "
+         "de um espaço ou tabulação, que tanto pode ser parte dele como o começo de um comentário (escreva o valor entre aspas, ou o "
+         "comentário numa linha só dele)."},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -297,7 +316,7 @@ TEST(AppServerProcess, AValueIsReadAsTheOperatorWritesIt)
             ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
             EXPECT_EQ(p.exitCode(), 2);
             EXPECT_TRUE(saida.contains(QStringLiteral("appserver: ") + QString::fromUtf8(c.recusa).arg(ini))) << saida.toStdString();
-            for (const char* segredo : {"Cora", "Senha"})
+            for (const char* segredo : {"Cora", "Senha", "Seg", "redo", "trocada"})
                 EXPECT_FALSE(saida.contains(QLatin1String(segredo))) << saida.toStdString();
             continue;
         }
@@ -307,6 +326,49 @@ TEST(AppServerProcess, AValueIsReadAsTheOperatorWritesIt)
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(10000));
     }
+}
+
+// A path holding " #" reads two ways without quotes: the whole path, or the
+// path before a comment ("loja"). Refused naming the key and the line, it
+// makes no file under either name, even asked to create the database; in
+// single quotes, a comment after them, it is that path, served and made. A
+// comment after a group's name or a number leaves them as they are.
+TEST(AppServerProcess, APathHoldingAHashIsQuotedOrRefused)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("loja #1")));
+    const QString banco = dir.file(QStringLiteral("loja #1/zelt.db"));
+    const QString semAspas = dir.file(QStringLiteral("sem-aspas.ini"));
+    const QString aspas = dir.file(QStringLiteral("aspas.ini"));
+    Escreve(semAspas, ("[Server] ; o servidor\nMaxSessions=5 ; poucas\nDatabase=" + banco + "\n").toUtf8());
+    Escreve(aspas, ("[Server] ; o servidor\nMaxSessions=5 ; poucas\nDatabase='" + banco + "' ; a loja 1\n").toUtf8());
+    const QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                           QStringLiteral("--create-database"), QStringLiteral("--config")};
+
+    QProcess recusado;
+    QString saida;
+    EXPECT_EQ(StartAppServer(recusado, args + QStringList{semAspas}, saida), 0) << "started";
+    ASSERT_TRUE(recusado.state() == QProcess::NotRunning || recusado.waitForFinished(10000));
+    EXPECT_EQ(recusado.exitCode(), 2);
+    EXPECT_TRUE(saida.contains(QStringLiteral("appserver: Server/Database na linha 3 do arquivo de configuração %1: o valor, escrito sem "
+                                              "aspas, tem um \"#\" depois de um espaço ou tabulação, que tanto pode ser parte dele como "
+                                              "o começo de um comentário (escreva o valor entre aspas, ou o comentário numa linha só "
+                                              "dele).")
+                                   .arg(semAspas)))
+        << saida.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("aspas.ini"), QStringLiteral("loja #1"), QStringLiteral("sem-aspas.ini")}));
+    EXPECT_TRUE(QDir(dir.file(QStringLiteral("loja #1"))).isEmpty());
+
+    QProcess servidor;
+    saida.clear();
+    ASSERT_NE(StartAppServer(servidor, args + QStringList{aspas}, saida), 0) << saida.toStdString();
+    while (!saida.endsWith(u'\n') && servidor.waitForReadyRead(10000))
+        saida += QString::fromUtf8(servidor.readAll());
+    EXPECT_TRUE(saida.contains(QStringLiteral(", banco %1 (banco novo").arg(banco))) << saida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(banco));
+    servidor.terminate();
+    ASSERT_TRUE(servidor.waitForFinished(10000));
 }
 
 // A database that does not exist is refused, naming where it was given (the

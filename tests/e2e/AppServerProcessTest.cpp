@@ -268,6 +268,101 @@ TEST(AppServerProcess, TheWebTaxRouteRefusesAsTheServiceDoes)
     EXPECT_TRUE(web.waitForFinished(10000));
 }
 
+// The web stand-in serves a database that is there and never makes one: a
+// missing one is refused at start as the application server refuses it,
+// naming where it was given and how to make it, and so is asking it to create
+// one; once started, neither a login nor a double-taxation request (answered
+// without a token) makes the file again when it is gone.
+TEST(AppServerProcess, TheWebStandInNeverCreatesADatabase)
+{
+    testsupport::TempDir dir;
+    const QString falta = dir.file(QStringLiteral("falta.db"));
+    const QString ini = dir.file(QStringLiteral("web.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[Server]\nDatabase='" + falta + "' ; o banco da loja\n").toUtf8());
+    }
+    const QStringList web{QStringLiteral("--web"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                          QStringLiteral("0")};
+    const QString naoExiste = QStringLiteral("appserver: o banco de dados informado em %1 não existe: %2. Confira o caminho; a API web "
+                                             "não cria bancos: crie-o com o servidor de aplicação (--create-database) e inicie a API "
+                                             "web depois.");
+    struct Caso {
+        const char* nome;
+        QStringList args;
+        QString saida;
+        int codigo;
+    };
+    const Caso casos[] = {
+        {"missing, on the command line", {QStringLiteral("--database"), falta}, naoExiste.arg(QStringLiteral("--database"), falta), 1},
+        {"missing, in the file", {QStringLiteral("--config"), ini},
+         naoExiste.arg(QStringLiteral("Server/Database no arquivo de configuração %1").arg(ini), falta), 1},
+        {"asked to create it", {QStringLiteral("--database"), falta, QStringLiteral("--create-database")},
+         QStringLiteral("appserver: a API web (--web) não cria bancos: --create-database é do servidor de aplicação; inicie-o com ela e "
+                        "a API web depois, com o banco que ele criou."),
+         2},
+        {"asked for the demo", {QStringLiteral("--demo")},
+         QStringLiteral("appserver: a API web (--web) não cria bancos: --demo é do servidor de aplicação;"), 2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setWorkingDirectory(dir.path());
+        p.start(AppServerPath(), web + c.args);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "still serving";
+        EXPECT_EQ(p.exitCode(), c.codigo);
+        const QString saida = QString::fromUtf8(p.readAll());
+        EXPECT_TRUE(saida.contains(c.saida)) << saida.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("web.ini")});
+
+    // Started on a database that is then taken away.
+    const QString banco = dir.file(QStringLiteral("zelt.db"));
+    {
+        QFile f(banco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QProcess servidor;
+    QString saida;
+    const quint16 porta = StartAppServer(servidor, web + QStringList{QStringLiteral("--database"), banco}, saida);
+    ASSERT_NE(porta, 0) << saida.toStdString();
+    ASSERT_TRUE(QFile::remove(banco));
+    const QByteArray nota = R"({"Empresa": 1, "Revenda": 1, "NumeroNotaFiscal": 10, "SerieNotaFiscal": "1", "TipoTransacao": "E", )"
+                            R"("Contador": 1})";
+    const QByteArray token = "grant_type=password&username=ADMIN&password=ADMIN123";
+    struct Pedido {
+        const char* nome;
+        QByteArray cabeca;
+        QByteArray corpo;
+        QByteArray status;
+    };
+    const Pedido pedidos[] = {
+        {"a double-taxation note without a token",
+         "POST /Pecas/PecPecaDuasTributacoes/GravaNotaPecPecaDuasTributacoes HTTP/1.1\r\nContent-Type: application/json\r\n", nota,
+         "HTTP/1.1 500"},
+        {"a login", "POST /token HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n", token, "HTTP/1.1 4"},
+    };
+    for (const Pedido& pedido : pedidos) {
+        SCOPED_TRACE(pedido.nome);
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, porta);
+        ASSERT_TRUE(s.waitForConnected(10000));
+        s.write(pedido.cabeca + "Host: 127.0.0.1\r\nConnection: close\r\nContent-Length: " + QByteArray::number(pedido.corpo.size()) +
+                "\r\n\r\n" + pedido.corpo);
+        QByteArray resposta;
+        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000))
+            resposta += s.readAll();
+        resposta += s.readAll();
+        EXPECT_TRUE(resposta.startsWith(pedido.status)) << resposta.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(banco));
+    }
+    servidor.terminate();
+    ASSERT_TRUE(servidor.waitForFinished(10000));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("web.ini")});
+}
+
 TEST(AppServerProcess, HelpSaysWhereItListensByDefault)
 {
     QProcess p;
