@@ -7,6 +7,7 @@
 #include "tests/e2e/ProcessFixture.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/SQLConnection.h"
+#include "server/core/ArquivoIni.h"
 #include "tests/support/StandInConnection.h"
 #include "tests/support/TestSupport.h"
 
@@ -325,6 +326,120 @@ TEST(AppServerProcess, AValueIsReadAsTheOperatorWritesIt)
         EXPECT_FALSE(Entra(porta, c.naoEntra));
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(10000));
+    }
+}
+
+// Whether a client whose built-in filter key, user and password are all
+// `segredo` gets in.
+bool EntraCom(quint16 porta, const QString& segredo)
+{
+    net::TransportSettings t;
+    t.filterKey = t.authenticationUser = t.authenticationPassword = segredo;
+    TSQLConnection conexao;
+    conexao.Params = QStringList{QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(porta),
+                                 QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("Filters=") + net::filtersParam(t),
+                                 QStringLiteral("ConnectTimeout=60000"), QStringLiteral("DSAuthenticationUser=") + segredo,
+                                 QStringLiteral("DSAuthenticationPassword=") + segredo};
+    try {
+        conexao.Open();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+// Every key the server knows, all written in one shape: the server starts
+// with the value the shape means (the texts, transport secrets and database
+// path among them, are "Senha Forte": the database made under that name, a
+// client built with those secrets gets in and one with the quotes does not),
+// or the start is refused naming the first key that cannot be read one way,
+// and its line.
+TEST(AppServerProcess, EveryKeyInEachShapeStartsWithItsValueOrIsRefusedByLine)
+{
+    testsupport::TempDir dir;
+    const QString texto = QStringLiteral("Senha Forte");
+    struct Forma {
+        const char* nome;
+        const char* texto;  // how each text is written, "%1" standing for it
+        const char* forma;  // how each number, switch and the server list is written
+        const char* lido;   // the texts read; nullptr: the start is refused with `recusa`
+        const char* recusa = nullptr;
+    };
+    const char* const comentarioNoTexto =
+        "Transport/FilterKey na linha 2 do arquivo de configuração %1: o valor, escrito sem aspas, tem um \"%2\" depois de um "
+        "espaço ou tabulação, que tanto pode ser parte dele como o começo de um comentário (escreva o valor entre aspas, ou o "
+        "comentário numa linha só dele).";
+    const Forma formas[] = {
+        {"as written", "%1", "%1", "Senha Forte"},
+        {"double quotes", "\"%1\"", "\"%1\"", "Senha Forte"},
+        {"single quotes", "'%1'", "'%1'", "Senha Forte"},
+        {"quotes, then a comment", "'%1' ; antiga", "\"%1\"\t# padrão", "Senha Forte"},
+        {"texts quoted, a comment after every value", "\"%1\" ; antiga", "%1 ; padrão", "Senha Forte"},
+        {"\" #\" inside quoted texts", "'%1 #1'", "%1", "Senha Forte #1"},
+        {"a comment after every value", "%1 ; antiga", "%1 ; padrão", nullptr, comentarioNoTexto},
+        {"\" #\" inside texts", "%1 #1", "%1", nullptr, comentarioNoTexto},
+        {"text after the quotes", "\"%1\" antiga", "%1", nullptr,
+         "Transport/FilterKey na linha 2 do arquivo de configuração %1: há texto depois das aspas que fecham o valor (escreva o "
+         "valor inteiro entre as aspas; um comentário depois delas começa com ; ou #)."},
+        {"a quote left open", "'%1", "%1", nullptr,
+         "Transport/FilterKey na linha 2 do arquivo de configuração %1: o valor abre aspas e não as fecha (escreva-o inteiro entre "
+         "aspas, ou sem elas)."},
+        {"\" #\" inside quoted numbers", "%1", "\"%1 #1\"", nullptr,
+         "Redirect/Servers inválido na linha 25 do arquivo de configuração %1: AUXILIAR:127.0.0.1:2111 #1 (esperado "
+         "PROGRAMA:HOST:PORTA, a porta de 1 a 65535)."},
+    };
+    int n = 0;
+    for (const Forma& f : formas) {
+        SCOPED_TRACE(f.nome);
+        // Each group's line carries a comment.
+        QString arquivo;
+        for (const QString& grupo : server::gruposConhecidos()) {
+            arquivo += QStringLiteral("[%1] ; %1\n").arg(grupo);
+            QStringList nomes = server::chavesConhecidas().value(grupo);
+            if (grupo == u"NFe")
+                nomes << QStringLiteral("DiretorioTxtContigencia");
+            for (const QString& nome : nomes) {
+                const server::TipoDeValor tipo = *server::tipoDaChave(grupo + u'/' + nome);
+                // Values the server starts with: a port it is told on the command line, limits
+                // that let a login in, switches that keep it the application server.
+                const QString valor = tipo == server::TipoDeValor::Texto    ? texto
+                                      : tipo == server::TipoDeValor::Numero ? QStringLiteral("65535")
+                                      : tipo == server::TipoDeValor::SimNao ? QStringLiteral("false")
+                                                                            : QStringLiteral("AUXILIAR:127.0.0.1:2111");
+                arquivo += nome + u'=' +
+                           QString::fromUtf8(tipo == server::TipoDeValor::Texto ? f.texto : f.forma).replace(QLatin1String("%1"), valor) +
+                           u'\n';
+            }
+        }
+        const QString ini = dir.file(QStringLiteral("forma%1.ini").arg(++n));
+        Escreve(ini, arquivo.toUtf8());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QString saida;
+        const quint16 porta = StartAppServer(p,
+                                             {QStringLiteral("--config"), ini, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--create-database")},
+                                             saida);
+        if (!f.lido) {
+            EXPECT_EQ(porta, 0) << "started";
+            ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+            EXPECT_EQ(p.exitCode(), 2);
+            const QString sinal = QByteArray(f.texto).contains('#') ? QStringLiteral("#") : QStringLiteral(";");
+            const QString recusa = QString::fromUtf8(f.recusa).replace(QLatin1String("%2"), sinal).arg(ini);
+            EXPECT_TRUE(saida.contains(QStringLiteral("appserver: ") + recusa)) << saida.toStdString();
+            EXPECT_FALSE(saida.contains(texto)) << saida.toStdString();
+            continue;
+        }
+        while (porta != 0 && !saida.endsWith(u'\n') && p.waitForReadyRead(10000))
+            saida += QString::fromUtf8(p.readAll());
+        ASSERT_NE(porta, 0) << saida.toStdString();
+        const QString lido = QString::fromUtf8(f.lido);
+        EXPECT_TRUE(saida.contains(QStringLiteral(", banco %1 (banco novo").arg(dir.file(lido)))) << saida.toStdString();
+        EXPECT_TRUE(EntraCom(porta, lido));
+        EXPECT_FALSE(EntraCom(porta, QStringLiteral("'%1'").arg(lido)));
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(10000));
+        QFile::remove(dir.file(lido));
     }
 }
 
