@@ -303,7 +303,7 @@ TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace
 
     int accounted = 0;
     QStringList written;
-    static const QRegularExpression others(QStringLiteral(" \\(e (\\d+) outra\\(s\\) desde a linha anterior\\)$"));
+    static const QRegularExpression others(QStringLiteral(" \\(e (\\d+) outra\\(s\\) desde a linha anterior[;)]"));
     for (const QString& line : h.logLines()) {
         if (!line.startsWith(QStringLiteral("Conexão de 127.2.")) && !line.startsWith(QStringLiteral("Conexão recusada: o endereço 127.2.")))
             continue;
