@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -103,6 +104,39 @@ TEST(AppServerProcess, AtItsOpenFilesLimitALoggedInUserKeepsWorkingUnderAFlood)
     output += QString::fromUtf8(server.readAll());
     EXPECT_FALSE(output.contains(QStringLiteral("unable to open"))) << output.toStdString();
     EXPECT_EQ(server.exitCode(), 0) << output.toStdString();
+}
+
+// Started with a soft limit below its hard one, it raises its own to the
+// hard one and says from what.
+TEST(AppServerProcess, TheStartLineSaysTheOpenFilesLimitItRaisedItsOwnTo)
+{
+    ASSERT_FALSE(e2e::AppServerPath().isEmpty()) << "ZELT_APPSERVER not set";
+    rlimit ours{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &ours), 0);
+    if (ours.rlim_max != RLIM_INFINITY && ours.rlim_max <= 256)
+        GTEST_SKIP() << "the hard limit of open files is " << ours.rlim_max;
+    const qint64 hard = ours.rlim_max == RLIM_INFINITY || ours.rlim_max > rlim_t(std::numeric_limits<int>::max())
+                            ? std::numeric_limits<int>::max()
+                            : qint64(ours.rlim_max);
+    testsupport::TempDir dir;
+    QProcess server;
+    server.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 256;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    QString output;
+    const quint16 port = e2e::StartAppServer(
+        server,
+        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
+         dir.file(QStringLiteral("zelt.db")), QStringLiteral("--create-database")},
+        output);
+    ASSERT_NE(port, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral(" conexões sem login (arquivos abertos: %1, elevado de 256").arg(hard)))
+        << output.toStdString();
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
 }
 
 }  // namespace
