@@ -263,10 +263,14 @@ TEST(HostileClient, ConnectionsWithoutLoginTakeNoSessionsPlace)
 TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace)
 {
     constexpr int kAddresses = 1100;
-    // Two descriptors a connection (the test's end and the server's) and some.
+    // A descriptor for each connection's end in the test, and what the server
+    // plans for its defaults (its connections' ends among them).
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const rlim_t needed = 2 * kAddresses + 512;
+    const server::ServerConfig defaults;
+    const rlim_t needed = kAddresses + server::planDescriptors(0, defaults.maxSessions, defaults.maxPendingConnections,
+                                                               server::AppServer::kMaxWaiting, int(server::AppServer::kMaxRefused))
+                                           .needed;
     if (before.rlim_max != RLIM_INFINITY && before.rlim_max < needed)
         GTEST_SKIP() << "the open-files limit is below " << needed;
     rlimit raised = before;
