@@ -602,14 +602,15 @@ ServidorWeb::ValidadorLogin loginsDoBanco(const QString& database)
 
 // The start line: mode, address, port and database, and whether the database
 // was made by this start (a new one is empty, or holds only demo data).
-QString startLine(const Options& o, quint16 port, bool novo)
+QString startLine(const Options& o, quint16 port, bool novo, const QString& descritores)
 {
     const QHostAddress& a = o.config.address;
     const QString where = a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a.isNull() ? QStringLiteral("todos os endereços")
                                                                                             : a.toString();
-    return QStringLiteral("appserver: %1 em %2, porta %3%4\n")
+    return QStringLiteral("appserver: %1 em %2, porta %3, %4%5\n")
         .arg(o.redirect ? QStringLiteral("serviço de redirecionamento") : QStringLiteral("servidor de aplicação"), where)
         .arg(port)
+        .arg(descritores)
         .arg(o.database.isEmpty() || o.redirect
                  ? QString()
                  : QStringLiteral(", banco ") + QFileInfo(o.database).absoluteFilePath() +
@@ -664,6 +665,9 @@ int main(int argc, char** argv)
 {
     using namespace server;
     net::keepFreedMemory();
+    // Every connection and database file is a descriptor: as many as the
+    // system allows, before anything is opened.
+    const OpenFilesLimit arquivos = raiseOpenFilesLimit();
     SqlConnection::configureLibrary();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("appserver"));
@@ -751,7 +755,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool novo = !o.redirect && !o.database.isEmpty() && estado == zeltdb::DatabaseFile::Missing;
-    QTextStream(stdout) << segredosLine(o) << startLine(o, appServer.port(), novo) << Qt::flush;
+    QTextStream(stdout) << segredosLine(o)
+                        << startLine(o, appServer.port(), novo, describeDescriptors(appServer.descriptors(), arquivos, o.redirect))
+                        << Qt::flush;
     const int rc = runUntilSignalled(app);
     appServer.stop();
     return rc;

@@ -48,13 +48,13 @@ public:
             process_.waitForFinished(10000);
         }
     }
-    // Resident memory, KB.
-    qint64 rss() const
+    // Resident memory, KB; its high-water mark with "VmHWM:".
+    qint64 rss(const char* which = "VmRSS:") const
     {
         QFile f(QStringLiteral("/proc/%1/status").arg(process_.processId()));
         f.open(QIODevice::ReadOnly);
         for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
+            if (line.startsWith(which))
                 return line.mid(6).trimmed().split(' ').value(0).toLongLong();
         return -1;
     }
@@ -213,11 +213,12 @@ void Trickling(const QString& appserver, const QString& what, int count, const Q
             users << UserPost(web.port, 200 * 1024);
     }
     const int open = CountOpen(peers);
+    const qint64 highWater = web.rss("VmHWM:");
     CloseAll(peers);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     out << QStringLiteral("web stand-in, %1 %2 (connected and sent in %3 s, %4 answered and closed by then): resident idle %5 MB, "
-                          "at most %6 MB, a user's 200 KB POST 2 s in: %7, 15 s in: %8, still connected 20 s on: %9, "
-                          "after they closed %10 MB\n")
+                          "at most %6 MB (high-water %11 MB), a user's 200 KB POST 2 s in: %7, 15 s in: %8, still connected "
+                          "20 s on: %9, after they closed %10 MB\n")
                .arg(count)
                .arg(what)
                .arg(double(connectMs) / 1000.0, 0, 'f', 1)
@@ -227,6 +228,7 @@ void Trickling(const QString& appserver, const QString& what, int count, const Q
                .arg(users.value(0), users.value(1))
                .arg(open)
                .arg(web.rss() / 1024)
+               .arg(highWater / 1024)
            << Qt::flush;
 }
 
@@ -265,15 +267,22 @@ void LongHeads(const QString& appserver, QTextStream& out)
 
 void WebPeers(const QString& appserver, QTextStream& out)
 {
+    const QByteArray post = "POST /api/fiscal/tributacao HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    const auto stalled = [&] {
+        Trickling(appserver, QStringLiteral("peers stalled after 999,900 bytes of a 1,000,000-byte body"), 200,
+                  post + "Content-Length: 1000000\r\n\r\n", 999900, 0, out);
+    };
+    if (qgetenv("ZELT_BENCH_WEB") == "stalled") {
+        stalled();
+        return;
+    }
     Idle(appserver, 3000, 0, out);
     Idle(appserver, 1100, 1024, out);
-    const QByteArray post = "POST /api/fiscal/tributacao HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
     Trickling(appserver, QStringLiteral("peers trickling a byte every 5 s into a 60,000-byte body"), 2000,
               post + "Content-Length: 60000\r\n\r\n", 0, 5000, out);
     Trickling(appserver, QStringLiteral("peers trickling a byte every 4 s into a 1,000,000-byte body"), 70,
               post + "Content-Length: 1000000\r\n\r\n", 0, 4000, out);
-    Trickling(appserver, QStringLiteral("peers stalled after 999,900 bytes of a 1,000,000-byte body"), 200,
-              post + "Content-Length: 1000000\r\n\r\n", 999900, 0, out);
+    stalled();
     Trickling(appserver, QStringLiteral("peers sending a head a byte every 5 s"), 500, "POST /api/fiscal/tributacao HTTP/1.1\r\n", 0,
               5000, out);
     LongHeads(appserver, out);

@@ -15,6 +15,7 @@
 //     the peers' time has passed);
 //   - a 70 KB header, a 100 KB header and a 1 MB target sent whole: the time
 //     to the answer (goal: at once, 431 or 414).
+// ZELT_BENCH_WEB=stalled runs the 200 stalled bodies alone.
 #include <QString>
 #include <QTextStream>
 

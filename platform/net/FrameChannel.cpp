@@ -284,22 +284,32 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
     qint64 held = 0;
     MessageBudget* budget = budget_;
     // A share that, with what the message holds already, passes what the
-    // budget can ever hold: refused as too large, not as a budget spent for now.
-    const auto mustFit = [&](qint64 already, qint64 bytes) {
-        if (!budget || bytes < MessageBudget::kFreeBytes)
+    // budget can ever hold: refused as too large, not as a budget spent for
+    // now, saying the largest message the budget holds (`expanded`: the
+    // share is for the expanded size of a compressed frame).
+    const auto mustFit = [&](qint64 already, qint64 bytes, bool expanded) {
+        if (!budget || bytes < MessageBudget::kFreeBytes || already + bytes <= budget->ceilingFor(already + bytes))
             return;
-        const qint64 ceiling = budget->ceilingFor(bytes);
-        if (already + bytes > ceiling)
-            throw EMessageTooLarge(QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens "
-                                                  "do servidor, que tem %2 MB; ela nunca será aceita. Envie menos dados de uma vez.")
-                                       .arg((already + bytes + (1 << 20) - 1) >> 20)
-                                       .arg(ceiling >> 20));
+        const qint64 capacity = budget->capacity();
+        const qint64 largest = std::min(limits_.bytes, expanded ? (capacity - already) / MessageBudget::kExpandedFactor
+                                                                : capacity / (MessageBudget::kExpandedFactor + 1));
+        throw EMessageTooLarge(QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens do "
+                                              "servidor, que tem %2 MB, onde cabem mensagens de até %3%4; ela nunca será aceita. "
+                                              "Envie menos dados de uma vez.")
+                                   .arg((already + bytes + (1 << 20) - 1) >> 20)
+                                   .arg(capacity >> 20)
+                                   .arg(largest >= (qint64(10) << 20) ? QStringLiteral("%1 MB").arg(largest >> 20)
+                                                                      : QStringLiteral("%1 KB").arg(largest >> 10))
+                                   .arg(expanded ? QStringLiteral(" depois de expandidas") : QString()));
     };
-    const auto take = [&](qint64 bytes) {
+    const auto take = [&](qint64 bytes, bool expanded) {
         if (!budget || bytes < MessageBudget::kFreeBytes)
             return;
-        mustFit(held, bytes);
-        budget->take(bytes);
+        mustFit(held, bytes, expanded);
+        if (held > 0)
+            budget->takeMore(bytes, held);
+        else
+            budget->take(bytes);
         held += bytes;
     };
     const auto share = [&] {
@@ -310,18 +320,18 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
         // A frame not compressed expands to its own size: a message too large
         // for the budget is known from its header, before it is read.
         if (!(flags & FrameFlag::ZLib))
-            mustFit(qint64(size) < MessageBudget::kFreeBytes ? 0 : qint64(size), MessageBudget::kExpandedFactor * qint64(size));
-        take(qint64(size));
+            mustFit(qint64(size) < MessageBudget::kFreeBytes ? 0 : qint64(size), MessageBudget::kExpandedFactor * qint64(size), false);
+        take(qint64(size), false);
         QByteArray payload(qsizetype(size), Qt::Uninitialized);
         readExact(payload.data(), size, deadline, stop, true);
 
         bool expanded = false;
         const QByteArray plain = decode_.decode(payload, flags, limits_.bytes, [&](qint64 bytes) {
             expanded = true;
-            take(MessageBudget::kExpandedFactor * bytes);
+            take(MessageBudget::kExpandedFactor * bytes, true);
         });
         if (!expanded)
-            take(MessageBudget::kExpandedFactor * plain.size());
+            take(MessageBudget::kExpandedFactor * plain.size(), false);
         payload = QByteArray();
         checkMessage(plain, limits_);
         QCborParserError err;

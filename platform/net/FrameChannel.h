@@ -78,11 +78,20 @@ class MessageBudget {
 public:
     virtual ~MessageBudget() = default;
     virtual void take(qint64 bytes) = 0;
+    // Takes `bytes` more for a message that holds `held` of it already: judged
+    // as the message's whole share, as ceilingFor judges it.
+    virtual void takeMore(qint64 bytes, qint64 held)
+    {
+        (void)held;
+        take(bytes);
+    }
     virtual void give(qint64 bytes) = 0;
-    // The most the bytes in use may reach once a share of `bytes` is taken:
-    // a message whose shares together pass it could never be taken, however
-    // long it waited.
+    // The most the bytes in use may reach once a message's whole share of
+    // `bytes` is taken: a message whose share passes it could never be
+    // taken, however long it waited.
     virtual qint64 ceilingFor(qint64 bytes) const = 0;
+    // All the budget holds.
+    virtual qint64 capacity() const = 0;
     // Shares below this are not counted: small messages never wait.
     static constexpr qint64 kFreeBytes = 256 * 1024;
     static constexpr qint64 kExpandedFactor = 8;

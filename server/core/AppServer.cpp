@@ -6,8 +6,11 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cerrno>
+#include <QtEndian>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,46 +26,46 @@ namespace server {
 
 namespace {
 
-// The peer's address without the port; an IPv4 address reached over IPv6 as IPv4.
-QString peerAddress(int fd)
+// The peer's address as accept gave it, without the port; an IPv4 address
+// reached over IPv6 as IPv4. (Asked of the socket later, a peer that has
+// reset its connection has no address any more.)
+QString peerAddress(const sockaddr_storage& ss)
 {
-    sockaddr_storage ss{};
-    socklen_t len = sizeof ss;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
-        return QStringLiteral("?");
-    QHostAddress a(reinterpret_cast<sockaddr*>(&ss));
+    QHostAddress a(reinterpret_cast<const sockaddr*>(&ss));
     bool v4 = false;
     const quint32 ip4 = a.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip4).toString() : a.toString();
+    return v4 ? QHostAddress(ip4).toString() : a.isNull() ? QStringLiteral("?") : a.toString();
 }
 
-// Whether the peer has sent bytes the connection has not read yet: a client
-// speaks at once, so a connection waiting with bytes is a client's, one
-// without (yet) may be a silent peer's.
-bool hasSpoken(qintptr handle)
+// Whether the peer's whole first message waits unread: a client sends its
+// connect at once, so a connection with a whole frame waiting is a client's.
+// Bytes alone say nothing: a peer that sends a few bytes of a header and goes
+// silent would otherwise push out, one after another, every connection that
+// has gone silent for a while, and be pushed out in turn as it reopens.
+bool hasSpoken(qintptr handle, qint64 maxFrameBytes)
 {
-    char byte = 0;
-    return ::recv(int(handle), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    int waiting = 0;
+    if (::ioctl(int(handle), FIONREAD, &waiting) != 0 || waiting < net::kFrameHeaderSize)
+        return false;
+    uchar header[net::kFrameHeaderSize];
+    if (::recv(int(handle), header, sizeof header, MSG_PEEK | MSG_DONTWAIT) != qsizetype(sizeof header))
+        return false;
+    const qint64 size = qFromBigEndian<quint32>(header);
+    return size <= maxFrameBytes && waiting >= net::kFrameHeaderSize + size;
 }
-
-// Hands each accepted connection's descriptor to a session instead of making a
-// socket on the listener's thread.
-class Listener : public QTcpServer {
-public:
-    std::function<void(qintptr)> OnConnection;
-
-protected:
-    void incomingConnection(qintptr handle) override { OnConnection(handle); }
-};
 
 }  // namespace
 
 AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
     : config_(std::move(config)),
+      plan_(planDescriptors(config_.openFilesLimit > 0 ? config_.openFilesLimit : openFilesLimit(), config_.maxSessions,
+                            config_.maxPendingConnections, kMaxWaiting, int(kMaxRefused))),
       classes_(std::move(classes)),
       budget_(config_.messageBudgetBytes, config_.clock, [this] { return stopping_.load(); }),
       logBound_([this] { return config_.clock.now(); }, [this](const QString& line) { writeLog(line); })
 {
+    config_.maxSessions = plan_.sessions;
+    config_.maxPendingConnections = plan_.pending;
 }
 
 AppServer::~AppServer()
@@ -107,8 +110,7 @@ bool AppServer::start(QString* error)
 
 void AppServer::listenLoop()
 {
-    Listener listener;
-    listener.OnConnection = [this](qintptr handle) { accept(handle); };
+    QTcpServer listener;
     listener.setListenBacklogSize(kListenBacklog);
     const bool ok = listener.listen(config_.address, config_.port);
     wakeFd_ = ok ? ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
@@ -138,7 +140,12 @@ void AppServer::listenLoop()
         started_.wait(lock, [this] { return accepting_ || stopping_; });
     }
     // The listener waits for a connection or for a slot freed for a waiting one.
-    pollfd fds[2] = {{int(listener.socketDescriptor()), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    // Connections are taken here, with the address accept gives (Qt's own
+    // accept asks the socket, which a peer that reset has no address in).
+    const int listenFd = int(listener.socketDescriptor());
+    ::fcntl(listenFd, F_SETFL, ::fcntl(listenFd, F_GETFL, 0) | O_NONBLOCK);
+    pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    qint64 acceptAgainMs = 0;  // the process was out of descriptors: not before this
     while (!stopping_) {
         bool waiting = false;
         {
@@ -146,15 +153,16 @@ void AppServer::listenLoop()
             waiting = waiting_ > 0;
         }
         fds[0].revents = fds[1].revents = 0;
-        ::poll(fds, 2, waiting || !refused_.empty() ? 20 : 200);
+        fds[0].fd = ServerClock{}.now() < acceptAgainMs ? -1 : listenFd;
+        ::poll(fds, 2, waiting || !refused_.empty() || fds[0].fd < 0 ? 20 : 200);
         if (fds[1].revents & POLLIN) {
             quint64 count = 0;
             [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
         }
         joinFinished();
         admitWaiting();
-        if (fds[0].revents & POLLIN)
-            listener.waitForNewConnection(0);
+        if ((fds[0].revents & POLLIN) && !acceptAll(listenFd))
+            acceptAgainMs = ServerClock{}.now() + 100;
         drainRefused(false);
         returnEndedSessionsMemory();
         logBound_.solta();
@@ -175,14 +183,37 @@ void AppServer::listenLoop()
     drainRefused(true);
 }
 
-void AppServer::accept(qintptr handle)
+bool AppServer::acceptAll(int listenFd)
+{
+    for (;;) {
+        sockaddr_storage ss{};
+        socklen_t len = sizeof ss;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            accept(fd, peerAddress(ss));
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM)
+            return true;  // none waits (or a transient error of one connection)
+        // The connections wait in the backlog until descriptors free.
+        log(QStringLiteral("Conexões à espera de serem aceitas: o processo não tem descritores de arquivo livres (limite de %1).")
+                .arg(openFilesLimit()));
+        return false;
+    }
+}
+
+void AppServer::accept(qintptr handle, const QString& peer)
 {
     // The listener takes every connection waiting in the backlog in one go, so
     // finished sessions are joined here, before each new thread, not only when
     // the backlog runs dry.
     joinFinished();
-    const QString peer = peerAddress(int(handle));
     QString text, logLine, roomLog;
+    bool launching = false;
+    Waiting gaveWay{-1, 0};
+    QString gaveWayPeer;
     {
         std::lock_guard lock(mutex_);
         if (loggedIn_ >= config_.maxSessions) {
@@ -191,11 +222,18 @@ void AppServer::accept(qintptr handle)
         } else {
             Address& a = addresses_[peer];
             if (a.pending < config_.maxPendingPerAddress && a.waiting.empty() &&
-                (pendingAll_ < config_.maxPendingConnections || (hasSpoken(handle) && makeRoomFor(peer, roomLog)))) {
+                (pendingAll_ < config_.maxPendingConnections ||
+                 (hasSpoken(handle, config_.transport.maxLoginFrameBytes) && makeRoomFor(peer, roomLog)))) {
                 ++a.pending;
                 ++pendingAll_;
                 ++open_;
+                launching = true;
             } else {
+                // Every place to wait is held: the one that has waited the
+                // longest without sending its first message gives way, so a
+                // client, which speaks as soon as it is connected, still finds one.
+                if (waiting_ >= plan_.waiting && int(a.waiting.size()) < config_.maxWaitingPerAddress)
+                    gaveWay = giveWaitingPlace(gaveWayPeer);
                 logLine = floodReason(peer);
                 if (logLine.isEmpty()) {
                     // Its turn comes as a slot of the address (or one of
@@ -203,21 +241,51 @@ void AppServer::accept(qintptr handle)
                     a.waiting.push_back({handle, config_.clock.now()});
                     ++waiting_;
                     changed_.notify_all();
-                    return;
+                } else {
+                    text = waiting_ >= plan_.waiting ? tooManyWithoutLoginText()
+                                                     : QStringLiteral("Conexões demais do endereço %1 sem login (limite de %2); "
+                                                                      "tente novamente mais tarde.")
+                                                           .arg(peer)
+                                                           .arg(config_.maxPendingPerAddress);
                 }
-                text = QStringLiteral("Conexões demais do endereço %1 sem login (limite de %2); tente novamente mais tarde.")
-                           .arg(peer)
-                           .arg(config_.maxPendingPerAddress);
             }
         }
     }
+    if (gaveWay.handle >= 0)
+        refuse(gaveWay.handle, tooManyWithoutLoginText(),
+               QStringLiteral("Conexão de %1 encerrada: esperava vaga sem login sem ter enviado a primeira mensagem, e as %2 vagas "
+                              "de espera estão tomadas; a sua foi dada a uma conexão de %3.")
+                   .arg(gaveWayPeer)
+                   .arg(plan_.waiting)
+                   .arg(peer));
     if (!roomLog.isEmpty())
         log(roomLog);
-    if (!text.isEmpty()) {
+    if (!text.isEmpty())
         refuse(handle, text, logLine);
-        return;
-    }
-    launch(handle, peer);
+    else if (launching)
+        launch(handle, peer);
+}
+
+AppServer::Waiting AppServer::giveWaitingPlace(QString& peer)
+{
+    auto oldest = addresses_.end();
+    for (auto it = addresses_.begin(); it != addresses_.end(); ++it)
+        if (!it->waiting.empty() && (oldest == addresses_.end() || it->waiting.front().sinceMs < oldest->waiting.front().sinceMs) &&
+            !hasSpoken(it->waiting.front().handle, config_.transport.maxLoginFrameBytes))
+            oldest = it;
+    if (oldest == addresses_.end())
+        return {-1, 0};
+    const Waiting w = oldest->waiting.front();
+    oldest->waiting.pop_front();
+    --waiting_;
+    peer = oldest.key();  // (an address left empty is forgotten by admitWaiting)
+    return w;
+}
+
+QString AppServer::tooManyWithoutLoginText() const
+{
+    return QStringLiteral("O servidor de aplicação tem conexões demais sem login (limite de %1); tente novamente mais tarde.")
+        .arg(config_.maxPendingConnections);
 }
 
 bool AppServer::makeRoomFor(const QString& peer, QString& logLine)
@@ -258,7 +326,7 @@ QString AppServer::floodReason(const QString& peer) const
     if (found == addresses_.cend())
         return {};
     const Address& a = *found;
-    if (int(a.waiting.size()) >= config_.maxWaitingPerAddress || waiting_ >= kMaxWaiting)
+    if (int(a.waiting.size()) >= config_.maxWaitingPerAddress || waiting_ >= plan_.waiting)
         return QStringLiteral("Conexão recusada: o endereço %1 já tem %2 conexões sem login e %3 esperando vez.")
             .arg(peer)
             .arg(a.pending)
@@ -306,7 +374,8 @@ void AppServer::admitWaiting()
                 QString roomLog;
                 const bool admitted =
                     !addressFull && loggedIn_ < config_.maxSessions &&
-                    (pendingAll_ < config_.maxPendingConnections || (hasSpoken(w.handle) && makeRoomFor(it.key(), roomLog)));
+                    (pendingAll_ < config_.maxPendingConnections ||
+                     (hasSpoken(w.handle, config_.transport.maxLoginFrameBytes) && makeRoomFor(it.key(), roomLog)));
                 if (!roomLog.isEmpty())
                     roomLogs << roomLog;
                 if (!admitted && now - w.sinceMs < config_.pendingWaitMs)
@@ -338,9 +407,7 @@ void AppServer::admitWaiting()
                    t.addressFull ? QStringLiteral("Conexões demais do endereço %1 sem login (limite de %2); tente novamente mais tarde.")
                                        .arg(t.peer)
                                        .arg(config_.maxPendingPerAddress)
-                                 : QStringLiteral("O servidor de aplicação tem conexões demais sem login (limite de %1); tente "
-                                                  "novamente mais tarde.")
-                                       .arg(config_.maxPendingConnections),
+                                 : tooManyWithoutLoginText(),
                    QStringLiteral("Conexão recusada: o endereço %1 esperou %2 s por uma vaga sem login.")
                        .arg(t.peer)
                        .arg(config_.pendingWaitMs / 1000));
@@ -466,7 +533,7 @@ void AppServer::refuse(qintptr handle, const QString& text, const QString& logLi
     const int fd = int(handle);
     [[maybe_unused]] const ssize_t w = ::send(fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
-    if (refused_.size() >= kMaxRefused) {
+    if (refused_.size() >= size_t(plan_.refused)) {
         ::close(fd);
     } else {
         refused_.push_back({fd, ServerClock{}.now() + kRefusedLingerMs});
@@ -595,14 +662,14 @@ bool AppServer::waitForSessionCount(int count, int timeoutMs)
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return open_ <= count; });
 }
 
-void MessageBudget::take(qint64 bytes)
+void MessageBudget::takeWithin(qint64 bytes, qint64 limit)
 {
     // The wait is counted in the slices asked for, so a test clock that does
     // not move still ends it.
     for (qint64 waited = 0;; waited += 50) {
         {
             std::lock_guard lock(mutex_);
-            if (used_ + bytes <= limitFor(bytes)) {
+            if (used_ + bytes <= limit) {
                 used_ += bytes;
                 changed_.notify_all();
                 return;
@@ -614,9 +681,9 @@ void MessageBudget::take(qint64 bytes)
                                "tente novamente mais tarde.")
                     .arg((bytes + (1 << 20) - 1) >> 20),
                 bytes);
-        clock_.wait(50, [this, bytes] {
+        clock_.wait(50, [this, bytes, limit] {
             std::lock_guard lock(mutex_);
-            return stopping_() || used_ + bytes <= limitFor(bytes);
+            return stopping_() || used_ + bytes <= limit;
         });
     }
 }

@@ -18,6 +18,7 @@
 
 #include "platform/net/FrameChannel.h"
 #include "platform/net/NetSettings.h"
+#include "server/core/Descriptors.h"
 #include "server/core/LogContido.h"
 #include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
@@ -77,6 +78,10 @@ struct ServerConfig {
     // Every line written as it comes (tests that read each one); else lines
     // of one kind at most once a second, the others counted (LogContido).
     bool logEveryLine = false;
+    // The open files the server may hold (0: the process's soft limit when
+    // the server is made); maxSessions and maxPendingConnections are brought
+    // within it (see Descriptors.h).
+    qint64 openFilesLimit = 0;
     // Starts a session's thread; empty: std::thread (tests make it fail).
     std::function<std::thread(std::function<void()>)> startThread;
 };
@@ -99,17 +104,21 @@ public:
         : capacity_(capacity), clock_(clock), stopping_(std::move(stopping))
     {
     }
-    void take(qint64 bytes) override;
+    void take(qint64 bytes) override { takeWithin(bytes, limitFor(bytes)); }
+    void takeMore(qint64 bytes, qint64 held) override { takeWithin(bytes, limitFor(held + bytes)); }
     void give(qint64 bytes) override;
     bool takeBytes(qint64 bytes) override;
     void giveBytes(qint64 bytes) override { give(bytes); }
     qint64 ceilingFor(qint64 bytes) const override { return limitFor(bytes); }
+    qint64 capacity() const override { return capacity_; }
     qint64 inUse() const;
     // Waits at most `timeoutMs` until at least `bytes` are in use (tests).
     bool waitForInUse(qint64 bytes, int timeoutMs);
 
 private:
-    // What `bytes` may bring the bytes in use up to.
+    // Takes `bytes` once the bytes in use leave them room under `limit`.
+    void takeWithin(qint64 bytes, qint64 limit);
+    // What a share of `bytes` may bring the bytes in use up to.
     qint64 limitFor(qint64 bytes) const
     {
         const qint64 large = capacity_ - capacity_ / 8;
@@ -145,7 +154,9 @@ public:
     void stop();
     quint16 port() const { return port_; }
 
+    // maxSessions and maxPendingConnections as the open-files limit lets them be.
     const ServerConfig& config() const { return config_; }
+    const DescriptorPlan& descriptors() const { return plan_; }
     const ServerClassRegistry& classes() const { return classes_; }
 
     int sessionCount() const;
@@ -177,13 +188,18 @@ public:
     // as held silent: when all of its address's are, a new connection of the
     // address is refused, not queued.
     static constexpr qint64 kSilentSlotMs = 2000;
-    // Connections waiting for a slot, all addresses together.
+    // Connections waiting for a slot, all addresses together (fewer when the
+    // open-files limit is short).
     static constexpr int kMaxWaiting = 1024;
+    static constexpr size_t kMaxRefused = 256;
 
 private:
     friend class Session;
     void listenLoop();
-    void accept(qintptr handle);
+    // Takes the connections waiting in the backlog; false when the process
+    // has no descriptor for them now.
+    bool acceptAll(int listenFd);
+    void accept(qintptr handle, const QString& peer);
     // Starts the session of a connection whose slot is taken (open_ and the
     // address's count already include it).
     void launch(qintptr handle, const QString& peer);
@@ -204,6 +220,12 @@ private:
     QString sessionsFullLog() const;
     // A slot of `peer` is free (mutex_ held): wakes the listener if someone waits for it.
     void slotFreed(const QString& peer);
+    // Every place to wait is held: takes out the connection that has waited
+    // the longest without sending a whole first message (mutex_ held); its
+    // handle, -1 when none, and its address in `peer`.
+    struct Waiting;
+    Waiting giveWaitingPlace(QString& peer);
+    QString tooManyWithoutLoginText() const;
     // Every connection without login is held: makes room for one from `peer`
     // that has spoken by ending the oldest silent connection of the address
     // holding the most, whatever `peer` holds (mutex_ held); false when none
@@ -221,6 +243,7 @@ private:
     void drainRefused(bool all);
 
     ServerConfig config_;
+    DescriptorPlan plan_;
     ServerClassRegistry classes_;
     quint16 port_ = 0;
     std::atomic<bool> stopping_{false};
@@ -268,7 +291,6 @@ private:
     qint64 memoryReturnedMs_ = 0;
     static constexpr qint64 kReturnMemoryEveryMs = 1000;
     static constexpr qint64 kRefusedLingerMs = 2000;
-    static constexpr size_t kMaxRefused = 256;
 
     std::mutex startMutex_;
     std::condition_variable started_;

@@ -10,9 +10,17 @@
 // so; an owner that does not leaves the count to the kind's next line).
 // Thread-safe; the writer is called under its lock, in order.
 //
+// A user name, written as `usuário "NOME"`, is folded like an address: wrong
+// passwords from many addresses, each with a new name, are one kind. A line
+// that counts others says how many distinct users and addresses it stands
+// for, itself included ("... (e 1022 outra(s) desde a linha anterior; com
+// esta, 1023 usuário(s) e 880 endereço(s) distintos)"), counted up to
+// kMaxDistintos each.
+//
 // It keeps at most kMaxTipos kinds at once; lines of further kinds share one,
 // so neither its memory nor the lines a second grow with what peers send.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <mutex>
@@ -23,6 +31,7 @@ class LogContido {
 public:
     static constexpr qint64 kIntervaloMs = 1000;
     static constexpr int kMaxTipos = 32;
+    static constexpr int kMaxDistintos = 4096;
 
     LogContido(std::function<qint64()> agoraMs, std::function<void(const QString&)> escreve)
         : agoraMs_(std::move(agoraMs)), escreve_(std::move(escreve))
@@ -35,13 +44,21 @@ public:
     void solta(bool tudo = false);
 
 private:
+    // The users and addresses of the lines a written line stands for (by
+    // their hashes: what is counted, not kept).
+    struct Distintos {
+        QSet<size_t> usuarios;
+        QSet<size_t> enderecos;
+        void conta(const QString& linha);
+    };
     struct Tipo {
         qint64 escritaMs = 0;  // its last line written
         int calados = 0;       // left out since
         QString ultima;        // the last of them
+        Distintos distintos;   // of those left out
     };
     static QString tipoDe(const QString& linha);
-    static QString comContagem(const QString& linha, int outras);
+    static QString comContagem(const QString& linha, Tipo& t);
 
     std::function<qint64()> agoraMs_;
     std::function<void(const QString&)> escreve_;

@@ -29,18 +29,25 @@ TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
     // the operator sees it with its address: 4 MB of text in a frame of a few
     // KB would take 32 MB, refused before it is expanded; a frame of 2 MB
     // would take 18 MB, refused from its header before a byte of it arrives.
+    // The refusal says the largest message the budget holds: an eighth of it
+    // expanded, a ninth sent uncompressed (its frame and eight times that).
     QByteArray header(net::kFrameHeaderSize, char(0));
     qToBigEndian<quint32>(2 << 20, header.data());
-    for (const QByteArray& message : {call(4 << 20), header}) {
-        SCOPED_TRACE(message.size());
+    const struct {
+        QByteArray message;
+        const char* largest;
+    } tooLarge[] = {{call(4 << 20), "1024 KB depois de expandidas"}, {header, "910 KB"}};
+    for (const auto& [message, largest] : tooLarge) {
+        SCOPED_TRACE(largest);
         Raw raw(h.server->port());
         raw.send(Frame(ConnectMessage()));
         ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
         raw.send(message);
         const QString error = ErrorOf(raw);
         EXPECT_TRUE(error.startsWith(QStringLiteral("Mensagem recusada por ser grande demais: ocuparia "))) << error.toStdString();
-        EXPECT_TRUE(error.endsWith(QStringLiteral(" MB da memória para mensagens do servidor, que tem 8 MB; ela nunca será aceita. "
-                                                  "Envie menos dados de uma vez.")))
+        EXPECT_TRUE(error.endsWith(QStringLiteral(" MB da memória para mensagens do servidor, que tem 8 MB, onde cabem mensagens de "
+                                                  "até %1; ela nunca será aceita. Envie menos dados de uma vez.")
+                                       .arg(QString::fromUtf8(largest))))
             << error.toStdString();
         EXPECT_TRUE(raw.closedByServer());
         ASSERT_TRUE(h.server->waitForSessionCount(0, 10000));
@@ -64,6 +71,57 @@ TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
     budget.give(6 << 20);
     budget.take(6 << 20);
     EXPECT_EQ(budget.inUse(), 6 << 20);
+}
+
+// The largest message the refusal names is the one taken: with a budget of
+// 9 MB, a call of 1 MB sent uncompressed (9 MB with its expansion: the whole
+// budget) and one of 0.95 MB (more than the seven eighths large shares keep
+// to, less than the whole) are read (their method is not one of this
+// server's: what serving them would take is not measured here) and the
+// session goes on; a byte more is refused from its header, and so, with the
+// default budget of 1,024 MB, is a frame of 114 MB.
+TEST(HostileClient, TheLargestMessageTheRefusalNamesIsTaken)
+{
+    const auto callOf = [](qsizetype bytes) {
+        const auto with = [](qsizetype text) { return CallMessage(1, QStringLiteral("Teste.Eco"), {QString(text, u'x')}); };
+        return with(bytes - (with(bytes).size() - bytes));
+    };
+    const auto headerOf = [](qint64 bytes) {
+        QByteArray header(net::kFrameHeaderSize, char(0));
+        qToBigEndian<quint32>(quint32(bytes), header.data());
+        return header;
+    };
+    struct Caso {
+        const char* nome;
+        qint64 budget;
+        QByteArray frame;
+        const char* refusal;  // nullptr: read
+    };
+    const Caso casos[] = {
+        {"the ninth of the budget", 9 << 20, Frame(callOf(1 << 20)), nullptr},
+        {"more than seven eighths with its expansion", 9 << 20, Frame(callOf(qsizetype(0.95 * (1 << 20)))), nullptr},
+        {"a byte more", 9 << 20, headerOf((1 << 20) + 1), "que tem 9 MB, onde cabem mensagens de até 1024 KB;"},
+        {"114 MB, default budget", 0, headerOf(qint64(114) << 20), "que tem 1024 MB, onde cabem mensagens de até 113 MB;"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        server::ServerConfig config;
+        if (c.budget)
+            config.messageBudgetBytes = c.budget;
+        Harness h(config);
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(c.frame);
+        const QString error = ErrorOf(raw);
+        if (c.refusal) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error.toStdString(), "Teste.Eco: not available on this server");
+        raw.send(Frame(CallMessage(2, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
+        EXPECT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), 42);
+    }
 }
 
 // Answers their clients do not read: each waits in the server's budget for
@@ -138,6 +196,18 @@ TEST(HostileClient, AnswersNobodyReadsSpendTheBudgetAndTheNextIsRefusedInWords)
         }
     }
     EXPECT_TRUE(recusa.contains(QStringLiteral("não a tem livre agora; tente novamente mais tarde"))) << recusa.toStdString();
+    {
+        // Another user logs in and is answered while the answers are held,
+        // without waiting for room in the budget.
+        h.takeWaits();
+        TSQLConnection outro;
+        outro.Params = testsupport::StandInParams(h.server->port());
+        outro.Open();
+        TdmConexaoServerClient sc(outro.DBXConnection());
+        EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+        EXPECT_EQ(h.takeWaits(), QList<qint64>{});
+        EXPECT_GE(h.server->messageBudget().inUse(), 2 * kTexto);
+    }
     EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (160 MB) está tomada")))
         << h.logLines().join('\n').toStdString();
     const qint64 comRespostas = ResidentKb();

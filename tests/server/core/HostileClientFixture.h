@@ -72,8 +72,10 @@ struct Harness {
     std::unique_ptr<server::AppServer> server;
 
     // The log is read line by line unless `boundedLog`: then it is the
-    // operator's, lines of one kind at most once a second.
-    explicit Harness(server::ServerConfig config = {}, bool boundedLog = false)
+    // operator's, lines of one kind at most once a second. Unless `accepting`,
+    // the server only holds its port (connections wait in the backlog) until
+    // the test starts it.
+    explicit Harness(server::ServerConfig config = {}, bool boundedLog = false, bool accepting = true)
     {
         config.logEveryLine = !boundedLog;
         config.address = QHostAddress::LocalHost;
@@ -90,20 +92,29 @@ struct Harness {
             now += ms;
         };
         config.log = [this](const QString& line) {
-            std::lock_guard lock(m);
-            logged << line;
+            {
+                std::lock_guard lock(m);
+                logged << line;
+            }
+            waiting.notify_all();
         };
         server::ServerClassRegistry classes;
         server::registerStandardClasses(classes);
         server = std::make_unique<server::AppServer>(config, classes);
         QString error;
-        if (!server->start(&error))
+        if (!(accepting ? server->start(&error) : server->bind(&error)))
             throw Exception(error);
     }
     QStringList logLines()
     {
         std::lock_guard lock(m);
         return logged;
+    }
+    // Waits at most `timeoutMs` until the log has at least `count` lines.
+    bool waitForLogLines(qsizetype count, int timeoutMs)
+    {
+        std::unique_lock lock(m);
+        return waiting.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return logged.size() >= count; });
     }
     QList<qint64> takeWaits()
     {

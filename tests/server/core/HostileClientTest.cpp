@@ -263,10 +263,14 @@ TEST(HostileClient, ConnectionsWithoutLoginTakeNoSessionsPlace)
 TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace)
 {
     constexpr int kAddresses = 1100;
-    // Two descriptors a connection (the test's end and the server's) and some.
+    // A descriptor for each connection's end in the test, and what the server
+    // plans for its defaults (its connections' ends among them).
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const rlim_t needed = 2 * kAddresses + 512;
+    const server::ServerConfig defaults;
+    const rlim_t needed = kAddresses + server::planDescriptors(0, defaults.maxSessions, defaults.maxPendingConnections,
+                                                               server::AppServer::kMaxWaiting, int(server::AppServer::kMaxRefused))
+                                           .needed;
     if (before.rlim_max != RLIM_INFINITY && before.rlim_max < needed)
         GTEST_SKIP() << "the open-files limit is below " << needed;
     rlimit raised = before;
@@ -303,7 +307,7 @@ TEST(HostileClient, ASilentConnectionFromEachOfManyAddressesLeavesALoginItsPlace
 
     int accounted = 0;
     QStringList written;
-    static const QRegularExpression others(QStringLiteral(" \\(e (\\d+) outra\\(s\\) desde a linha anterior\\)$"));
+    static const QRegularExpression others(QStringLiteral(" \\(e (\\d+) outra\\(s\\) desde a linha anterior[;)]"));
     for (const QString& line : h.logLines()) {
         if (!line.startsWith(QStringLiteral("Conexão de 127.2.")) && !line.startsWith(QStringLiteral("Conexão recusada: o endereço 127.2.")))
             continue;

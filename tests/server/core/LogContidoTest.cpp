@@ -43,7 +43,7 @@ TEST(LogContido, ALineOfEachKindASecondAndTheOthersCounted)
     EXPECT_EQ(r.escritas, (QStringList{QStringLiteral("Conexão de 127.0.0.1 encerrada: nada recebido em 10 s."),
                                        QStringLiteral("Login recusado de 127.0.0.1 (3ª falha)."),
                                        QStringLiteral("Conexão de 10.0.0.3 encerrada: nada recebido em 10 s. (e 2 outra(s) desde a "
-                                                      "linha anterior)"),
+                                                      "linha anterior; com esta, de 3 endereços distintos)"),
                                        QStringLiteral("Conexão de 10.0.0.4 encerrada: nada recebido em 10 s.")}));
 }
 
@@ -58,6 +58,55 @@ TEST(LogContido, KindsPastTheBoundShareOne)
     r.log.solta(true);
     ASSERT_EQ(r.escritas.size(), server::LogContido::kMaxTipos + 2);
     EXPECT_TRUE(r.escritas.last().endsWith(QStringLiteral(" (e 6 outra(s) desde a linha anterior)"))) << r.escritas.last().toStdString();
+}
+
+// Wrong passwords from many addresses, each with a new user name and its own
+// count of failures: one kind, whatever varies, so a line a second; the line
+// that counts the others says how many distinct users and addresses it
+// stands for. Numbers alone are not addresses; a user's name may hold what
+// looks like one, or quotes.
+TEST(LogContido, WhateverVariesALineASecondSaysHowManyUsersAndAddressesItStandsFor)
+{
+    struct Caso {
+        const char* nome;
+        QStringList linhas;  // all within one second
+        QString contagem;    // what the last line written ends with: it stands for all but the first
+    };
+    QStringList senhas, mesmoUsuario, semEndereco, nomesEstranhos;
+    for (int i = 0; i < 1100; ++i)
+        senhas << QStringLiteral("Login recusado (conexão): usuário \"%1\", endereço 127.3.%2.%3 (%4ª falha seguida deste endereço).")
+                      .arg(QStringLiteral("ZELT%1X").arg(QString::number(i, 36)))
+                      .arg(i / 250)
+                      .arg(i % 250 + 1)
+                      .arg(i % 7 + 1);
+    for (int i = 0; i < 40; ++i)
+        mesmoUsuario << QStringLiteral("Login recusado (ValidaSenhaUsuario): usuário \"ADMIN\", endereço fe80::%1 (1ª falha seguida).")
+                            .arg(i % 10 + 1, 0, 16);
+    for (int i = 0; i < 30; ++i)
+        semEndereco << QStringLiteral("Sessão %1: transação desfeita após 30 s sem atividade.").arg(i + 1);
+    for (const char* nome : {"a\"b", "10.0.0.1", "O'Hara, \"Jr\"", "10.0.0.1"})
+        nomesEstranhos << QStringLiteral("Login recusado (conexão): usuário \"%1\", endereço 127.0.0.9 (1ª falha seguida deste endereço).")
+                              .arg(QString::fromUtf8(nome));
+    const Caso casos[] = {
+        {"a new user from each address", senhas,
+         QStringLiteral(" (e 1098 outra(s) desde a linha anterior; com esta, de 1099 usuários e 1099 endereços distintos)")},
+        {"one user from ten addresses", mesmoUsuario,
+         QStringLiteral(" (e 38 outra(s) desde a linha anterior; com esta, de 1 usuário e 10 endereços distintos)")},
+        {"numbers only", semEndereco, QStringLiteral(" (e 28 outra(s) desde a linha anterior)")},
+        {"names with quotes or an address in them", nomesEstranhos,
+         QStringLiteral(" (e 2 outra(s) desde a linha anterior; com esta, de 2 usuários e 1 endereço distintos)")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Registro r;
+        for (const QString& linha : c.linhas)
+            r.log.anota(linha);
+        r.agora += server::LogContido::kIntervaloMs;
+        r.log.solta();
+        ASSERT_EQ(r.escritas.size(), 2) << r.escritas.join(u'\n').toStdString();
+        EXPECT_EQ(r.escritas[0].toStdString(), c.linhas.first().toStdString());
+        EXPECT_EQ(r.escritas[1].toStdString(), (c.linhas.last() + c.contagem).toStdString());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// What the application server holds of its open-files limit: the sessions
+// with their whole reserve first, the connections without login from what
+// is left, never more than the limit, and all that is configured when the
+// limit holds it.
+#include "server/core/Descriptors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Descriptors, TheSessionsReserveComesFirstAndTheWholeStaysWithinTheLimit)
+{
+    struct Caso {
+        qint64 limite;
+        int sessoes;   // as planned
+        int semLogin;  // connections without login served at once
+    };
+    // Configured: 1,000 sessions, 1,024 without login, 1,024 waiting, 256 refused.
+    const Caso casos[] = {
+        {20000, 1000, 1024},  // all of it
+        {8368, 1000, 1024},   // exactly all of it
+        {8000, 992, 868},     // a little short: a quarter goes to connections without login
+        {1024, 120, 105},     // a common service default
+        {256, 24, 21},
+        {64, 1, 1},           // nothing left: one of each all the same
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.limite);
+        const server::DescriptorPlan p = server::planDescriptors(c.limite, 1000, 1024, 1024, 256);
+        EXPECT_EQ(p.sessions, c.sessoes);
+        EXPECT_EQ(p.pending, c.semLogin);
+        EXPECT_EQ(p.needed, 8368);
+        EXPECT_EQ(p.reduced(), c.limite < 8368);
+        if (c.limite > server::kFixedDescriptors) {
+            EXPECT_LE(server::kFixedDescriptors + qint64(p.sessions) * server::kDescriptorsPerSession + p.pending + p.waiting + p.refused,
+                      c.limite);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Floods that vary what they send: a new user name from each address, a few
+// bytes of a header and silence, a reset before the connection was taken.
+// The places without login go only to connections that have sent a whole
+// first message, the log stays a few lines that count what they stand for,
+// and every line names the peer's address. Everything on loopback; time runs
+// on an injected clock.
+#include "tests/server/core/HostileClientFixture.h"
+
+using namespace hostile;
+
+namespace {
+
+// A connect message with this transport user and password.
+QByteArray ConnectAs(const QString& user, const QString& password)
+{
+    QCborMap m = QCborValue::fromCbor(ConnectMessage()).toMap();
+    QCborMap p = m.value(net::msg::kParams).toMap();
+    p.insert(QStringLiteral("DSAuthenticationUser"), user);
+    p.insert(QStringLiteral("DSAuthenticationPassword"), password);
+    m.insert(net::msg::kParams, p);
+    return m.toCborValue().toCbor();
+}
+
+QString From(int block, int i)
+{
+    return QStringLiteral("127.%1.%2.%3").arg(block).arg(i / 250).arg(i % 250 + 1);
+}
+
+}  // namespace
+
+// Wrong passwords from 300 addresses, each with a user name of its own: the
+// operator's log writes the first and, a second on, one line standing for
+// the 299 others, with how many users and addresses they were, not a line
+// for each.
+TEST(HostileClient, WrongPasswordsFromManyAddressesEachWithANewUserAreAFewLinesThatCountThem)
+{
+    constexpr int kAddresses = 300;
+    Harness h({}, /*boundedLog=*/true);
+    for (int i = 0; i < kAddresses; ++i) {
+        Raw raw(h.server->port(), From(6, i).toLatin1().constData());
+        raw.send(Frame(ConnectAs(QStringLiteral("INVASOR%1").arg(QString::number(i, 36)), QStringLiteral("errada"))));
+        ASSERT_EQ(ErrorOf(raw), QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos."));
+    }
+    h.server->stop();  // a second on or at stop, the count is told
+    const QStringList lines = h.logLines().filter(QStringLiteral("Login recusado"));
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Login recusado (conexão): usuário \"INVASOR0\", endereço 127.6.0.1 (1ª falha seguida deste "
+                                       "endereço)."));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" (e 298 outra(s) desde a linha anterior; com esta, de 299 usuários e 299 endereços "
+                                                 "distintos)")))
+        << lines[1].toStdString();
+}
+
+// Peers of many addresses that send four bytes of a header and go silent
+// fill the places without login. They have not spoken: those beyond the
+// places wait, even once the others have been silent for 2 s, and push none
+// out (each push would be answered by a reconnect, and the churn would take a
+// processor). A client that sends its whole first message takes the place
+// of one of them at once and logs in.
+TEST(HostileClient, PartialHeadersFromManyAddressesPushNobodyOutAndALoginGetsIn)
+{
+    server::ServerConfig config;
+    config.maxPendingConnections = 40;
+    config.pendingWaitMs = 600000;  // the test's clock moves; none is refused for its wait
+    config.connectTimeoutMs = 600000;
+    Harness h(config);
+    const quint16 port = h.server->port();
+    const QByteArray header = Frame(ConnectMessage()).left(4);
+    std::vector<std::unique_ptr<Raw>> peers;
+    const auto flood = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            peers.push_back(std::make_unique<Raw>(port, From(5, i).toLatin1().constData()));
+            peers.back()->send(header);
+        }
+    };
+    flood(0, 100);
+    ASSERT_TRUE(h.server->waitForPendingCount(40, 20000));
+    ASSERT_TRUE(h.server->waitForWaitingCount(60, 20000));
+    // Silent for 2 s; more come, and those waiting are looked at again.
+    h.now += server::AppServer::kSilentSlotMs;
+    flood(100, 120);
+    ASSERT_TRUE(h.server->waitForWaitingCount(80, 20000));
+
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(port);
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    const QStringList pushed = h.logLines().filter(QStringLiteral("nada enviou nos últimos 2 s"));
+    ASSERT_EQ(pushed.size(), 1) << h.logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(pushed[0].startsWith(QStringLiteral("Conexão de 127.5.0."))) << pushed[0].toStdString();
+    EXPECT_TRUE(pushed[0].endsWith(QStringLiteral("a sua foi dada a uma conexão de 127.0.0.1."))) << pushed[0].toStdString();
+    // The user's login freed the place it took; one of those waiting has it.
+    EXPECT_TRUE(h.server->waitForPendingCount(40, 20000));
+    EXPECT_TRUE(h.server->waitForWaitingCount(79, 20000));
+}
+
+// A peer that sends a message the server refuses and resets its connection
+// while it still waits in the backlog: the refusal names its address (asked
+// of the socket once it was reset, there was none: "?").
+TEST(HostileClient, APeerThatResetBeforeItWasTakenIsLoggedWithItsAddress)
+{
+    Harness h({}, /*boundedLog=*/false, /*accepting=*/false);
+    {
+        Raw raw(h.server->port(), "127.0.0.7");
+        raw.send(Frame(QByteArray("sem CBOR")));
+        const linger reset{1, 0};
+        ::setsockopt(raw.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ASSERT_TRUE(h.server->start());
+    ASSERT_TRUE(h.waitForLogLines(1, 20000));
+    EXPECT_EQ(h.logLines(), QStringList{QStringLiteral("Conexão de 127.0.0.7 recusada antes do login: Mensagem inválida: o conteúdo não "
+                                                       "é uma mensagem CBOR.")});
+}
