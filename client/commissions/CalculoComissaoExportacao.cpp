@@ -30,6 +30,7 @@
 #include "client/commissions/CalculoComissao.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QBuffer>
 #include <QDialog>
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include "client/commissions/IntegracaoHumanus.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
@@ -175,6 +177,42 @@ QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
 void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento)
 {
     const bool online = iLcTipo == kFolhaOnline;
+    // A marked scheme the Humanus payroll holds (by the integration's record)
+    // would go to a second payroll: the user is told before anything is
+    // written.
+    {
+        QStringList naHumanus;
+        QString quando;
+        const int periodo = edtPeriodo->text().trimmed().toInt();
+        std::map<std::pair<int, int>, commissions::IntegracaoHumanus> folhas;
+        TClientDataSet& formulas = motor_->cdsFormula;
+        const TBookmark marca = formulas.GetBookmark();
+        formulas.DisableControls();
+        for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+            const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+            if (!marcada)
+                continue;
+            const std::pair<int, int> revenda{marcada->empresa, marcada->revenda};
+            auto it = folhas.find(revenda);
+            if (it == folhas.end())
+                it = folhas.emplace(revenda, commissions::folhaHumanus(*dmConexao, revenda.first, revenda.second, periodo).possivel())
+                         .first;
+            const commissions::IntegracaoHumanus& folha = it->second;
+            if (folha.levou(marcada->formula)) {
+                naHumanus << QStringLiteral("%1 - %2").arg(marcada->formula).arg(marcada->descricao);
+                quando = folha.quandoEQuem();
+            }
+        }
+        formulas.GotoBookmark(marca);
+        formulas.EnableControls();
+        if (!naHumanus.isEmpty() &&
+            ui::messageDialog(QStringLiteral("A folha Humanus guarda estas fórmulas marcadas do período %1 (integração %2):\r%3\r"
+                                             "Exportá-las também para %4 as leva a uma segunda folha. Continuar?")
+                                  .arg(edtPeriodo->text().trimmed(), quando, naHumanus.join(u'\r'),
+                                       online ? QStringLiteral("a tabela da folha") : QStringLiteral("o arquivo")),
+                              mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+            return;
+    }
     // The file's bytes are made inside the transaction and written only once
     // it committed: a refusal or a failure leaves a file of that name as it was.
     QBuffer conteudo;

@@ -23,6 +23,13 @@ class TAplicacao;
 class TClientDataSet;
 class TdmConexao;
 
+// How the payroll answered the last call: it took the import or deletion
+// whole; it refused it, or the call failed before the payroll could take it
+// (nothing changed there); or the request went out and its answer was lost
+// (the connection cut, the wait for the answer ran out), or the payroll took
+// part of it: what it holds is not known.
+enum class TDesfechoHumanus { Aceito, Recusado, Desconhecido };
+
 class IHumanusAPI {
 public:
     virtual ~IHumanusAPI() = default;
@@ -41,6 +48,8 @@ public:
     virtual QStringList& Erros() = 0;
     // identificacaoProcesso + ".txt" after an import, else empty.
     virtual QString NomeArq() const = 0;
+    // How the payroll answered the last call.
+    virtual TDesfechoHumanus Desfecho() const = 0;
 };
 
 class THumanusAPI : public IHumanusAPI {
@@ -63,8 +72,15 @@ public:
     bool ExcluirMovimento(const QString& identificacaoProcesso) override;
     QStringList& Erros() override { return lstErros; }
     QString NomeArq() const override { return nmArq; }
+    TDesfechoHumanus Desfecho() const override { return desfecho_; }
 
     void defineRequisicao(TRequisicaoAutenticada requisicao) { requisicao_ = std::move(requisicao); }
+
+    // How long a call waits for the payroll's answer once sent: 60 s unless
+    // configured (a setting of the process; tests make it short). 0 or less
+    // puts the default back.
+    static void DefineEsperaResposta(int ms);
+    static int EsperaResposta();
 
     // The CPF a movement of the current record is sent with: the record's CPF
     // when it holds anything but zeros and blanks, else the salesperson's, else
@@ -90,4 +106,5 @@ private:
     TdmConexao* conexao_;
     TAplicacao* apl_;
     TRequisicaoAutenticada requisicao_;
+    TDesfechoHumanus desfecho_ = TDesfechoHumanus::Recusado;
 };
