@@ -322,6 +322,8 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     retiradas_.clear();
     naoEnviadas_.clear();
     cpfsDaFolha_ = {};
+    // A Verba the files' layout cannot carry whole is refused by every target.
+    cpfsDaFolha_.defineCampoVerba(commissions::larguraVerbaFolha(*dmConexao));
     struct Limpa {
         TfrmCalculoComissao* tela;
         ~Limpa()

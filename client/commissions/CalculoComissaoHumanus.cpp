@@ -276,6 +276,8 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
             defasadas = motor_->ConfereExportacao();
             if (!defasadas.isEmpty())
                 return false;
+            // A Verba the payroll files cannot carry whole is refused here too.
+            cpfs.defineCampoVerba(commissions::larguraVerbaFolha(*dmConexao));
             const int nPeriodo = periodo.toInt();
             folha = commissions::folhaHumanus(*dmConexao, apl.Empresa(), apl.Revenda(), nPeriodo);
             anterior = folha.possivel();

@@ -72,7 +72,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
     const QString pagamentoSemCpf = QStringLiteral(
         "O pagamento do período 990301, fórmula 931 - FOLHA UM não guarda um CPF válido (11 dígitos) destes "
         "vendedores:\r900002 - BRUNO TESTE\rO pagamento envia o que guarda: corrija o CPF no cadastro de usuários, se "
-        "preciso, reabra a fórmula e pague-a novamente.");
+        "preciso, reabra a fórmula, execute o cálculo das comissões e pague-a novamente.");
     const QString jaPaga = QStringLiteral(
         "Estas fórmulas marcadas já estão pagas no período 990301:\r931 - FOLHA UM\rNenhuma comissão foi gravada.");
     const QString semVerba = QStringLiteral(
@@ -254,7 +254,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          QStringLiteral("O pagamento do período 990301, fórmula 931 - FOLHA UM guarda estas regras sem Verba válida (o "
                         "código da verba da folha):\rregra 9031 - VEICULOS FOLHA: sem Verba\rO pagamento envia a Verba "
                         "que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de "
-                        "regras, se preciso, reabra a fórmula e pague-a novamente."),
+                        "regras, se preciso, reabra a fórmula, execute o cálculo das comissões e pague-a novamente."),
          {}, false, kReaberta, {{jaPaga, mrOk}}},
         // Each dealership's schemes go under its own identification: the
         // integration of 7.7 never carries 7.8's scheme.

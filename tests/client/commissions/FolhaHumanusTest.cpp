@@ -8,6 +8,7 @@
 // is in the Humanus payroll; a database upgraded from before the record asks
 // before a period's first integration; and no sequence of paying, reopening,
 // deleting and sending to a file leaves a period with no way to integrate.
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTcpServer>
 
@@ -438,6 +439,106 @@ TEST_F(FolhaHumanus, NoSequenceLeavesAPeriodWithNoWayToIntegrate)
         EXPECT_EQ(enviados(Destino::Humanus), esperados);
         EXPECT_TRUE(registro().last().startsWith(QString::number(registro().size()) + QStringLiteral("|A|")));
     }
+}
+
+// Reopening a scheme the Humanus payroll holds names the integration beside
+// the payroll table, and what to do after paying again; a scheme it does not
+// hold is reopened without that.
+TEST_F(FolhaHumanus, AReopeningNamesTheIntegrationAndWhatToDoNext)
+{
+    comeca();
+    pagaERecarrega({931, 933});
+    integra({931}, kConcluida);
+    reabre('A', {931, 933}, QStringLiteral("Execução encerrada com sucesso!"));
+    const QString dito = dialogos.asked().last().text;
+    EXPECT_TRUE(dito.contains(QStringLiteral("\rEstas fórmulas reabertas estão na folha Humanus e continuam lá:\r931 - FOLHA UM: "
+                                             "integração em ")))
+        << dito.toStdString();
+    EXPECT_TRUE(dito.endsWith(QStringLiteral("\rExecute o cálculo das comissões, pague-as de novo e integre o período com elas "
+                                             "marcadas para enviar o novo pagamento; uma integração do período sem elas as "
+                                             "retira da folha.")))
+        << dito.toStdString();
+    EXPECT_FALSE(dito.contains(QStringLiteral("933 - FOLHA TRES: integração")));
+}
+
+// A salesperson of 0,00 whose entry went to the payroll table or the Humanus
+// payroll, his CPF cleared since: every target would refuse the scheme paid
+// again (his entry would be replaced by nothing), so "Pagar Comissão" names
+// him before paying, as it does for other salespeople without a CPF; one
+// never sent is left out as before, and Pagar asks nothing about him.
+TEST_F(FolhaHumanus, PayingAsksAboutASalespersonOfZeroThePayrollHolds)
+{
+    const QString bruno = QStringLiteral("900002 - BRUNO TESTE: sem CPF\r");
+    for (const Destino d : {Destino::Tabela, Destino::Humanus, Destino::Paga}) {
+        SCOPED_TRACE(nome(d));
+        comeca();
+        brunoZerado_ = true;
+        // The integration sends zero rows only when they are shown.
+        form->chkMostrarZerados->setChecked(d == Destino::Humanus);
+        pagaERecarrega({931});
+        if (d == Destino::Tabela)
+            tenta(d, {931}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
+        else if (d == Destino::Humanus)
+            integra({931}, kConcluida);
+        reabre('A', {931}, QStringLiteral("Execução encerrada com sucesso!"));
+        Sql(QStringLiteral("UPDATE GER_USUARIO SET CPF = '' WHERE USUARIO = 900002"));
+        calcula('A', {931});
+        if (d == Destino::Paga) {
+            // Never sent: paid without a word about him.
+            tentaPagar({931}, {{QStringLiteral("Confirma a execução ?"), mrYes},
+                               {QStringLiteral("Execução encerrada com sucesso!"), mrOk}});
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931), 1);
+            continue;
+        }
+        tentaPagar({931}, {{bruno, mrNo}});
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dialogos.asked().last().buttons, (TMsgDlgButtons{mbYes, mbNo}));
+        EXPECT_EQ(Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931), 0);
+    }
+    form->chkMostrarZerados->setChecked(false);
+}
+
+// The Verba in the payroll files' layout: the CSV file writes a Verba that
+// is no number as given, without the zeros the text file's width puts in
+// front of it ("VB01" in 5 places: "0VB01" in the text file, "VB01" in the
+// CSV file); a Verba longer than the field would be cut in the text file
+// into another item, so every target refuses it alike, naming rule, Verba
+// and field, each time it is sent, and "Pagar Comissão" asks first.
+TEST_F(FolhaHumanus, AVerbaIsWrittenWholeOrRefusedByEveryTarget)
+{
+    const auto prepara = [this](const char* verba, int tamanho) {
+        comeca();
+        Sql(QStringLiteral("UPDATE MCC_REGRA SET VERBA = '%1' WHERE COD_REGRA = 9031; UPDATE MCC_LAYOUT_ARQUIVO SET TAMANHO "
+                           "= %2 WHERE NOME_CAMPO = 'VERBA'")
+                .arg(QLatin1String(verba))
+                .arg(tamanho));
+        calcula('A', {931});
+    };
+    prepara("VB01", 5);
+    tenta(Destino::Csv, {931}, QStringLiteral("gerado."), false);
+    EXPECT_EQ(verbas(Destino::Csv), (QStringList{QStringLiteral("VB01"), QStringLiteral("VB01")}));
+    tenta(Destino::Texto, {931}, QStringLiteral("gerado."), false);
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readFile(arquivo())).contains(QStringLiteral("0VB01")));
+
+    const QString longa = QStringLiteral(
+        "regra 9031 - VEICULOS FOLHA: Verba \"00101\" não cabe no campo VERBA do layout do arquivo da folha (4 "
+        "caracteres)");
+    for (const Destino d : {Destino::Tabela, Destino::Texto, Destino::Csv, Destino::Humanus}) {
+        SCOPED_TRACE(nome(d));
+        prepara("00101", 4);
+        for (int vez = 0; vez < 2; ++vez) {
+            tenta(d, {931}, longa, false);
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            EXPECT_TRUE(dialogos.asked().last().text.endsWith(d == Destino::Humanus ? QStringLiteral("Nada foi integrado.")
+                                                                                    : QStringLiteral("Nada foi exportado.")));
+            EXPECT_TRUE(enviados(d).isEmpty());
+        }
+    }
+    tentaPagar({931}, {{longa, mrNo}});
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931), 0);
 }
 
 }  // namespace
