@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include <QBuffer>
 #include <QDialog>
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include "client/commissions/Consulta.h"
 #include "client/commissions/IntegracaoHumanus.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
@@ -389,6 +391,28 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     }
     if (!cpfsDaFolha_.vazio())
         throw commissions::ECpfFolha(cpfsDaFolha_.recusa(QStringLiteral("Nada foi exportado.")));
+    // A scheme deleted from the register can never be ticked again: what an
+    // earlier export of it wrote in the period for the dealerships exported
+    // is withdrawn with this export, and named.
+    if (online && metadados_) {
+        std::set<std::pair<int, int>> revendas;
+        for (formulas.First(); !formulas.Eof(); formulas.Next())
+            if (const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas))
+                revendas.insert({marcada->empresa, marcada->revenda});
+        const int periodo = motor_->periodoResultado().toInt();
+        for (const auto& [empresa, revenda] : revendas) {
+            const auto excluidas = commissions::consulta(
+                *dmConexao, QStringLiteral("select distinct E.COD_COMISSAO  from MCC_EXPORTACAO_FOLHA E  where E.COD_PERIODO "
+                                           "= %1   and E.EMPRESA = %2   and E.REVENDA = %3   and not exists (select 1 from "
+                                           "MCC_COMISSAO C where C.EMPRESA = E.EMPRESA and C.REVENDA = E.REVENDA and "
+                                           "C.COD_COMISSAO = E.COD_COMISSAO)")
+                                .arg(periodo)
+                                .arg(empresa)
+                                .arg(revenda));
+            for (excluidas->First(); !excluidas->Eof(); excluidas->Next())
+                metadados_->retira(periodo, empresa, revenda, excluidas->FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger());
+        }
+    }
     if (metadados_) {
         metadados_->grava();
         retiradas_ = metadados_->retiradas();

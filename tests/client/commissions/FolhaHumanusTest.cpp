@@ -541,4 +541,29 @@ TEST_F(FolhaHumanus, AVerbaIsWrittenWholeOrRefusedByEveryTarget)
     EXPECT_EQ(Conta(QStringLiteral("MCC_COMISSAO_PERIODO"), 931), 0);
 }
 
+// A scheme exported to the payroll table, reopened and deleted, can never be
+// ticked again: the table's next export of the period withdraws its rows
+// and names them, and the one after has nothing more to withdraw.
+TEST_F(FolhaHumanus, ADeletedSchemesTableRowsAreWithdrawnByTheNextExport)
+{
+    const QString sucesso = QStringLiteral("Atualização Online Efetuada com Sucesso !");
+    comeca();
+    pagaERecarrega({931, 932});
+    tenta(Destino::Tabela, {931, 932}, sucesso, false);
+    ASSERT_EQ(enviados(Destino::Tabela), (QStringList{kAna, kAna, kBruno}));
+    reabre('A', {932}, QStringLiteral("Execução encerrada com sucesso!"));
+    Sql(QStringLiteral("DELETE FROM MCC_COMISSAO WHERE COD_COMISSAO = 932"));
+    calcula('A', {931});
+    tenta(Destino::Tabela, {931}, sucesso, false);
+    const QString dito = dialogos.asked().last().text;
+    EXPECT_TRUE(dito.contains(QStringLiteral("foram retirados da folha:\rfórmula 932, período 990301: CPF 12345678901")))
+        << dito.toStdString();
+    EXPECT_EQ(enviados(Destino::Tabela), (QStringList{kAna, kBruno}));
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT COUNT(*) FROM MCC_EXPORTACAO_FOLHA WHERE COD_COMISSAO = 932")),
+              QStringList{QStringLiteral("0")});
+    tenta(Destino::Tabela, {931}, sucesso, false);
+    EXPECT_EQ(dialogos.asked().last().text, sucesso);
+    EXPECT_EQ(enviados(Destino::Tabela), (QStringList{kAna, kBruno}));
+}
+
 }  // namespace
