@@ -205,6 +205,7 @@ bool THumanusAPI::ExcluirMovimento(const QString& identificacaoProcesso)
 {
     lstErros.clear();
     desfecho_ = TDesfechoHumanus::Recusado;
+    statusRecusa_ = 0;
     try {
         TJson corpo = TJson::object();
         corpo["identificacaoProcesso"] = utf8(identificacaoProcesso);
@@ -216,6 +217,18 @@ bool THumanusAPI::ExcluirMovimento(const QString& identificacaoProcesso)
         lstErros << mensagemDaFalha(e);
     } catch (const std::exception& e) {
         lstErros << mensagemDaFalha(e);
+    }
+    // Not found: the payroll holds no import of the identification, which is
+    // what the deletion asked for, so the payroll's state is known (a route
+    // the service does not know answers {"message": ...} and stays a
+    // refusal). The answer is still an error line, as the payroll gave it.
+    if (statusRecusa_ == 404) {
+        try {
+            const TJson j = utils::json::le(corpoRecusa_);
+            if (j.is_object() && j.contains("error"))
+                desfecho_ = TDesfechoHumanus::Aceito;
+        } catch (const Exception&) {
+        }
     }
     if (lstErros.isEmpty())
         return true;
@@ -238,6 +251,8 @@ QString THumanusAPI::EnviaRequisicao(const QString& rota, const QString& metodo,
         // answer says what went wrong, and without one the status does.
         if (e.Endereco.endsWith(QStringLiteral("/token")))
             throw;
+        statusRecusa_ = e.ErrorCode;
+        corpoRecusa_ = e.ErrorMessage;
         throw Exception(e.ErrorMessage.trimmed().isEmpty() ? QStringLiteral("Erro %1").arg(e.ErrorCode) : e.ErrorMessage);
     }
     return resposta;

@@ -43,6 +43,9 @@ public:
     // answers false without a line.
     virtual bool ImportarMovimento(const QString& identificacaoProcesso, TClientDataSet* registroMov) = 0;
     // Asks the payroll system to drop an import; true when no error line came.
+    // The payroll's own answer that it holds no such import (404 with
+    // {"error": ...}) is an error line, but Desfecho() says Aceito: the
+    // payroll holds nothing of it, as asked.
     virtual bool ExcluirMovimento(const QString& identificacaoProcesso) = 0;
     // The error lines of the last call (owned by the client).
     virtual QStringList& Erros() = 0;
@@ -107,4 +110,6 @@ private:
     TAplicacao* apl_;
     TRequisicaoAutenticada requisicao_;
     TDesfechoHumanus desfecho_ = TDesfechoHumanus::Recusado;
+    int statusRecusa_ = 0;    // the status of the last call refused with one, else 0
+    QString corpoRecusa_;     // its answer
 };

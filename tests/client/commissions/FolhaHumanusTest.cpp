@@ -566,4 +566,23 @@ TEST_F(FolhaHumanus, ADeletedSchemesTableRowsAreWithdrawnByTheNextExport)
     EXPECT_EQ(enviados(Destino::Tabela), (QStringList{kAna, kBruno}));
 }
 
+// The payroll dropped the import by itself (its own deletion): the record
+// still holds it, and the emptied period's withdrawal is answered "not
+// found". That leaves the payroll as asked: the withdrawal is recorded as
+// taken, and the period then has nothing to integrate, never a refusal on
+// every send.
+TEST_F(FolhaHumanus, AnImportThePayrollNoLongerHoldsIsWithdrawnAllTheSame)
+{
+    comeca();
+    pagaERecarrega({931});
+    integra({931}, kConcluida);
+    ASSERT_TRUE(humanusEnviado());  // dropped in the payroll
+    esvazia();
+    integra({931}, kConcluida);
+    EXPECT_TRUE(dialogos.asked().last().text.contains(QStringLiteral("foram retirados da folha:\rfórmula 931")));
+    EXPECT_EQ(registro(), (QStringList{QStringLiteral("1|A|I"), QStringLiteral("2|A|E")}));
+    integra({931}, QStringLiteral("Não há informações para integrar."));
+    EXPECT_EQ(registro().size(), 2);
+}
+
 }  // namespace
