@@ -379,7 +379,7 @@ TEST_F(FolhaHumanus, NoSequenceLeavesAPeriodWithNoWayToIntegrate)
     // the text file.
     const char* sequencias[] = {
         "H", "H1", "H R2", "H R2 P2", "H R2 D2", "H Z2", "H T2", "H1 T2", "H R2 P2 H1", "H Z2 H1", "H T2 R2",
-        "H R2 H1 P2", "H1 R2 D2", "H Z2 R2 P2",
+        "H R2 H1 P2", "H1 R2 D2", "H Z2 R2 P2", "H T2 H1",
     };
     for (const char* sequencia : sequencias) {
         SCOPED_TRACE(sequencia);
