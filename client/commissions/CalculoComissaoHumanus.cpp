@@ -230,6 +230,23 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     // The payroll's identification of this dealership's import of the period.
     const QString identificacao = QString::number(apl.Empresa()) + QString::number(apl.Revenda()) + periodo;
 
+    // A marked scheme whose entries are in the payroll table would go to a
+    // second payroll: the user is told before anything is sent.
+    {
+        QStringList naTabela;
+        for (formulas.First(); !formulas.Eof(); formulas.Next())
+            if (const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+                marcada && commissions::MetadadosOnline::temExportacao(*dmConexao, periodo.toInt(), marcada->empresa,
+                                                                      marcada->revenda, marcada->formula))
+                naTabela << QStringLiteral("%1 - %2").arg(marcada->formula).arg(marcada->descricao);
+        if (!naTabela.isEmpty() &&
+            ui::messageDialog(QStringLiteral("Estas fórmulas marcadas do período %1 estão na tabela da folha (Metadados On "
+                                             "Line):\r%2\rIntegrá-las também as leva a uma segunda folha. Continuar?")
+                                  .arg(periodo, naTabela.join(u'\r')),
+                              mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+            return;
+    }
+
     // Decided as the other targets decide, inside one transaction whose write
     // turn is taken first: the figures shown must still be what is paid (a
     // colleague may have paid again or reopened while the code was asked),

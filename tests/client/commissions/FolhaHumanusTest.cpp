@@ -312,6 +312,32 @@ TEST_F(FolhaHumanus, AnExportSaysBeforeWritingThatTheHumanusPayrollHoldsTheSchem
     }
 }
 
+// The other way round: a scheme in the payroll table, integrated, would go to
+// a second payroll; the integration says so before sending, and No sends
+// nothing.
+TEST_F(FolhaHumanus, AnIntegrationSaysBeforeSendingThatThePayrollTableHoldsTheScheme)
+{
+    const QString aviso = QStringLiteral("Estas fórmulas marcadas do período 990301 estão na tabela da folha (Metadados On "
+                                         "Line):\r933 - FOLHA TRES\rIntegrá-las também as leva a uma segunda folha.");
+    comeca();
+    pagaERecarrega({931, 933});
+    tenta(Destino::Tabela, {933}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
+    MarcaSo(form.data(), {931, 933});
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
+        .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"))
+        .expectMessage(aviso, mrNo);
+    testsupport::clicaMouse(form->btnExportarTodos);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().defaultButton, mbNo);
+    EXPECT_TRUE(enviados(Destino::Humanus).isEmpty());
+    EXPECT_TRUE(registro().isEmpty());
+    integra({931, 933}, kConcluida, {{aviso, mrYes}});
+    EXPECT_EQ(enviados(Destino::Humanus), (QStringList{kAna, kAna, kBruno}));
+    // A scheme not in the table goes without the question.
+    integra({931}, kConcluida, {{kNaFolha, mrYes}});
+    EXPECT_EQ(dialogos.asked().last().text, kConcluida);
+}
+
 // A database upgraded from before the record: a period paid before it began
 // may be in the payroll with nothing on record, so its first integration
 // asks, naming the paid schemes that would not go; No sends nothing, Yes is
