@@ -232,6 +232,18 @@ protected:
         testsupport::clicaMouse(f->btnExportarTodos);
     }
 
+    // "Integração Humanus" on screen A with the schemes ticked, ending at a
+    // question (a part of it) answered so that nothing goes (No, Cancel).
+    void integraAtePergunta(const QList<int>& marcadas, const QString& pergunta, TModalResult resposta)
+    {
+        MarcaSo(form.data(), marcadas);
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
+            .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"))
+            .expectMessage(pergunta, resposta);
+        testsupport::clicaMouse(form->btnExportarTodos);
+        EXPECT_EQ(dialogos.pending(), 0);
+    }
+
     // "Pagar Comissão" on screen A with the schemes ticked, answering the
     // messages `ditas` (each a part) in order.
     void tentaPagar(const QList<int>& marcadas, const QList<QPair<QString, TModalResult>>& ditas)

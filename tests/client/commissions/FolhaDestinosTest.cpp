@@ -556,12 +556,7 @@ TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
     const QString pergunta = QStringLiteral("e estas fórmulas estão na folha e não foram marcadas:\rCom o pagamento igual "
                                             "ao enviado:\r931 - FOLHA UM\r");
     pagaERecarrega({932});
-    MarcaSo(form.data(), {932});
-    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
-        .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"))
-        .expectMessage(pergunta, mrCancel);
-    testsupport::clicaMouse(form->btnExportarTodos);
-    EXPECT_EQ(dialogos.pending(), 0);
+    integraAtePergunta({932}, pergunta, mrCancel);
     EXPECT_EQ(dialogos.asked().last().type, mtConfirmation);
     EXPECT_EQ(dialogos.asked().last().buttons, (TMsgDlgButtons{mbYes, mbNo, mbCancel}));
     EXPECT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));

@@ -254,12 +254,7 @@ TEST_F(FolhaHumanus, HeldSchemesNotTickedAreKeptOrTakenOutNeverADeadEnd)
         calcula('A', {931});
         if (c.mensagem.isEmpty()) {
             // Cancel: nothing goes, nothing is recorded.
-            MarcaSo(form.data(), {931});
-            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
-                .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"))
-                .expectMessage(igual, mrCancel);
-            testsupport::clicaMouse(form->btnExportarTodos);
-            EXPECT_EQ(dialogos.pending(), 0);
+            integraAtePergunta({931}, igual, mrCancel);
             EXPECT_EQ(registro().size(), 1);
             EXPECT_EQ(enviados(Destino::Humanus), c.cpfs);
             continue;
@@ -322,12 +317,7 @@ TEST_F(FolhaHumanus, AnIntegrationSaysBeforeSendingThatThePayrollTableHoldsTheSc
     comeca();
     pagaERecarrega({931, 933});
     tenta(Destino::Tabela, {933}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
-    MarcaSo(form.data(), {931, 933});
-    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
-        .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"))
-        .expectMessage(aviso, mrNo);
-    testsupport::clicaMouse(form->btnExportarTodos);
-    EXPECT_EQ(dialogos.pending(), 0);
+    integraAtePergunta({931, 933}, aviso, mrNo);
     EXPECT_EQ(dialogos.asked().last().defaultButton, mbNo);
     EXPECT_TRUE(enviados(Destino::Humanus).isEmpty());
     EXPECT_TRUE(registro().isEmpty());
@@ -353,12 +343,7 @@ TEST_F(FolhaHumanus, AnUpgradedDatabaseAsksBeforeAPeriodsFirstIntegration)
         "guardar uma importação dele que não consta aqui. Esta integração substitui na folha a importação anterior do "
         "período inteira, e estas fórmulas pagas da revenda não vão nela (saem da folha):\r932 - FOLHA DOIS\rConfirma a "
         "integração?");
-    MarcaSo(form.data(), {931});
-    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
-        .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"))
-        .expectMessage(pergunta, mrNo);
-    testsupport::clicaMouse(form->btnExportarTodos);
-    EXPECT_EQ(dialogos.pending(), 0);
+    integraAtePergunta({931}, pergunta, mrNo);
     EXPECT_EQ(dialogos.asked().last().text, pergunta);
     EXPECT_EQ(dialogos.asked().last().defaultButton, mbNo);
     EXPECT_TRUE(registro().isEmpty());
