@@ -145,4 +145,57 @@ QStringList fillPartLineKeys(sqlite3* db)
     return added;
 }
 
+QStringList fillPayrollRecordKeys(sqlite3* db)
+{
+    const QStringList header = dataupgrade::columnsOf(db, "MCC_INTEGRACAO_FOLHA");
+    if (header.isEmpty())
+        return {};
+    QStringList added;
+    for (const char* column : {"OPERACAO", "SITUACAO"})
+        if (!header.contains(QString::fromLatin1(column))) {
+            exec(db, QStringLiteral("ALTER TABLE MCC_INTEGRACAO_FOLHA ADD COLUMN %1 CHAR(1)").arg(QLatin1String(column)));
+            added << QStringLiteral("MCC_INTEGRACAO_FOLHA.") + QLatin1String(column);
+        }
+    for (const char* table : {"MCC_INTEGRACAO_FOLHA_FORMULA", "MCC_INTEGRACAO_FOLHA_MOVIMENTO"}) {
+        const QStringList columns = dataupgrade::columnsOf(db, table);
+        if (columns.isEmpty() || columns.contains(QStringLiteral("EMPRESA")))
+            continue;
+        const QString t = QString::fromLatin1(table);
+        for (const char* column : {"EMPRESA", "REVENDA", "COD_PERIODO"}) {
+            exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(t, QLatin1String(column)));
+            added << t + u'.' + QLatin1String(column);
+        }
+        exec(db, QStringLiteral("UPDATE %1 SET EMPRESA = (SELECT I.EMPRESA FROM MCC_INTEGRACAO_FOLHA I WHERE I.IDENTIFICACAO = "
+                                "%1.IDENTIFICACAO AND I.SEQUENCIA = %1.SEQUENCIA), REVENDA = (SELECT I.REVENDA FROM "
+                                "MCC_INTEGRACAO_FOLHA I WHERE I.IDENTIFICACAO = %1.IDENTIFICACAO AND I.SEQUENCIA = "
+                                "%1.SEQUENCIA), COD_PERIODO = (SELECT I.COD_PERIODO FROM MCC_INTEGRACAO_FOLHA I WHERE "
+                                "I.IDENTIFICACAO = %1.IDENTIFICACAO AND I.SEQUENCIA = %1.SEQUENCIA)")
+                     .arg(t));
+        exec(db, QStringLiteral("DELETE FROM %1 WHERE EMPRESA IS NULL OR REVENDA IS NULL OR COD_PERIODO IS NULL").arg(t));
+    }
+    // Recorded before the send, as the earlier version did: the answer is not known.
+    const bool movimentos = !dataupgrade::columnsOf(db, "MCC_INTEGRACAO_FOLHA_MOVIMENTO").isEmpty();
+    exec(db, QStringLiteral("UPDATE MCC_INTEGRACAO_FOLHA SET SITUACAO = 'D', OPERACAO = %1 WHERE SITUACAO IS NULL")
+                 .arg(movimentos ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM MCC_INTEGRACAO_FOLHA_MOVIMENTO M WHERE "
+                                                  "M.EMPRESA = MCC_INTEGRACAO_FOLHA.EMPRESA AND M.REVENDA = "
+                                                  "MCC_INTEGRACAO_FOLHA.REVENDA AND M.COD_PERIODO = "
+                                                  "MCC_INTEGRACAO_FOLHA.COD_PERIODO AND M.SEQUENCIA = "
+                                                  "MCC_INTEGRACAO_FOLHA.SEQUENCIA) THEN 'I' ELSE 'E' END")
+                                 : QStringLiteral("'E'")));
+    return added;
+}
+
+bool payrollRecordMissing(sqlite3* db)
+{
+    return dataupgrade::columnsOf(db, "MCC_INTEGRACAO_FOLHA").isEmpty();
+}
+
+void markPayrollRecordStart(sqlite3* db)
+{
+    if (dataupgrade::columnsOf(db, "MCC_INTEGRACAO_FOLHA_INICIO").isEmpty())
+        return;
+    exec(db, QStringLiteral("INSERT INTO MCC_INTEGRACAO_FOLHA_INICIO (DTA_INICIO) SELECT julianday('now', 'localtime') - "
+                            "2415018.5 WHERE NOT EXISTS (SELECT 1 FROM MCC_INTEGRACAO_FOLHA_INICIO)"));
+}
+
 }  // namespace zeltdb

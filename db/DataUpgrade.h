@@ -22,4 +22,21 @@ namespace zeltdb {
 // the table with the schema's rules).
 QStringList fillPartLineKeys(sqlite3* db);
 
+// The record of the payroll web integration is keyed by company, dealership
+// and period (and sequence), no longer by the identification text alone (two
+// dealerships may write the same one). Schemes and movements of an earlier
+// file get those keys from their integration (by identification and
+// sequence); one with no integration is dropped, as it belongs to none. An
+// integration of an earlier file was recorded before the payroll answered:
+// its answer is unknown ("D").
+QStringList fillPayrollRecordKeys(sqlite3* db);
+
+// Whether the file (one with tables) was made before the record of the
+// payroll integration existed; asked before the schema's tables are added.
+bool payrollRecordMissing(sqlite3* db);
+// Such a file gets the day the record begins (MCC_INTEGRACAO_FOLHA_INICIO,
+// once): a period paid before then may be in the payroll with nothing on
+// record. Run after the schema's tables are added.
+void markPayrollRecordStart(sqlite3* db);
+
 }  // namespace zeltdb

@@ -524,11 +524,13 @@ SchemaUpgrade upgradeDatabase(const QString& path, const QString& schemaDir)
         if (!file.tables.isEmpty())
             refuseForeign(file, schema, name);
         result.hadNoTable = file.tables.isEmpty();
+        const bool semRegistroFolha = !result.hadNoTable && payrollRecordMissing(db);
         // Required columns that rows already there must be given first: each such step adds
         // its columns itself and fills them (DataUpgrade.h).
         if (!result.hadNoTable) {
             try {
                 result.columns += fillPartLineKeys(db);
+                result.columns += fillPayrollRecordKeys(db);
             } catch (const EDatabaseError& e) {
                 throw EDatabaseError(QStringLiteral("O banco de dados [%1] não pôde ser atualizado para o esquema deste servidor e "
                                                     "ficou como estava: %2.")
@@ -539,6 +541,8 @@ SchemaUpgrade upgradeDatabase(const QString& path, const QString& schemaDir)
         missing = compare(db, file, schemaDb, schema);
         try {
             bringUp(db, missing, schemaDb, schema, source, result);
+            if (semRegistroFolha)
+                markPayrollRecordStart(db);
         } catch (const EDatabaseError& e) {
             throw EDatabaseError(QStringLiteral("O banco de dados [%1] não pôde ser atualizado para o esquema deste servidor e "
                                                 "ficou como estava: %2. Faltam-lhe %3.")

@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "client/commissions/ExportacaoFolha.h"
+#include "client/commissions/IntegracaoHumanus.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/general/TransacaoLog.h"
 #include "client/session/GravacaoServidor.h"
@@ -118,6 +119,14 @@ const QString kReabertaExportada = QStringLiteral(
     "Ao exportar de novo o período, os lançamentos de cada fórmula exportada são substituídos pelos do novo "
     "cálculo, nas mesmas datas ou nas novas datas escolhidas; um lançamento que a folha já processou impede a "
     "exportação.");
+
+// A reopened scheme the Humanus payroll holds (by the integration's record):
+// it stays there until an integration of the period sends its new payment,
+// or takes it out.
+const QString kReabertaIntegrada = QStringLiteral(
+    "Estas fórmulas reabertas estão na folha Humanus e continuam lá:\r%1\rExecute o cálculo das comissões, pague-as "
+    "de novo e integre o período com elas marcadas para enviar o novo pagamento; uma integração do período sem elas "
+    "as retira da folha.");
 
 // A marked scheme that another session paid in the period meanwhile: the
 // payment stores nothing and says so.
@@ -679,6 +688,7 @@ RunResult CalculationEngine::Reabre()
     if (!cdsFormula.Active())
         return {RunResult::Ok, kSucessoPagamento};
     QStringList exportadas;  // the reopened schemes found in the payroll table
+    QStringList integradas;  // those the Humanus payroll holds
     QStringList processadas;  // their rows the payroll has already processed
     QStringList naoPagas;     // the marked schemes passed over, not paid in the period
     bool pagasMarcadas = false;
@@ -750,6 +760,8 @@ RunResult CalculationEngine::Reabre()
                 if (const QString exportada = exportacaoDaFormula(periodo, e, r, f); !exportada.isEmpty())
                     exportadas << QStringLiteral("%1 - %2: %3").arg(f).arg(descricao, exportada);
                 processadas << processadasDaFormula(periodo, e, r, f, descricao);
+                if (const IntegracaoHumanus h = folhaHumanus(conexao(), e, r, periodo.toInt()).possivel(); h.levou(f))
+                    integradas << QStringLiteral("%1 - %2: integração %3").arg(f).arg(descricao, h.quandoEQuem());
             }
             if (!pagasDeNovo.isEmpty())
                 throw EPagamentoMudou(QString());
@@ -772,6 +784,8 @@ RunResult CalculationEngine::Reabre()
     QString resposta = kSucessoPagamento;
     if (!exportadas.isEmpty())
         resposta += u'\r' + kReabertaExportada.arg(exportadas.join(u'\r'));
+    if (!integradas.isEmpty())
+        resposta += u'\r' + kReabertaIntegrada.arg(integradas.join(u'\r'));
     if (!naoPagas.isEmpty())
         resposta += u'\r' + kNaoReabertas.arg(inputs.periodo.trimmed(), naoPagas.join(u'\r'));
     if (!processadas.isEmpty())

@@ -4,6 +4,7 @@
 #include "client/commissions/CalculationEngine.h"
 
 #include "client/commissions/ExportacaoFolha.h"
+#include "client/commissions/IntegracaoHumanus.h"
 
 namespace commissions {
 
@@ -107,6 +108,7 @@ CpfsDaFolha CalculationEngine::conferePagamento()
     if (!cdsFormula.Active() || !cdsRegraComissao.Active())
         return cpfs;
     cdsFormula.CheckBrowseMode();
+    cpfs.defineCampoVerba(larguraVerbaFolha(conexao()));
     // Every rule row the payment stores, whatever the display filter hides.
     TClientDataSet regras(QStringLiteral("cdsRegraComissaoCpf"));
     regras.CloneCursor(cdsRegraComissao, true);
@@ -126,8 +128,19 @@ CpfsDaFolha CalculationEngine::conferePagamento()
         // table, once the dealership exports to it, only a number.
         const bool tabela = usaTabelaFolha(empresa, revenda);
         const QString porQue = tabela ? kSoNumeroNaTabela.arg(empresa).arg(revenda) : QString();
+        // A salesperson of 0,00 without a CPF is left out by every target,
+        // except where his entry of the scheme is in the payroll table or the
+        // Humanus payroll: replacing it with nothing, they refuse, so he is
+        // named here too.
+        const int formula = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        const int periodo = inputs.periodo.trimmed().toInt();
+        const IntegracaoHumanus humanus = folhaHumanus(conexao(), empresa, revenda, periodo).possivel();
         for (regras.First(); !regras.Eof(); regras.Next()) {
-            cpfs.confere(regras);
+            const int vendedor = regras.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
+            const bool substitui = digitosCpf(regras.FieldByName(QStringLiteral("CPF")).AsString()).isEmpty() &&
+                                   (humanus.levouVendedor(formula, vendedor) ||
+                                    MetadadosOnline::temExportacao(conexao(), periodo, empresa, revenda, formula, vendedor));
+            cpfs.confere(regras, QString(), substitui);
             cpfs.confereVerba(regras, QString(), tabela, porQue);
         }
     }

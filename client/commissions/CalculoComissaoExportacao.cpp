@@ -30,6 +30,8 @@
 #include "client/commissions/CalculoComissao.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <QBuffer>
 #include <QDialog>
@@ -38,6 +40,8 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include "client/commissions/Consulta.h"
+#include "client/commissions/IntegracaoHumanus.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
@@ -175,6 +179,42 @@ QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
 void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento)
 {
     const bool online = iLcTipo == kFolhaOnline;
+    // A marked scheme the Humanus payroll holds (by the integration's record)
+    // would go to a second payroll: the user is told before anything is
+    // written.
+    {
+        QStringList naHumanus;
+        QString quando;
+        const int periodo = edtPeriodo->text().trimmed().toInt();
+        std::map<std::pair<int, int>, commissions::IntegracaoHumanus> folhas;
+        TClientDataSet& formulas = motor_->cdsFormula;
+        const TBookmark marca = formulas.GetBookmark();
+        formulas.DisableControls();
+        for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+            const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+            if (!marcada)
+                continue;
+            const std::pair<int, int> revenda{marcada->empresa, marcada->revenda};
+            auto it = folhas.find(revenda);
+            if (it == folhas.end())
+                it = folhas.emplace(revenda, commissions::folhaHumanus(*dmConexao, revenda.first, revenda.second, periodo).possivel())
+                         .first;
+            const commissions::IntegracaoHumanus& folha = it->second;
+            if (folha.levou(marcada->formula)) {
+                naHumanus << QStringLiteral("%1 - %2").arg(marcada->formula).arg(marcada->descricao);
+                quando = folha.quandoEQuem();
+            }
+        }
+        formulas.GotoBookmark(marca);
+        formulas.EnableControls();
+        if (!naHumanus.isEmpty() &&
+            ui::messageDialog(QStringLiteral("A folha Humanus guarda estas fórmulas marcadas do período %1 (integração %2):\r%3\r"
+                                             "Exportá-las também para %4 as leva a uma segunda folha. Continuar?")
+                                  .arg(edtPeriodo->text().trimmed(), quando, naHumanus.join(u'\r'),
+                                       online ? QStringLiteral("a tabela da folha") : QStringLiteral("o arquivo")),
+                              mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+            return;
+    }
     // The file's bytes are made inside the transaction and written only once
     // it committed: a refusal or a failure leaves a file of that name as it was.
     QBuffer conteudo;
@@ -284,6 +324,8 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     retiradas_.clear();
     naoEnviadas_.clear();
     cpfsDaFolha_ = {};
+    // A Verba the files' layout cannot carry whole is refused by every target.
+    cpfsDaFolha_.defineCampoVerba(commissions::larguraVerbaFolha(*dmConexao));
     struct Limpa {
         TfrmCalculoComissao* tela;
         ~Limpa()
@@ -349,6 +391,28 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     }
     if (!cpfsDaFolha_.vazio())
         throw commissions::ECpfFolha(cpfsDaFolha_.recusa(QStringLiteral("Nada foi exportado.")));
+    // A scheme deleted from the register can never be ticked again: what an
+    // earlier export of it wrote in the period for the dealerships exported
+    // is withdrawn with this export, and named.
+    if (online && metadados_) {
+        std::set<std::pair<int, int>> revendas;
+        for (formulas.First(); !formulas.Eof(); formulas.Next())
+            if (const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas))
+                revendas.insert({marcada->empresa, marcada->revenda});
+        const int periodo = motor_->periodoResultado().toInt();
+        for (const auto& [empresa, revenda] : revendas) {
+            const auto excluidas = commissions::consulta(
+                *dmConexao, QStringLiteral("select distinct E.COD_COMISSAO  from MCC_EXPORTACAO_FOLHA E  where E.COD_PERIODO "
+                                           "= %1   and E.EMPRESA = %2   and E.REVENDA = %3   and not exists (select 1 from "
+                                           "MCC_COMISSAO C where C.EMPRESA = E.EMPRESA and C.REVENDA = E.REVENDA and "
+                                           "C.COD_COMISSAO = E.COD_COMISSAO)")
+                                .arg(periodo)
+                                .arg(empresa)
+                                .arg(revenda));
+            for (excluidas->First(); !excluidas->Eof(); excluidas->Next())
+                metadados_->retira(periodo, empresa, revenda, excluidas->FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger());
+        }
+    }
     if (metadados_) {
         metadados_->grava();
         retiradas_ = metadados_->retiradas();

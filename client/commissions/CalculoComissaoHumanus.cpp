@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <algorithm>
 #include <optional>
 
 #include "client/commissions/IntegracaoHumanus.h"
@@ -87,13 +88,6 @@ void gravaArquivoErros(const QString& dirExportacao, const QString& nome, const 
         arquivo.write(textoArquivoErros(linhas));
 }
 
-// A new import replaces the payroll's import of the identification whole:
-// the schemes the last integration carried must go with it.
-const QString kFaltamNaIntegracao = QStringLiteral(
-    "A Integração Humanus do período %1 (identificação %2) substitui na folha tudo o que a integração anterior do "
-    "período enviou (%3), e estas fórmulas que ela levou não iriam nesta:\r%4\rMarque-as junto com as demais e "
-    "execute o cálculo das comissões (as pagas são recarregadas como foram pagas) antes de integrar. Nada foi "
-    "integrado.");
 // Each dealership's schemes go under its own identification and address.
 const QString kOutraRevenda = QStringLiteral(
     "A Integração Humanus envia as fórmulas de cada revenda sob a identificação e o endereço dela, e estas fórmulas "
@@ -101,6 +95,80 @@ const QString kOutraRevenda = QStringLiteral(
     "lá; desmarque-as para integrar as desta revenda. Nada foi integrado.");
 const QString kRetiradasIntegracao = QStringLiteral(
     "\rEstes lançamentos que uma integração anterior enviou não são mais devidos e foram retirados da folha:\r%1");
+const QString kFormulasRetiradas = QStringLiteral("\rEstas fórmulas que a folha guardava do período não vão mais nela:\r%1");
+const QString kAnteriorDesconhecida = QStringLiteral(
+    "\rA folha não respondeu à integração anterior do período (%1): esta enviou de novo tudo o que a folha deve guardar.");
+const QString kNadaMudou = QStringLiteral(
+    "Nada mudou na folha: ela guarda o que guardava antes desta integração (a tentativa ficou registrada como falha).");
+const QString kTalvezRecebida = QStringLiteral(
+    "A folha pode ter recebido esta integração, ou parte dela: integre novamente para ter certeza do que ela guarda.");
+
+// Why a scheme the payroll holds leaves it.
+enum class MotivoRetirada { Excluida, Reaberta, NadaAPagar, Alterada, PedidoDoUsuario };
+
+QString textoMotivo(MotivoRetirada m)
+{
+    switch (m) {
+    case MotivoRetirada::Excluida: return QStringLiteral("excluída do cadastro de fórmulas");
+    case MotivoRetirada::Reaberta: return QStringLiteral("não está paga no período");
+    case MotivoRetirada::NadaAPagar: return QStringLiteral("o pagamento dela não paga mais nada");
+    case MotivoRetirada::Alterada: return QStringLiteral("o pagamento mudou desde o envio e ela não foi marcada");
+    case MotivoRetirada::PedidoDoUsuario: return QStringLiteral("não marcada, retirada a pedido");
+    }
+    return {};
+}
+
+QString linhaFormula(const commissions::FormulaIntegrada& f)
+{
+    return QStringLiteral("%1 - %2").arg(f.formula).arg(f.descricao);
+}
+
+// What the user answered before the integration went: the schemes held and
+// not ticked he was asked about, whether he kept them, and whether he
+// confirmed replacing an import of the period the record does not know.
+struct RespostasIntegracao {
+    QList<int> perguntadas;
+    bool manter = false;
+    bool confirmouSemRegistro = false;
+};
+
+// The one question about the schemes the payroll holds that are not ticked:
+// those whose payment is as sent may stay as they were sent, or be taken out;
+// those whose payment changed must be ticked or taken out. Cancel: nothing
+// goes.
+TModalResult perguntaMantidas(const QString& periodo, const commissions::IntegracaoHumanus& anterior,
+                              const QList<commissions::FormulaIntegrada>& inalteradas,
+                              const QList<commissions::FormulaIntegrada>& alteradas)
+{
+    const auto linhas = [](const QList<commissions::FormulaIntegrada>& l) {
+        QStringList out;
+        for (const auto& f : l)
+            out << linhaFormula(f);
+        return out.join(u'\r');
+    };
+    QString texto = QStringLiteral("A Integração Humanus do período %1 substitui na folha tudo o que ela guarda do período "
+                                   "(integração %2), e estas fórmulas estão na folha e não foram marcadas:")
+                        .arg(periodo, anterior.quandoEQuem());
+    if (!inalteradas.isEmpty())
+        texto += QStringLiteral("\rCom o pagamento igual ao enviado:\r") + linhas(inalteradas);
+    if (!alteradas.isEmpty())
+        texto += QStringLiteral("\rCom o pagamento alterado desde o envio (só continuam na folha marcadas, com o pagamento "
+                                "atual):\r") +
+                 linhas(alteradas);
+    TMsgDlgButtons botoes;
+    if (!inalteradas.isEmpty()) {
+        texto += QStringLiteral("\rSim: mantê-las na folha como foram enviadas");
+        if (!alteradas.isEmpty())
+            texto += QStringLiteral(" (as de pagamento alterado são retiradas)");
+        texto += u'.';
+        botoes = {mbYes, mbNo, mbCancel};
+    } else {
+        botoes = {mbNo, mbCancel};
+    }
+    texto += QStringLiteral("\rNão: retirá-las da folha.\rCancelar: nada é integrado (marque as que devem ir com o "
+                            "pagamento atual).");
+    return ui::messageDialog(texto, mtConfirmation, botoes);
+}
 
 }  // namespace
 
@@ -162,139 +230,275 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     // The payroll's identification of this dealership's import of the period.
     const QString identificacao = QString::number(apl.Empresa()) + QString::number(apl.Revenda()) + periodo;
 
+    // A marked scheme whose entries are in the payroll table would go to a
+    // second payroll: the user is told before anything is sent.
+    {
+        QStringList naTabela;
+        for (formulas.First(); !formulas.Eof(); formulas.Next())
+            if (const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+                marcada && commissions::MetadadosOnline::temExportacao(*dmConexao, periodo.toInt(), marcada->empresa,
+                                                                      marcada->revenda, marcada->formula))
+                naTabela << QStringLiteral("%1 - %2").arg(marcada->formula).arg(marcada->descricao);
+        if (!naTabela.isEmpty() &&
+            ui::messageDialog(QStringLiteral("Estas fórmulas marcadas do período %1 estão na tabela da folha (Metadados On "
+                                             "Line):\r%2\rIntegrá-las também as leva a uma segunda folha. Continuar?")
+                                  .arg(periodo, naTabela.join(u'\r')),
+                              mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+            return;
+    }
+
     // Decided as the other targets decide, inside one transaction whose write
     // turn is taken first: the figures shown must still be what is paid (a
     // colleague may have paid again or reopened while the code was asked),
-    // every salesperson must have a CPF and every rule a Verba, and the
-    // import must carry every scheme the last integration of the
-    // identification carried, as its record says, before anything is sent.
-    // The record of this integration is written in the same transaction.
-    QStringList defasadas, naoEnviadas, outraRevenda, faltam, retiradas;
+    // every salesperson must have a CPF and every rule a Verba. The import
+    // carries what the payroll must hold of the period afterwards: the ticked
+    // schemes, and the schemes it holds (by the record) that are not ticked,
+    // kept as sent or taken out as the user answers; one that was deleted,
+    // reopened or pays nothing is taken out. The attempt is recorded, as
+    // unknown, in that transaction; it goes once committed, holding no turn,
+    // and its answer is recorded after.
+    QStringList defasadas, naoEnviadas, outraRevenda, retiradas, formulasRetiradas;
+    QList<commissions::FormulaIntegrada> inalteradas, alteradas;
+    QStringList semRegistro;  // the dealership's paid schemes that would not go
+    bool perguntaSemRegistro = false;
     commissions::CpfsDaFolha cpfs;
-    commissions::IntegracaoHumanus anterior;
-    bool enviado = false, importado = false, retirada = false;
-    formulas.DisableControls();
-    // The list's controls come back however the transaction ends.
-    struct Reativa {
-        explicit Reativa(TClientDataSet& f) : formulas(f) {}
-        Reativa(const Reativa&) = delete;
-        TClientDataSet& formulas;
-        ~Reativa() { formulas.EnableControls(); }
-    };
-    std::optional<Reativa> reativa;
-    reativa.emplace(formulas);
-    const session::FimTransacao fim = session::emTransacao(*dmConexao, [&] {
-        defasadas = motor_->ConfereExportacao();
-        if (!defasadas.isEmpty())
-            return false;
-        anterior = commissions::ultimaIntegracao(*dmConexao, identificacao);
-        commissions::IntegracaoHumanus nova;
-        nova.identificacao = identificacao;
-        nova.periodo = periodo.toInt();
-        nova.empresa = apl.Empresa();
-        nova.revenda = apl.Revenda();
-        rel.Close();
-        rel.CreateDataSet();
-        const bool mostrarZerados = chkMostrarZerados->isChecked();
-        for (formulas.First(); !formulas.Eof(); formulas.Next()) {
-            const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
-            if (!marcada)
-                continue;
-            const auto& [empresa, revenda, formula, descricao] = *marcada;
-            // Never one dealership's scheme under another's identification.
-            if (empresa != apl.Empresa() || revenda != apl.Revenda()) {
-                outraRevenda << QStringLiteral("revenda %1.%2: %3 - %4").arg(empresa).arg(revenda).arg(formula).arg(descricao);
-                continue;
-            }
-            // A scheme the last run did not reach holds nothing of the
-            // period; one it reached holds its rows, or none (its payment, or
-            // the run that computed it, holds nothing).
-            const QString daFormula = filtroFormula(empresa, revenda, formula);
-            bool temLinhas = false;
-            if (regras.Active()) {
+    commissions::FolhaHumanus folha;
+    commissions::IntegracaoHumanus anterior, nova;
+    RespostasIntegracao respostas;
+    bool enviar = false;
+    session::FimTransacao fim;
+    for (;;) {
+        defasadas.clear();
+        naoEnviadas.clear();
+        outraRevenda.clear();
+        retiradas.clear();
+        formulasRetiradas.clear();
+        inalteradas.clear();
+        alteradas.clear();
+        semRegistro.clear();
+        perguntaSemRegistro = false;
+        cpfs = commissions::CpfsDaFolha();
+        enviar = false;
+        formulas.DisableControls();
+        // The list's controls come back however the transaction ends.
+        struct Reativa {
+            explicit Reativa(TClientDataSet& f) : formulas(f) {}
+            Reativa(const Reativa&) = delete;
+            TClientDataSet& formulas;
+            ~Reativa() { formulas.EnableControls(); }
+        };
+        std::optional<Reativa> reativa;
+        reativa.emplace(formulas);
+        fim = session::emTransacao(*dmConexao, [&] {
+            defasadas = motor_->ConfereExportacao();
+            if (!defasadas.isEmpty())
+                return false;
+            // A Verba the payroll files cannot carry whole is refused here too.
+            cpfs.defineCampoVerba(commissions::larguraVerbaFolha(*dmConexao));
+            const int nPeriodo = periodo.toInt();
+            folha = commissions::folhaHumanus(*dmConexao, apl.Empresa(), apl.Revenda(), nPeriodo);
+            anterior = folha.possivel();
+            nova = commissions::IntegracaoHumanus();
+            nova.identificacao = identificacao;
+            nova.periodo = nPeriodo;
+            nova.empresa = apl.Empresa();
+            nova.revenda = apl.Revenda();
+            rel.Close();
+            rel.CreateDataSet();
+            const bool mostrarZerados = chkMostrarZerados->isChecked();
+            for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+                const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+                if (!marcada)
+                    continue;
+                const auto& [empresa, revenda, formula, descricao] = *marcada;
+                // Never one dealership's scheme under another's identification.
+                if (empresa != apl.Empresa() || revenda != apl.Revenda()) {
+                    outraRevenda << QStringLiteral("revenda %1.%2: %3 - %4").arg(empresa).arg(revenda).arg(formula).arg(descricao);
+                    continue;
+                }
+                // A scheme the last run did not reach holds nothing of the
+                // period; one it reached holds its rows, or none (its payment, or
+                // the run that computed it, holds nothing).
+                const QString daFormula = filtroFormula(empresa, revenda, formula);
+                bool temLinhas = false;
+                if (regras.Active()) {
+                    regras.SetFilter(daFormula);
+                    regras.SetFiltered(true);
+                    temLinhas = !regras.IsEmpty();
+                }
+                if (!temLinhas && !motor_->formulaNoResultado(empresa, revenda, formula)) {
+                    naoEnviadas << formulaNaoEnviada(empresa, revenda, formula, descricao);
+                    continue;
+                }
+                // A scheme none of whose rows shows (all 0,00, zero rows hidden)
+                // is not sent, as on the other targets, unless the payroll
+                // holds it: then it replaces what was sent of it.
+                if (regras.Active())
+                    regras.SetFilter(mostrarZerados ? daFormula : daFormula + QStringLiteral(" and (TOTAL_SALARIO <> 0)"));
+                if ((!regras.Active() || regras.IsEmpty()) && !anterior.levou(formula)) {
+                    naoEnviadas << formulaNaoEnviada(empresa, revenda, formula, descricao);
+                    continue;
+                }
+                const commissions::PagamentoFolha pago =
+                    commissions::pagamentoFolha(*dmConexao, empresa, revenda, nPeriodo, formula);
+                nova.formulas.append({formula, descricao, pago.paga ? pago.id : QString(), false});
+                if (!temLinhas)
+                    continue;
+                // Every row of the scheme is checked as the other targets check
+                // it (a salesperson of 0,00 without a CPF is left out and named,
+                // unless the payroll may hold a movement of his); hidden zero
+                // rows are then not sent.
                 regras.SetFilter(daFormula);
-                regras.SetFiltered(true);
-                temLinhas = !regras.IsEmpty();
+                const QString pagamento = pagamentoDaFormula(empresa, revenda, formula, descricao);
+                for (regras.First(); !regras.Eof(); regras.Next()) {
+                    const int vendedor = regras.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
+                    const bool cpf = cpfs.confere(regras, pagamento, anterior.levouVendedor(formula, vendedor));
+                    if (!cpfs.confereVerba(regras, pagamento) || !cpf || !cpfs.vazio())
+                        continue;
+                    if (!mostrarZerados && regras.FieldByName(QStringLiteral("TOTAL_SALARIO")).AsFloat() == 0)
+                        continue;
+                    // To the cent, as the rule row is paid and written to the payroll
+                    // files: no fraction of a cent nor binary remainder of the
+                    // documents' sum (0.10 + 0.70 = 0.7999999999999999) goes out.
+                    const TField& salario = regras.FieldByName(QStringLiteral("TOTAL_SALARIO"));
+                    commissions::MovimentoIntegrado m{
+                        formula, vendedor, regras.FieldByName(QStringLiteral("NOME")).AsString().trimmed(),
+                        // The CPF's 11 digits, whatever mask the record keeps.
+                        commissions::digitosCpf(regras.FieldByName(QStringLiteral("CPF")).AsString()),
+                        regras.FieldByName(QStringLiteral("VERBA")).AsString().trimmed(),
+                        data::roundDecimal(salario.AsFloat(), 2)};
+                    rel.Append();
+                    rel.FieldByName(QStringLiteral("EMPRESA")).SetAsVariant(regras.FieldByName(QStringLiteral("EMPRESA")).AsVariant());
+                    rel.FieldByName(QStringLiteral("REVENDA")).SetAsVariant(regras.FieldByName(QStringLiteral("REVENDA")).AsVariant());
+                    rel.FieldByName(QStringLiteral("VERBA")).SetAsVariant(regras.FieldByName(QStringLiteral("VERBA")).AsVariant());
+                    if (!salario.IsNull())
+                        rel.FieldByName(QStringLiteral("VALOR_COMISSAO")).SetAsFloat(m.valor);
+                    rel.FieldByName(QStringLiteral("CPF")).SetAsString(m.cpf);
+                    rel.FieldByName(QStringLiteral("USUARIO")).SetAsVariant(regras.FieldByName(QStringLiteral("VENDEDOR")).AsVariant());
+                    rel.Post();
+                    nova.movimentos << m;
+                }
             }
-            if (!temLinhas && !motor_->formulaNoResultado(empresa, revenda, formula)) {
-                naoEnviadas << formulaNaoEnviada(empresa, revenda, formula, descricao);
-                continue;
-            }
-            // A scheme none of whose rows shows (all 0,00, zero rows hidden)
-            // is not sent, as on the other targets, unless the last
-            // integration carried it: then it replaces what that one sent.
-            if (regras.Active())
-                regras.SetFilter(mostrarZerados ? daFormula : daFormula + QStringLiteral(" and (TOTAL_SALARIO <> 0)"));
-            if ((!regras.Active() || regras.IsEmpty()) && !anterior.levou(formula)) {
-                naoEnviadas << formulaNaoEnviada(empresa, revenda, formula, descricao);
-                continue;
-            }
-            nova.formulas.append({formula, descricao});
-            if (!temLinhas)
-                continue;
-            // Every row of the scheme is checked as the other targets check
-            // it (a salesperson of 0,00 without a CPF is left out and named,
-            // unless the last integration sent a movement of his); hidden
-            // zero rows are then not sent.
-            regras.SetFilter(daFormula);
-            const QString pagamento = pagamentoDaFormula(empresa, revenda, formula, descricao);
-            for (regras.First(); !regras.Eof(); regras.Next()) {
-                const int vendedor = regras.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
-                const bool cpf = cpfs.confere(regras, pagamento, anterior.levouVendedor(formula, vendedor));
-                if (!cpfs.confereVerba(regras, pagamento) || !cpf || !cpfs.vazio())
+            if (!outraRevenda.isEmpty() || !cpfs.vazio())
+                return false;
+
+            // The schemes the payroll holds that are not ticked.
+            QList<QPair<commissions::FormulaIntegrada, MotivoRetirada>> saem;
+            for (const commissions::FormulaIntegrada& f : std::as_const(anterior.formulas)) {
+                if (nova.levou(f.formula))
                     continue;
-                if (!mostrarZerados && regras.FieldByName(QStringLiteral("TOTAL_SALARIO")).AsFloat() == 0)
+                if (!motor_->formulaCadastrada(apl.Empresa(), apl.Revenda(), f.formula)) {
+                    saem.append({f, MotivoRetirada::Excluida});
                     continue;
-                // To the cent, as the rule row is paid and written to the payroll
-                // files: no fraction of a cent nor binary remainder of the
-                // documents' sum (0.10 + 0.70 = 0.7999999999999999) goes out.
-                const TField& salario = regras.FieldByName(QStringLiteral("TOTAL_SALARIO"));
-                commissions::MovimentoIntegrado m{
-                    formula, vendedor,
-                    // The CPF's 11 digits, whatever mask the record keeps.
-                    commissions::digitosCpf(regras.FieldByName(QStringLiteral("CPF")).AsString()),
-                    regras.FieldByName(QStringLiteral("VERBA")).AsString().trimmed(),
-                    data::roundDecimal(salario.AsFloat(), 2)};
-                rel.Append();
-                rel.FieldByName(QStringLiteral("EMPRESA")).SetAsVariant(regras.FieldByName(QStringLiteral("EMPRESA")).AsVariant());
-                rel.FieldByName(QStringLiteral("REVENDA")).SetAsVariant(regras.FieldByName(QStringLiteral("REVENDA")).AsVariant());
-                rel.FieldByName(QStringLiteral("VERBA")).SetAsVariant(regras.FieldByName(QStringLiteral("VERBA")).AsVariant());
-                if (!salario.IsNull())
+                }
+                const commissions::PagamentoFolha pago =
+                    commissions::pagamentoFolha(*dmConexao, apl.Empresa(), apl.Revenda(), nPeriodo, f.formula);
+                if (!pago.paga)
+                    saem.append({f, MotivoRetirada::Reaberta});
+                else if (!pago.pagaAlgo)
+                    saem.append({f, MotivoRetirada::NadaAPagar});
+                else if (!pago.id.isEmpty() && pago.id == f.idPagamento)
+                    inalteradas << f;
+                else
+                    alteradas << f;
+            }
+            const auto respondida = [&](const commissions::FormulaIntegrada& f) {
+                return respostas.perguntadas.contains(f.formula);
+            };
+            if (!std::all_of(inalteradas.cbegin(), inalteradas.cend(), respondida) ||
+                !std::all_of(alteradas.cbegin(), alteradas.cend(), respondida))
+                return false;  // asked with no turn held, then decided again
+            QStringList confirmacao;
+            for (const commissions::FormulaIntegrada& f : std::as_const(inalteradas)) {
+                if (!respostas.manter) {
+                    saem.append({f, MotivoRetirada::PedidoDoUsuario});
+                    continue;
+                }
+                // Kept as it was sent: the same movements go again.
+                commissions::FormulaIntegrada mantida = f;
+                mantida.mantida = true;
+                nova.formulas << mantida;
+                const QList<commissions::MovimentoIntegrado> movimentos = anterior.movimentosDa(f.formula);
+                for (const commissions::MovimentoIntegrado& m : movimentos) {
+                    rel.Append();
+                    rel.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(apl.Empresa());
+                    rel.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(apl.Revenda());
+                    rel.FieldByName(QStringLiteral("VERBA")).SetAsString(m.verba);
                     rel.FieldByName(QStringLiteral("VALOR_COMISSAO")).SetAsFloat(m.valor);
-                rel.FieldByName(QStringLiteral("CPF")).SetAsString(m.cpf);
-                rel.FieldByName(QStringLiteral("USUARIO")).SetAsVariant(regras.FieldByName(QStringLiteral("VENDEDOR")).AsVariant());
-                rel.Post();
-                nova.movimentos << m;
+                    rel.FieldByName(QStringLiteral("CPF")).SetAsString(m.cpf);
+                    rel.FieldByName(QStringLiteral("USUARIO")).SetAsInteger(m.vendedor);
+                    rel.Post();
+                    nova.movimentos << m;
+                }
+                confirmacao << QStringLiteral("mantida como enviada: %1").arg(linhaFormula(f));
             }
-        }
-        if (!outraRevenda.isEmpty() || !cpfs.vazio())
-            return false;
-        for (const auto& [formula, descricao] : std::as_const(anterior.formulas))
-            if (!nova.levou(formula))
-                faltam << QStringLiteral("%1 - %2").arg(formula).arg(descricao);
-        if (!faltam.isEmpty())
-            return false;
-        retiradas = anterior.retiradasPor(nova);
-        if (rel.IsEmpty()) {
-            // Nothing to send: the payroll's earlier import of the period is
-            // withdrawn when it holds anything, else there is nothing to do.
-            if (anterior.movimentos.isEmpty())
+            for (const commissions::FormulaIntegrada& f : std::as_const(alteradas))
+                saem.append({f, MotivoRetirada::Alterada});
+            for (const auto& [f, motivo] : std::as_const(saem)) {
+                formulasRetiradas << QStringLiteral("%1: retirada da folha (%2)").arg(linhaFormula(f), textoMotivo(motivo));
+                if (motivo == MotivoRetirada::PedidoDoUsuario || motivo == MotivoRetirada::Alterada)
+                    confirmacao << QStringLiteral("retirada: %1").arg(linhaFormula(f));
+            }
+
+            // A period paid before the record began may be in the payroll
+            // with nothing on record: its first integration asks, naming the
+            // paid schemes that would not go.
+            if (folha.semRegistro() && commissions::pagoAntesDoRegistro(*dmConexao, apl.Empresa(), apl.Revenda(), nPeriodo)) {
+                for (const auto& [formula, descricao] : commissions::formulasPagas(*dmConexao, apl.Empresa(), apl.Revenda(), nPeriodo))
+                    if (!nova.levou(formula))
+                        semRegistro << QStringLiteral("%1 - %2").arg(formula).arg(descricao);
+                if (!respostas.confirmouSemRegistro) {
+                    perguntaSemRegistro = true;
+                    return false;
+                }
+                confirmacao << QStringLiteral("substitui a importação do período anterior ao registro");
+            }
+
+            retiradas = anterior.retiradasPor(nova);
+            // Nothing to send: the payroll's import of the period is
+            // withdrawn when it may hold anything, else there is nothing to do.
+            if (rel.IsEmpty() && anterior.movimentos.isEmpty() && folha.desconhecidas.isEmpty() && semRegistro.isEmpty())
                 return false;
-            enviado = retirada = true;
-            importado = api->ExcluirMovimento(identificacao);
-            if (!importado)
-                return false;
+            nova.exclusao = rel.IsEmpty();
+            nova.situacao = commissions::SituacaoIntegracao::Desconhecida;
+            nova.confirmacao = confirmacao.join(QStringLiteral("; "));
             commissions::registraIntegracao(*dmConexao, apl, nova);
+            enviar = true;
             return true;
+        });
+        reativa.reset();
+        if (fim.gravada || !fim.erro.isEmpty() || fim.desconhecido)
+            break;
+        // Refused inside: a question to ask, with no turn held, and the
+        // integration decided again with the answer.
+        if (perguntaSemRegistro) {
+            const QString texto =
+                QStringLiteral("O período %1 tem fórmulas pagas antes de este sistema registrar as Integrações Humanus, e a "
+                               "folha pode guardar uma importação dele que não consta aqui. Esta integração substitui na "
+                               "folha a importação anterior do período inteira")
+                    .arg(periodo) +
+                (semRegistro.isEmpty() ? QStringLiteral(", e todas as fórmulas pagas da revenda vão nela.")
+                                       : QStringLiteral(", e estas fórmulas pagas da revenda não vão nela (saem da folha):\r") +
+                                             semRegistro.join(u'\r')) +
+                QStringLiteral("\rConfirma a integração?");
+            if (ui::messageDialog(texto, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+                return;
+            respostas.confirmouSemRegistro = true;
+            continue;
         }
-        // Recorded before it goes: an import sent replaces the payroll's
-        // whatever its answer, so a later one must carry it again.
-        commissions::registraIntegracao(*dmConexao, apl, nova);
-        enviado = true;
-        importado = api->ImportarMovimento(identificacao, &rel);
-        return true;
-    });
-    reativa.reset();
+        if (!inalteradas.isEmpty() || !alteradas.isEmpty()) {
+            const TModalResult r = perguntaMantidas(periodo, anterior, inalteradas, alteradas);
+            if (r != mrYes && r != mrNo)
+                return;
+            respostas.perguntadas.clear();
+            for (const auto& l : {inalteradas, alteradas})
+                for (const commissions::FormulaIntegrada& f : l)
+                    respostas.perguntadas << f.formula;
+            respostas.manter = r == mrYes;
+            continue;
+        }
+        break;
+    }
 
     if (!defasadas.isEmpty()) {
         ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
@@ -308,31 +512,55 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         ui::messageDialog(cpfs.recusa(QStringLiteral("Nada foi integrado.")), mtWarning, {mbOK});
         return;
     }
-    if (!faltam.isEmpty()) {
-        ui::messageDialog(kFaltamNaIntegracao.arg(periodo, identificacao, anterior.quandoEQuem(), faltam.join(u'\r')),
-                          mtWarning, {mbOK});
-        return;
-    }
-    // The import went out once sent, whatever the transaction's end: it only
-    // held the write turn.
-    if (!enviado && !fim.erro.isEmpty()) {
-        ui::messageDialog(QStringLiteral("Erro na Integração Humanus !\r\n") + session::textoParaUsuario(fim.erro),
+    // Nothing went: the attempt's record was not stored either.
+    if (!fim.erro.isEmpty() || (fim.desconhecido && !fim.gravada)) {
+        ui::messageDialog(QStringLiteral("Erro na Integração Humanus !\r\n") +
+                              (fim.erro.isEmpty() ? QStringLiteral("A conexão com o servidor caiu: nada foi integrado.")
+                                                  : session::textoParaUsuario(fim.erro)),
                           mtError, {mbOK});
         return;
     }
-    if (!enviado) {
+    if (!enviar) {
         ui::messageDialog(QStringLiteral("Não há informações para integrar.") + textoNaoEnviadas(naoEnviadas),
                           mtInformation, {mbOK});
         return;
     }
-    const QString textoRetiradas = retiradas.isEmpty() ? QString() : kRetiradasIntegracao.arg(retiradas.join(u'\r'));
-    if (importado) {
-        ui::messageDialog(QStringLiteral("Integração concluída.") + textoRetiradas + textoNaoEnviadas(naoEnviadas) +
-                              cpfs.deFora(),
+
+    // Sent with no transaction open: the wait for the payroll is bounded and
+    // holds no turn a colleague needs.
+    const bool aceito = nova.exclusao ? api->ExcluirMovimento(identificacao) : api->ImportarMovimento(identificacao, &rel);
+    const TDesfechoHumanus desfecho = aceito ? TDesfechoHumanus::Aceito : api->Desfecho();
+    const commissions::SituacaoIntegracao situacao = desfecho == TDesfechoHumanus::Aceito ? commissions::SituacaoIntegracao::Mantida
+                                                     : desfecho == TDesfechoHumanus::Recusado
+                                                         ? commissions::SituacaoIntegracao::Falhou
+                                                         : commissions::SituacaoIntegracao::Desconhecida;
+    // The answer recorded; should that fail, the attempt stays unknown, which
+    // the next integration says and mends by sending whole.
+    const QString problemas = api->Erros().join(u'\n');
+    const session::FimTransacao resposta = session::emTransacao(*dmConexao, [&] {
+        commissions::registraResposta(*dmConexao, nova, situacao, problemas);
+        return true;
+    });
+    const QString semResposta =
+        !resposta.gravada && situacao != commissions::SituacaoIntegracao::Desconhecida
+            ? QStringLiteral("\rA resposta da folha não pôde ser registrada (%1): a próxima integração do período envia tudo de novo.")
+                  .arg(resposta.erro.isEmpty() ? QStringLiteral("a conexão com o servidor caiu")
+                                               : session::textoParaUsuario(resposta.erro))
+            : QString();
+
+    if (desfecho == TDesfechoHumanus::Aceito) {
+        const QString textoRetiradas = (formulasRetiradas.isEmpty() ? QString() : kFormulasRetiradas.arg(formulasRetiradas.join(u'\r'))) +
+                                       (retiradas.isEmpty() ? QString() : kRetiradasIntegracao.arg(retiradas.join(u'\r')));
+        const QString textoAnterior =
+            folha.desconhecidas.isEmpty() ? QString() : kAnteriorDesconhecida.arg(folha.desconhecidas.last().quandoEQuem());
+        ui::messageDialog(QStringLiteral("Integração concluída.") + textoAnterior + textoRetiradas +
+                              textoNaoEnviadas(naoEnviadas) + cpfs.deFora() + semResposta,
                           mtInformation, {mbOK});
         return;
     }
-    if (!retirada)
+    if (!nova.exclusao)
         gravaArquivoErros(apl.DirArquivosExportacao(), api->NomeArq(), api->Erros());
-    ExibeMensagemPainel(QStringLiteral("Problemas encontrados na integração."), api->Erros().join(u'\n'), 500, 220);
+    const QString conclusao = situacao == commissions::SituacaoIntegracao::Falhou ? kNadaMudou : kTalvezRecebida;
+    ExibeMensagemPainel(QStringLiteral("Problemas encontrados na integração."),
+                        problemas + u'\n' + conclusao + QString(semResposta).replace(u'\r', u'\n'), 500, 220);
 }

@@ -29,15 +29,6 @@ const QString kSeparadorCsv = QStringLiteral(";");
 const QString kMascaraCsv = QStringLiteral("###,###,###,###,##0");
 constexpr int kTamanhoCpf = 11;
 
-// The text of the fitted "N" field as the decimal text of its whole value; a
-// text holding no whole number (a Verba "VB01") as the text file writes it:
-// both files carry what they were given, never a 0 in its place.
-QString inteiroCsv(const QString& ajustado)
-{
-    qint64 v = 0;
-    return TryStrToInt64(ajustado.trimmed(), v) ? QString::number(v) : ajustado;
-}
-
 // A field's text as the line carries it: a name holding a line break or ";"
 // would split the record or shift the CSV columns after it, and a character
 // the code page lacks is written as one '?', so the fixed width is counted
@@ -100,6 +91,14 @@ QList<CampoLayoutFolha> leLayoutFolha(TdmConexao& conexao)
     return campos;
 }
 
+int larguraVerbaFolha(TdmConexao& conexao)
+{
+    for (const CampoLayoutFolha& c : leLayoutFolha(conexao))
+        if (c.tamanho > 0 && c.nomeCampo.compare(QStringLiteral("VERBA"), Qt::CaseInsensitive) == 0)
+            return c.tamanho;
+    return 0;
+}
+
 namespace {
 
 EVerbaFolha verbaRecusada(const TClientDataSet& regra, const QString& verba)
@@ -135,10 +134,15 @@ QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDat
         const TField& v = regra.FieldByName(c.nomeCampo);
         if (c.tipo == u"N") {
             QString texto = inteiroFolha(textoFolha(v), c.tamanho);
-            if (csv)
-                texto = (c.nomeCampo.compare(QStringLiteral("CPF"), Qt::CaseInsensitive) == 0 ? texto : inteiroCsv(texto)) +
-                        kSeparadorCsv;
-            linha += texto;
+            // The CSV file writes a number without the padding zeros, and a
+            // text that is no number as given (within the width), never with
+            // the zeros the fixed width put in front of it.
+            if (csv && c.nomeCampo.compare(QStringLiteral("CPF"), Qt::CaseInsensitive) != 0) {
+                qint64 numero = 0;
+                texto = TryStrToInt64(texto.trimmed(), numero) ? QString::number(numero)
+                                                              : textoFolha(v).trimmed().left(c.tamanho);
+            }
+            linha += texto + (csv ? kSeparadorCsv : QString());
         } else if (c.tipo == u"S") {
             linha += AjustaTamanho(textoFolha(v), QStringLiteral("A"), c.tamanho) + (csv ? kSeparadorCsv : QString());
         } else if (c.tipo == u"D") {
@@ -207,7 +211,8 @@ const QString kCpfsDoCadastro = QStringLiteral(
     "usuários e execute o cálculo novamente.");
 const QString kCpfsDoPagamento = QStringLiteral(
     "O pagamento do %1 não guarda um CPF válido (11 dígitos) destes vendedores:\r%2\rO pagamento envia o que "
-    "guarda: corrija o CPF no cadastro de usuários, se preciso, reabra a fórmula e pague-a novamente.");
+    "guarda: corrija o CPF no cadastro de usuários, se preciso, reabra a fórmula, execute o cálculo das comissões e "
+    "pague-a novamente.");
 
 const QString kVerbasDoCadastro = QStringLiteral(
     "Estas regras estão sem Verba válida (o código da verba da folha) no cadastro de regras:\r%1\rCorrija a Verba "
@@ -215,7 +220,7 @@ const QString kVerbasDoCadastro = QStringLiteral(
 const QString kVerbasDoPagamento = QStringLiteral(
     "O pagamento do %1 guarda estas regras sem Verba válida (o código da verba da folha):\r%2\rO pagamento envia a "
     "Verba que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de regras, se "
-    "preciso, reabra a fórmula e pague-a novamente.");
+    "preciso, reabra a fórmula, execute o cálculo das comissões e pague-a novamente.");
 const QString kZeradosDeFora = QStringLiteral(
     "\rEstes vendedores sem CPF válido (11 dígitos) só têm comissão 0,00 e ficaram de fora:\r%1");
 
@@ -261,13 +266,19 @@ bool CpfsDaFolha::confereVerba(const TClientDataSet& regra, const QString& pagam
 {
     const QString verba = regra.FieldByName(QStringLiteral("VERBA")).AsString().trimmed();
     int codigo = 0;
-    if (!verba.isEmpty() && (!numero || TryStrToInt(verba, codigo)))
+    const bool cabe = campoVerba_ <= 0 || verba.size() <= campoVerba_;
+    if (!verba.isEmpty() && (!numero || TryStrToInt(verba, codigo)) && cabe)
         return true;
     const QString descricao = regra.FieldByName(QStringLiteral("DES_REGRA")).AsString().trimmed();
+    const QString motivo =
+        verba.isEmpty() ? QStringLiteral("sem Verba")
+        : !cabe ? QStringLiteral("Verba \"%1\" não cabe no campo VERBA do layout do arquivo da folha (%2 caracteres)")
+                      .arg(verba)
+                      .arg(campoVerba_)
+                : QStringLiteral("Verba \"%1\" não é um número").arg(verba) + porQue;
     const QString linha = QStringLiteral("regra ") + regra.FieldByName(QStringLiteral("COD_REGRA")).AsString() +
                           (descricao.isEmpty() ? QString() : QStringLiteral(" - ") + descricao) + QStringLiteral(": ") +
-                          (verba.isEmpty() ? QStringLiteral("sem Verba")
-                                           : QStringLiteral("Verba \"%1\" não é um número").arg(verba) + porQue);
+                          motivo;
     if (pagamento.isEmpty()) {
         if (!verbas_.contains(linha))
             verbas_ << linha;

@@ -86,6 +86,10 @@ public:
     // (which target needs one).
     bool confereVerba(const TClientDataSet& regra, const QString& pagamento = QString(), bool numero = false,
                       const QString& porQue = QString());
+    // The width of the files' VERBA field (larguraVerbaFolha; 0: none): a
+    // Verba longer than it would be cut in the text file and so name another
+    // item there than on the other targets, so every target refuses it.
+    void defineCampoVerba(int tamanho) { campoVerba_ = tamanho; }
     bool vazio() const { return calculados_.isEmpty() && pagos_.isEmpty() && verbas_.isEmpty() && verbasPagas_.isEmpty(); }
     // The lines of the salespeople noted, one each ("11 - BRUNO LIMA: sem CPF").
     QStringList linhas() const;
@@ -103,7 +107,12 @@ private:
     QStringList verbas_;                    // "regra código - descrição: motivo"
     QList<QPair<QString, QString>> verbasPagas_;  // payment, "regra código - descrição: motivo"
     QStringList zerados_;                   // "código - nome", left out
+    int campoVerba_ = 0;
 };
+
+// The width of the VERBA field of the payroll files' layout (the chosen rows
+// of MCC_LAYOUT_ARQUIVO); 0 when the layout writes no Verba.
+int larguraVerbaFolha(TdmConexao& conexao);
 
 // An export refused by CpfsDaFolha: the message says it whole.
 class ECpfFolha : public Exception {

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int kEsperaRespostaPadraoMs = 60000;
+int esperaRespostaMs = kEsperaRespostaPadraoMs;
+
 const QString kRotaImportar = QStringLiteral("Humanus/ImportarMovimento");
 const QString kRotaExcluir = QStringLiteral("Humanus/ExcluirMovimento");
 
@@ -151,11 +154,22 @@ TJson THumanusAPI::Movimento(const TClientDataSet& registro, const QString& cpf)
     return movimento;
 }
 
+void THumanusAPI::DefineEsperaResposta(int ms)
+{
+    esperaRespostaMs = ms > 0 ? ms : kEsperaRespostaPadraoMs;
+}
+
+int THumanusAPI::EsperaResposta()
+{
+    return esperaRespostaMs;
+}
+
 bool THumanusAPI::ImportarMovimento(const QString& identificacaoProcesso, TClientDataSet* registroMov)
 {
     nmArq.clear();
     lstErros.clear();
     dicCpChave.clear();
+    desfecho_ = TDesfechoHumanus::Recusado;
     if (!registroMov) {
         lstErros << QStringLiteral("Registros não informados.");
         return false;
@@ -175,6 +189,12 @@ bool THumanusAPI::ImportarMovimento(const QString& identificacaoProcesso, TClien
             itens.push_back(Movimento(*registroMov, cpf));
         }
         LeResposta(EnviaRequisicao(kRotaImportar, QStringLiteral("POST"), corpo));
+        // Answered: taken whole, or in part (the payroll goes on past the
+        // movements it refuses), which leaves what it holds unknown here.
+        desfecho_ = lstErros.isEmpty() ? TDesfechoHumanus::Aceito : TDesfechoHumanus::Desconhecido;
+    } catch (const utils::ERespostaPerdida& e) {
+        desfecho_ = TDesfechoHumanus::Desconhecido;
+        lstErros << mensagemDaFalha(e);
     } catch (const std::exception& e) {
         lstErros << mensagemDaFalha(e);
     }
@@ -184,12 +204,31 @@ bool THumanusAPI::ImportarMovimento(const QString& identificacaoProcesso, TClien
 bool THumanusAPI::ExcluirMovimento(const QString& identificacaoProcesso)
 {
     lstErros.clear();
+    desfecho_ = TDesfechoHumanus::Recusado;
+    statusRecusa_ = 0;
     try {
         TJson corpo = TJson::object();
         corpo["identificacaoProcesso"] = utf8(identificacaoProcesso);
         LeResposta(EnviaRequisicao(kRotaExcluir, QStringLiteral("DELETE"), corpo));
+        if (lstErros.isEmpty())
+            desfecho_ = TDesfechoHumanus::Aceito;
+    } catch (const utils::ERespostaPerdida& e) {
+        desfecho_ = TDesfechoHumanus::Desconhecido;
+        lstErros << mensagemDaFalha(e);
     } catch (const std::exception& e) {
         lstErros << mensagemDaFalha(e);
+    }
+    // Not found: the payroll holds no import of the identification, which is
+    // what the deletion asked for, so the payroll's state is known (a route
+    // the service does not know answers {"message": ...} and stays a
+    // refusal). The answer is still an error line, as the payroll gave it.
+    if (statusRecusa_ == 404) {
+        try {
+            const TJson j = utils::json::le(corpoRecusa_);
+            if (j.is_object() && j.contains("error"))
+                desfecho_ = TDesfechoHumanus::Aceito;
+        } catch (const Exception&) {
+        }
     }
     if (lstErros.isEmpty())
         return true;
@@ -202,6 +241,8 @@ QString THumanusAPI::EnviaRequisicao(const QString& rota, const QString& metodo,
     TAplicacao& apl = *apl_;
     const QString caminho = rota + QStringLiteral("/%1/%2").arg(apl.Empresa()).arg(apl.Revenda());
     QString resposta;
+    // The answer is awaited for a bounded time, and a body is never sent twice.
+    const utils::EsperaDaRequisicao espera({esperaRespostaMs, true});
     try {
         requisicao_(apl.APIZeltDMS(), caminho, metodo, utils::json::texto(corpo), apl.LoginUsuario(), apl.sPbSenhaUsuario(),
                     apl.Usuario(), nullptr, resposta);
@@ -210,6 +251,8 @@ QString THumanusAPI::EnviaRequisicao(const QString& rota, const QString& metodo,
         // answer says what went wrong, and without one the status does.
         if (e.Endereco.endsWith(QStringLiteral("/token")))
             throw;
+        statusRecusa_ = e.ErrorCode;
+        corpoRecusa_ = e.ErrorMessage;
         throw Exception(e.ErrorMessage.trimmed().isEmpty() ? QStringLiteral("Erro %1").arg(e.ErrorCode) : e.ErrorMessage);
     }
     return resposta;

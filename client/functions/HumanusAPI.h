@@ -23,6 +23,13 @@ class TAplicacao;
 class TClientDataSet;
 class TdmConexao;
 
+// How the payroll answered the last call: it took the import or deletion
+// whole; it refused it, or the call failed before the payroll could take it
+// (nothing changed there); or the request went out and its answer was lost
+// (the connection cut, the wait for the answer ran out), or the payroll took
+// part of it: what it holds is not known.
+enum class TDesfechoHumanus { Aceito, Recusado, Desconhecido };
+
 class IHumanusAPI {
 public:
     virtual ~IHumanusAPI() = default;
@@ -36,11 +43,16 @@ public:
     // answers false without a line.
     virtual bool ImportarMovimento(const QString& identificacaoProcesso, TClientDataSet* registroMov) = 0;
     // Asks the payroll system to drop an import; true when no error line came.
+    // The payroll's own answer that it holds no such import (404 with
+    // {"error": ...}) is an error line, but Desfecho() says Aceito: the
+    // payroll holds nothing of it, as asked.
     virtual bool ExcluirMovimento(const QString& identificacaoProcesso) = 0;
     // The error lines of the last call (owned by the client).
     virtual QStringList& Erros() = 0;
     // identificacaoProcesso + ".txt" after an import, else empty.
     virtual QString NomeArq() const = 0;
+    // How the payroll answered the last call.
+    virtual TDesfechoHumanus Desfecho() const = 0;
 };
 
 class THumanusAPI : public IHumanusAPI {
@@ -63,8 +75,15 @@ public:
     bool ExcluirMovimento(const QString& identificacaoProcesso) override;
     QStringList& Erros() override { return lstErros; }
     QString NomeArq() const override { return nmArq; }
+    TDesfechoHumanus Desfecho() const override { return desfecho_; }
 
     void defineRequisicao(TRequisicaoAutenticada requisicao) { requisicao_ = std::move(requisicao); }
+
+    // How long a call waits for the payroll's answer once sent: 60 s unless
+    // configured (a setting of the process; tests make it short). 0 or less
+    // puts the default back.
+    static void DefineEsperaResposta(int ms);
+    static int EsperaResposta();
 
     // The CPF a movement of the current record is sent with: the record's CPF
     // when it holds anything but zeros and blanks, else the salesperson's, else
@@ -90,4 +109,7 @@ private:
     TdmConexao* conexao_;
     TAplicacao* apl_;
     TRequisicaoAutenticada requisicao_;
+    TDesfechoHumanus desfecho_ = TDesfechoHumanus::Recusado;
+    int statusRecusa_ = 0;    // the status of the last call refused with one, else 0
+    QString corpoRecusa_;     // its answer
 };

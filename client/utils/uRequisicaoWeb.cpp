@@ -11,10 +11,12 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+#include <cstring>
 #include <limits>
 
 QList<QPair<QByteArray, QByteArray>> CabecalhosRequisicao;
 int StatusRequisicao = 200;
+TEsperaRequisicao EsperaRequisicao;
 
 namespace {
 
@@ -33,6 +35,32 @@ public:
     ~UmaRequisicaoPorVez() { requisicaoEmAndamento = false; }
     UmaRequisicaoPorVez(const UmaRequisicaoPorVez&) = delete;
     UmaRequisicaoPorVez& operator=(const UmaRequisicaoPorVez&) = delete;
+};
+
+// A request body the network layer cannot rewind: a connection cut after it
+// went out ends the request instead of sending it again on a new one.
+class CorpoDeUmEnvio : public QIODevice {
+public:
+    explicit CorpoDeUmEnvio(QByteArray dados) : dados_(std::move(dados)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return dados_.size() - lidos_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* destino, qint64 maximo) override
+    {
+        const qint64 n = std::min<qint64>(maximo, dados_.size() - lidos_);
+        if (n <= 0)
+            return lidos_ >= dados_.size() ? -1 : 0;
+        std::memcpy(destino, dados_.constData() + lidos_, size_t(n));
+        lidos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray dados_;
+    qint64 lidos_ = 0;
 };
 
 struct RespostaHttp {
@@ -70,16 +98,22 @@ QNetworkRequest montaRequisicao(const QUrl& url, const QByteArray& tipoConteudo)
 // Waits for the answer running only this request's events (user input is held
 // back, so the user cannot start anything meanwhile). The connection (with the
 // TLS handshake) has TempoLimiteConexaoMs; once the request is sent the wait
-// has no bound, as a server may take its time to answer.
-RespostaHttp aguarda(QNetworkReply* reply)
+// has the bound `espera` gives, or none (a server may take its time to answer).
+RespostaHttp aguarda(QNetworkReply* reply, const TEsperaRequisicao& espera = {})
 {
     std::unique_ptr<QNetworkReply> dono(reply);
-    bool tempoEsgotado = false;
+    bool tempoEsgotado = false, enviada = false;
     QEventLoop loop;
     QTimer limite;
     limite.setSingleShot(true);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::requestSent, &limite, &QTimer::stop);
+    // Sent: the connect time-out ends; the answer's wait has its own bound, if any.
+    QObject::connect(reply, &QNetworkReply::requestSent, &limite, [&] {
+        enviada = true;
+        limite.stop();
+        if (espera.esperaRespostaMs > 0)
+            limite.start(espera.esperaRespostaMs);
+    });
     QObject::connect(&limite, &QTimer::timeout, reply, [&] {
         tempoEsgotado = true;
         reply->abort();
@@ -93,6 +127,13 @@ RespostaHttp aguarda(QNetworkReply* reply)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         StatusRequisicao = -1;
+        // Sent and not answered: the server may have acted on it.
+        if (enviada && tempoEsgotado)
+            throw utils::ERespostaPerdida(
+                QStringLiteral("Tempo esgotado aguardando a resposta de %1 (%2 s).").arg(endereco).arg(espera.esperaRespostaMs / 1000.0));
+        if (enviada || reply->error() == QNetworkReply::ContentReSendError)
+            throw utils::ERespostaPerdida(
+                QStringLiteral("A conexão com %1 caiu antes da resposta: %2").arg(endereco, reply->errorString()));
         if (tempoEsgotado)
             throw utils::EHTTPConexao(QStringLiteral("Tempo esgotado ao conectar a %1.").arg(endereco));
         throw utils::EHTTPConexao(
@@ -191,10 +232,20 @@ void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString&
     // A DELETE carries a body only when the caller gives one (the payroll
     // deletion names its import in it); without one it is a bare DELETE.
     const bool corpoNoDelete = del && !corpo.isEmpty();
-    const QNetworkRequest req = montaRequisicao(url, del && !corpoNoDelete ? QByteArray() : tipoConteudo.toUtf8());
+    QNetworkRequest req = montaRequisicao(url, del && !corpoNoDelete ? QByteArray() : tipoConteudo.toUtf8());
+    const TEsperaRequisicao espera = EsperaRequisicao;
+    // A body sent once: streamed from a device that cannot be rewound.
+    std::unique_ptr<CorpoDeUmEnvio> corpoUnico;
+    if (espera.umEnvioSo && (post || put || corpoNoDelete)) {
+        corpoUnico = std::make_unique<CorpoDeUmEnvio>(dados);
+        req.setHeader(QNetworkRequest::ContentLengthHeader, dados.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    }
     QNetworkReply* reply = nullptr;
     if (get)
         reply = rede.get(req);
+    else if (corpoUnico)
+        reply = rede.sendCustomRequest(req, post ? "POST" : put ? "PUT" : "DELETE", corpoUnico.get());
     else if (post)
         reply = rede.post(req, dados);
     else if (put)
@@ -203,7 +254,7 @@ void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString&
         reply = rede.sendCustomRequest(req, "DELETE", dados);
     else
         reply = rede.deleteResource(req);
-    const RespostaHttp r = aguarda(reply);
+    const RespostaHttp r = aguarda(reply, espera);
     StatusRequisicao = r.status;
     verificaStatus(r, url);
 
@@ -243,7 +294,14 @@ QString PostaFormulario(const QString& URL, const TFormularioMultipart& formular
     QNetworkRequest req = montaRequisicao(url, QByteArray());
     req.setRawHeader("Content-Type", "multipart/form-data; boundary=" + partes->boundary());
     QNetworkReply* reply = rede.post(req, partes.get());
-    const RespostaHttp r = aguarda(reply);  // the reply is gone before the parts are
+    // The form (a token request) waits as the caller's request does; its lost
+    // answer acted on nothing of the caller's.
+    RespostaHttp r;
+    try {
+        r = aguarda(reply, {EsperaRequisicao.esperaRespostaMs, false});  // the reply is gone before the parts are
+    } catch (const utils::ERespostaPerdida& e) {
+        throw utils::EHTTPConexao(e.Message);
+    }
     verificaStatus(r, url);
     return textoPorCharset(r.corpo, r.tipoConteudo);
 }

@@ -47,6 +47,43 @@ public:
     using Exception::Exception;
 };
 
+// The request went out whole and its answer was lost: the connection was cut
+// or the wait for the answer (TempoLimiteRespostaMs) ran out. The server may
+// have acted on it.
+class ERespostaPerdida : public EHTTPConexao {
+public:
+    using EHTTPConexao::EHTTPConexao;
+};
+
+}  // namespace utils
+
+// How a request of this unit waits once it has been sent, for the caller that
+// sets it (ExecutaRequisicao reads it at the start of each request):
+// `esperaRespostaMs` bounds the wait for the answer (0: no bound, as a server
+// may take its time), and `umEnvioSo` keeps a body from being sent a second
+// time when the connection is cut before the answer (the network layer would
+// otherwise send it again on a new connection). A lost answer then raises
+// utils::ERespostaPerdida.
+struct TEsperaRequisicao {
+    int esperaRespostaMs = 0;
+    bool umEnvioSo = false;
+};
+extern TEsperaRequisicao EsperaRequisicao;
+
+namespace utils {
+
+// Sets EsperaRequisicao for its lifetime and puts the earlier one back.
+class EsperaDaRequisicao {
+public:
+    explicit EsperaDaRequisicao(TEsperaRequisicao espera) : anterior_(EsperaRequisicao) { EsperaRequisicao = espera; }
+    ~EsperaDaRequisicao() { EsperaRequisicao = anterior_; }
+    EsperaDaRequisicao(const EsperaDaRequisicao&) = delete;
+    EsperaDaRequisicao& operator=(const EsperaDaRequisicao&) = delete;
+
+private:
+    TEsperaRequisicao anterior_;
+};
+
 }  // namespace utils
 
 // The token answer of the web API.

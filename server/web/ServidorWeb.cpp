@@ -148,7 +148,20 @@ ServidorWeb::ServidorWeb(QObject* parent)
                      });
     // QUrl arguments take the rest of the path, slashes included.
     servidor_->route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& r, QHttpServerResponder&& responder) {
-        responde(r, rotaAutenticada(r), std::move(responder));
+        QHttpServerResponse resposta = rotaAutenticada(r);
+        // A payroll route that did its work may end without an answer.
+        const int status = int(resposta.statusCode());
+        if (fimHumanus_ != FimHumanus::Responde && rotaHumanus(r.url().path()) && status >= 200 && status <= 299) {
+            if (fimHumanus_ == FimHumanus::Corta) {
+                if (QTcpSocket* s = responder.socket())
+                    s->disconnectFromHost();
+                return;
+            }
+            QPointer<QTcpSocket> conexao = responder.socket();
+            semResposta_.emplace_back(std::make_unique<QHttpServerResponder>(std::move(responder)), conexao);
+            return;
+        }
+        responde(r, std::move(resposta), std::move(responder));
     });
     // The general data module's routes: no web menus, a build of today, and
     // every cancelled-invoice notice taken.
@@ -190,6 +203,14 @@ QList<QByteArray> ServidorWeb::lotesLgpd() const
 }
 
 ServidorWeb::~ServidorWeb() = default;
+
+void ServidorWeb::soltaHumanus()
+{
+    for (const auto& [responder, conexao] : semResposta_)
+        if (conexao)
+            conexao->abort();
+    semResposta_.clear();
+}
 
 void ServidorWeb::defineCredenciais(const QString& usuario, const QString& senha)
 {

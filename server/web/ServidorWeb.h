@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "server/core/LoginThrottle.h"
 
@@ -43,6 +44,7 @@ class QHttpServerRequest;
 class QHttpServerResponse;
 class QHttpServerResponder;
 class QTcpServer;
+class QTcpSocket;
 
 namespace server {
 
@@ -126,6 +128,15 @@ public:
     // Movements of this CPF are refused with the message.
     void recusaCpfHumanus(const QString& cpf, const QString& mensagem) { cpfsRecusados_[cpf] = mensagem; }
     const QHash<QString, ImportacaoHumanus>& importacoesHumanus() const { return importacoes_; }
+    // How the payroll routes end: answering; failing with 500 before doing
+    // anything; or, once they have done their work (an import kept, an
+    // identification dropped), cutting the connection without an answer, or
+    // never answering (the connection stays open with the request unanswered
+    // until soltaHumanus or the stand-in ends).
+    enum class FimHumanus { Responde, Falha, Corta, NuncaResponde };
+    void defineFimHumanus(FimHumanus fim) { fimHumanus_ = fim; }
+    // Closes the connections left unanswered.
+    void soltaHumanus();
 
     // ---- Double taxation of parts ("/Pecas/PecPecaDuasTributacoes/<operation>",
     // POST, answered with or without a token). Each answers a
@@ -312,6 +323,9 @@ private:
     ValidadorLogin validadorLogin_;
     QHash<QString, QString> cpfsRecusados_;
     QHash<QString, ImportacaoHumanus> importacoes_;
+    FimHumanus fimHumanus_ = FimHumanus::Responde;
+    // The requests left unanswered, with their connections (gone once the peer closes).
+    std::vector<std::pair<std::unique_ptr<QHttpServerResponder>, QPointer<QTcpSocket>>> semResposta_;
     QString bancoBitributacao_;
     QHash<QString, AliquotasTributacao> aliquotasTributacao_{{QStringLiteral("*"), {0.9, 0.1, 0, 0, 0, 1, 0, 0}}};
     QList<Resposta> respostasTributacao_;

@@ -40,6 +40,9 @@ QHttpServerResponse ServidorWeb::humanus(const Requisicao& r, const QString& cam
     // The service's own refusals answer as all of its refusals do.
     if (!m.hasMatch())
         return respostaHumanus(corpoRecusa(QStringLiteral("Rota não encontrada: %1").arg(caminho)), QHttpServerResponse::StatusCode::NotFound);
+    if (fimHumanus_ == FimHumanus::Falha)
+        return respostaHumanus(QByteArrayLiteral("\"Erro interno do servidor da folha.\""),
+                               QHttpServerResponse::StatusCode::InternalServerError);
     // The method was checked with the route's (metodosDaRota).
     const bool importa = m.captured(1) == QLatin1String("ImportarMovimento");
     return importa ? importaHumanus(r.corpo, m.captured(2).toInt(), m.captured(3).toInt()) : excluiHumanus(r.corpo);

@@ -330,9 +330,11 @@ TEST_F(ExportacaoProcess, ComputePayReopenAndExportAPeriod)
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MET_COMISSAO")), esperadas.size());
 
     // The web API: one import "<company><dealership><period>" with a movement
-    // per rule row that has a salary.
+    // per rule row that has a salary (the schemes are in the payroll table
+    // too: a second payroll, asked about first).
     dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
         .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("0042"))
+        .expectMessage(QStringLiteral("estão na tabela da folha (Metadados On Line)"), mrYes)
         .expectMessage(QStringLiteral("Integração concluída."), mrOk);
     form->btnExportarTodosClick();
     ASSERT_EQ(dialogos.pending(), 0);

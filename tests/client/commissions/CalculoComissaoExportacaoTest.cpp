@@ -232,13 +232,13 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
          {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
          {{901, 1, 1, "7", "11111111111", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "11111111111", "B", 1, 1, "1", 5}},
          "1;-1;7 ;\r\n1;5;7 ;\r\n"},
-        // A Verba that is no whole number ("X1") is written as the text file
-        // writes it, never as 0.
+        // A Verba that is no whole number ("X1") is written as given, never as
+        // 0 nor with the zeros the text file's width puts in front of it.
         {"CSV: dealership first, whole numbers, CPF zeros kept, grouped decimals", "btnFolhaCSV",
          {{"CPF", "N", 11, 0}, {"VERBA", "N", 5, 0}, {"NOME", "S", 3, 0}, {"TOTAL_COMISSAO", "D", 12, 2},
           {"TOTAL_SALARIO", "D", 1, 1}},
          {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "00000000191", "BIA", -0.5, 1}},
-         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000191;000X1;BIA;-0,50;\r\n"},
+         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000191;X1;BIA;-0,50;\r\n"},
     };
     int n = 0;
     for (const Caso& c : casos) {

@@ -22,6 +22,8 @@ namespace {
 using server::ServidorWeb;
 
 const QString kPrompt = QStringLiteral("Código da Folha de Pagto.:");
+const QString kTalvezRecebida = QStringLiteral(
+    "A folha pode ter recebido esta integração, ou parte dela: integre novamente para ter certeza do que ela guarda.");
 
 TDateTime diaFixo()
 {
@@ -163,12 +165,22 @@ TEST_F(CalculoComissaoHumanus, ZeroRowsGoWhenShownAndNothingToSendIsSaid)
     form->motor().cdsRegraComissao.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(0);
     form->motor().cdsRegraComissao.Post();
     web.limpaRequisicoes();
-    // The period's import carries 902: a new one without it is refused.
+    // The payroll holds 902, which is no scheme of the register here: it is
+    // taken out, and 901, now all 0,00, replaces what was sent of it, so the
+    // import is withdrawn and every entry named.
     dialogos.expectInput(kPrompt, QStringLiteral("1"))
-        .expectMessage(QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r902"), mrOk);
+        .expectMessage(QStringLiteral("Integração concluída.\rEstas fórmulas que a folha guardava do período não vão mais "
+                                      "nela:\r902 - : retirada da folha (excluída do cadastro de fórmulas)\rEstes "
+                                      "lançamentos que uma integração anterior enviou não são mais devidos e foram "
+                                      "retirados da folha:\rfórmula 901, período 15: CPF 12345678901 na verba VB01, valor "
+                                      "1.234,50\rfórmula 901, período 15: CPF 98765432100 na verba VB01, valor 0,00\r"
+                                      "fórmula 902, período 15: CPF 12345678901 na verba PC02, valor -0,50"),
+                       mrOk);
     form->btnHumanusWebServClick();
-    EXPECT_TRUE(web.requisicoes().isEmpty());
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_FALSE(web.importacoesHumanus().contains(QStringLiteral("1215")));
     // A period never integrated has nothing to send.
+    web.limpaRequisicoes();
     form->edtPeriodo->setText(QStringLiteral("16"));
     dialogos.expectInput(kPrompt, QStringLiteral("1")).expectMessage(QStringLiteral("Não há informações para integrar."), mrOk);
     form->btnHumanusWebServClick();
@@ -206,7 +218,8 @@ TEST_F(CalculoComissaoHumanus, RefusalsAreKeptInTheErrorFileAndShownInTheProblem
     dialogos.expectInput(kPrompt, QStringLiteral("7")).expectForm(QStringLiteral("frmMensagemPainel"), [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Problemas encontrados na integração.");
         EXPECT_EQ(d->size(), QSize(500, 220));
-        EXPECT_EQ(form->memMensagem->toPlainText(), linha + u'\n' + linha);
+        // The payroll took the others: what it holds is not known.
+        EXPECT_EQ(form->memMensagem->toPlainText(), linha + u'\n' + linha + u'\n' + kTalvezRecebida);
         return mrOk;
     });
     form->btnHumanusWebServClick();

@@ -18,291 +18,12 @@
 //
 // Scheme 931 "FOLHA UM" pays ANA (900001, CPF 12345678901) 100,25 and BRUNO
 // (900002) 40,00 on item 12; 932 "FOLHA DOIS" and 933 "FOLHA TRES" pay ANA.
-#include <QDialog>
-#include <QDir>
-#include <QApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <map>
-
-#include "client/components/TDatePicker.h"
-#include "client/functions/HumanusAPI.h"
-#include "client/functions/udmFuncoesGerais.h"
-#include "server/modules/TdmFuncoesGeraisServer.h"
-#include "server/web/ServidorWeb.h"
-#include "tests/client/commissions/DuasSessoesFixture.h"
-#include "tests/support/Mouse.h"
+#include "tests/client/commissions/FolhaDestinosFixture.h"
 
 namespace {
 
 using namespace pagamento;
-
-enum class Destino { Tabela, Texto, Csv, Humanus, Reabre, Paga };
-
-const char* nome(Destino d)
-{
-    switch (d) {
-    case Destino::Tabela: return "tabela";
-    case Destino::Texto: return "texto";
-    case Destino::Csv: return "csv";
-    case Destino::Humanus: return "humanus";
-    case Destino::Reabre: return "reabre";
-    case Destino::Paga: return "paga";
-    }
-    return "";
-}
-
-const QString kAna = QStringLiteral("12345678901");
-
-class FolhaDestinos : public DuasSessoes {
-protected:
-    void SetUp() override
-    {
-        DuasSessoes::SetUp();
-        Sql(QStringLiteral(
-            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES "
-            "(9031, 'VEICULOS FOLHA', 'V', 'S', '12');"
-            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 931, 'FOLHA UM', '900001,900002', 'N', 'N', 'N', 1), "
-            "(7, 7, 932, 'FOLHA DOIS', '900001', 'N', 'N', 'N', 1), (7, 7, 933, 'FOLHA TRES', '900001', 'N', 'N', 'N', 1), "
-            "(7, 8, 934, 'FOLHA OUTRA', '900001', 'N', 'N', 'N', 1);"
-            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 931, 9031), "
-            "(7, 7, 932, 9031), (7, 7, 933, 9031), (7, 8, 934, 9031);"
-            "DELETE FROM MCC_LAYOUT_ARQUIVO;"
-            "INSERT INTO MCC_LAYOUT_ARQUIVO (COD_CAMPO, NOME_CAMPO, DES_CAMPO, SELECIONADO, ORDEM, TAMANHO, TIPO, "
-            "DECIMAIS) VALUES (1, 'CPF', 'CPF', 'S', 1, 11, 'N', 0), (2, 'VERBA', 'VERBA', 'S', 2, 4, 'N', 0), "
-            "(3, 'TOTAL_COMISSAO', 'TOTAL_COMISSAO', 'S', 3, 10, 'D', 2);"));
-        Documentos(QStringLiteral("V"), [this](const commissions::CalculationEngine& m) {
-            if (m.ctx.iPvCodFormula == falha_)
-                throw Exception(QStringLiteral("Divisão por zero no percentual de lucro."));
-            return QList<Documento>{{900001, 1000, 100.25, {}}, {900002, 500, brunoZerado_ ? 0.0 : 40.0, {}}};
-        });
-        form->motor().calculators() = motor->calculators();
-        formB->motor().calculators() = motor->calculators();
-        ASSERT_NE(web.escuta(), 0);
-        // The general functions on a stand-in of their own over the same database.
-        servidorFuncoes = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
-            server::registerTdmVazozidizIzovezodazorServer(r);
-            server::registerTdmFuncoesGeraisServer(r);
-        });
-        teste::ConectaDireto(aplF, conexaoF, servidorFuncoes->port());
-        aplF.SetEmpresa(7);
-        aplF.SetRevenda(7);
-        for (TAplicacao* a : {&apl2, &aplB, &aplF}) {
-            a->SetLoginUsuario(QStringLiteral("zelt"));
-            a->SetsPbSenhaUsuario(QStringLiteral("zelt"));
-            a->SetAPIZeltDMS(web.enderecoBase());
-            a->SetDirArquivosExportacao(pasta.path());
-        }
-        funcoes = std::make_unique<TdmFuncoesGerais>(&conexaoF, &aplF);
-        // The payment the common fixture keeps in the period (scheme 905) is
-        // no part of these cases: an integration would have to carry it.
-        Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_PERIODO = 990301 AND COD_COMISSAO = 905"));
-        dmFuncoesGerais = funcoes.get();
-    }
-    void TearDown() override
-    {
-        dmFuncoesGerais = nullptr;
-        funcoes.reset();
-        DuasSessoes::TearDown();
-    }
-
-    // The state every case starts from: nothing paid nor exported, BRUNO as
-    // the fixture made him, no run failing.
-    void reinicia()
-    {
-        QString sql;
-        for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
-                              "MCC_VEICULOS_PERIODO"})
-            sql += QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO IN (931, 932, 933, 934);").arg(QLatin1String(t));
-        Sql(sql + QStringLiteral(
-                      "DELETE FROM MET_COMISSAO; DELETE FROM MCC_EXPORTACAO_FOLHA; DELETE FROM GER_USUARIO WHERE "
-                      "USUARIO = 900002; INSERT INTO GER_USUARIO (USUARIO, NOME, CPF, CODIGO_FUNCIONAL) VALUES "
-                      "(900002, 'BRUNO TESTE', '22222222222', '0002000020');"
-                      "UPDATE MCC_REGRA SET VERBA = '12' WHERE COD_REGRA = 9031;"
-                      "DELETE FROM MCC_INTEGRACAO_FOLHA; DELETE FROM MCC_INTEGRACAO_FOLHA_FORMULA; "
-                      "DELETE FROM MCC_INTEGRACAO_FOLHA_MOVIMENTO;"
-                      "INSERT OR IGNORE INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES "
-                      "(7, 7, 931, 9031);"
-                      "INSERT OR IGNORE INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, "
-                      "PERMISSAO, CALC_DSR, DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 931, 'FOLHA UM', "
-                      "'900001,900002', 'N', 'N', 'N', 1);"));
-        falha_ = 0;
-        brunoZerado_ = false;
-        QFile::remove(arquivo());
-        humanusEnviado();
-    }
-    QString arquivo() const { return pasta.file(QStringLiteral("folha.txt")); }
-
-    void usa(char t) { t == 'A' ? usaA() : usaB(); }
-    TfrmCalculoComissao* tela(char t) { return t == 'A' ? form.data() : formB.data(); }
-    static void MarcaSo(TfrmCalculoComissao* f, const QList<int>& formulas)
-    {
-        TClientDataSet& l = f->motor().cdsFormula;
-        for (l.First(); !l.Eof(); l.Next()) {
-            l.Edit();
-            l.FieldByName(QStringLiteral("EXECUTA"))
-                .SetAsString(formulas.contains(l.FieldByName(QStringLiteral("FORMULA")).AsInteger()) ? QStringLiteral("S")
-                                                                                                    : QStringLiteral("N"));
-            l.Post();
-        }
-    }
-    // "Calcular" of the schemes on a screen; `aviso` a part of the message
-    // the run shows, when it shows one.
-    void calcula(char t, const QList<int>& formulas, const QString& aviso = QString())
-    {
-        usa(t);
-        TfrmCalculoComissao* f = tela(t);
-        f->CarregaFormulas(QStringLiteral("C"));
-        MarcaSo(f, formulas);
-        if (!aviso.isEmpty())
-            dialogos.expectMessage(aviso, mrOk);
-        testsupport::clicaMouse(f->btnExecutar);
-        usaA();
-    }
-    // "Pagar Comissão" of what the run computed; `semCpf`, when given, the
-    // question naming the salespeople without a CPF, answered Yes.
-    void paga(char t, const QString& semCpf = QString())
-    {
-        usa(t);
-        if (!semCpf.isEmpty())
-            dialogos.expectMessage(semCpf, mrYes);
-        dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
-        dialogos.expectMessage(QStringLiteral("Execução encerrada com sucesso!"), mrOk);
-        testsupport::clicaMouse(tela(t)->btnGravar);
-        usaA();
-    }
-    // The schemes computed on A, paid and computed again: the result shows
-    // the payment reloaded.
-    void pagaERecarrega(const QList<int>& formulas)
-    {
-        calcula('A', formulas);
-        paga('A');
-        calcula('A', formulas);
-    }
-    void reabre(char t, const QList<int>& formulas, const QString& resposta)
-    {
-        usa(t);
-        // The list as the colleague opens it now.
-        tela(t)->CarregaFormulas(QStringLiteral("C"));
-        MarcaSo(tela(t), formulas);
-        dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
-        dialogos.expectMessage(resposta, mrOk);
-        testsupport::clicaMouse(tela(t)->btnReabrir);
-        usaA();
-    }
-
-    // The target tried on screen A with the schemes ticked: the message it
-    // ends with (which must hold `mensagem`); `antes` when the export is
-    // refused before any target is chosen.
-    void tenta(Destino d, const QList<int>& marcadas, const QString& mensagem, bool antes)
-    {
-        TfrmCalculoComissao* f = form.data();
-        MarcaSo(f, marcadas);
-        if (d == Destino::Reabre) {
-            dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
-            dialogos.expectMessage(mensagem, mrOk);
-            testsupport::clicaMouse(f->btnReabrir);
-            return;
-        }
-
-        if (!antes) {
-            const char* botao = d == Destino::Tabela    ? "btnFolhaOnline"
-                                : d == Destino::Texto   ? "btnFolhaTexto"
-                                : d == Destino::Csv     ? "btnFolhaCSV"
-                                                        : "btnHumanusWebServ";
-            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
-            if (d == Destino::Tabela)
-                dialogos.expectForm(QStringLiteral("frmDatas"), [](QDialog* dlg) {
-                    dlg->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(EncodeDate(2026, 4, 5));
-                    dlg->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->SetDate(EncodeDate(2026, 4, 10));
-                    return testsupport::clicaBotao("btnOkDatas")(dlg);
-                });
-            else if (d == Destino::Humanus)
-                dialogos.expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"));
-            else
-                dialogos.expectForm(QStringLiteral("frmArquivo"), [this](QDialog* dlg) {
-                    dlg->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(arquivo());
-                    return testsupport::clicaBotao("btnOkArquivo")(dlg);
-                });
-        }
-        dialogos.expectMessage(mensagem, mrOk);
-        testsupport::clicaMouse(f->btnExportarTodos);
-    }
-
-    // "Pagar Comissão" on screen A with the schemes ticked, answering the
-    // messages `ditas` (each a part) in order.
-    void tentaPagar(const QList<int>& marcadas, const QList<QPair<QString, TModalResult>>& ditas)
-    {
-        MarcaSo(form.data(), marcadas);
-        for (const auto& [texto, resposta] : ditas)
-            dialogos.expectMessage(texto, resposta);
-        testsupport::clicaMouse(form->btnGravar);
-    }
-
-    // The CPFs the target sent, sorted (one per entry).
-    QStringList enviados(Destino d)
-    {
-        QStringList cpfs;
-        if (d == Destino::Tabela) {
-            for (const QString& l : Tabela(QStringLiteral("SELECT CPF FROM MET_COMISSAO")))
-                cpfs << l;
-        } else if (d == Destino::Texto || d == Destino::Csv) {
-            QFile lido(arquivo());
-            if (lido.open(QIODevice::ReadOnly))
-                for (const QString& l : QString::fromLatin1(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-                    cpfs << (d == Destino::Texto ? l.left(11) : l.section(u';', 1, 1));
-        } else if (d == Destino::Humanus) {
-            for (const QJsonValue& m : web.importacoesHumanus().value(QStringLiteral("77990301")).movimentos)
-                cpfs << m.toObject().value(QStringLiteral("cpf")).toString();
-        }
-        cpfs.sort();
-        return cpfs;
-    }
-    // The Verba of each entry the target sent (the files' second field, the
-    // import's rubric).
-    QStringList verbas(Destino d)
-    {
-        QStringList l;
-        if (d == Destino::Texto || d == Destino::Csv) {
-            QFile lido(arquivo());
-            if (lido.open(QIODevice::ReadOnly))
-                for (const QString& linha : QString::fromLatin1(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-                    l << (d == Destino::Texto ? linha.mid(11, 4) : linha.section(u';', 2, 2));
-        } else if (d == Destino::Humanus) {
-            for (const QJsonValue& m : web.importacoesHumanus().value(QStringLiteral("77990301")).movimentos)
-                l << m.toObject().value(QStringLiteral("rubrica")).toString();
-        } else {
-            for (const QString& v : Tabela(QStringLiteral("SELECT VDB FROM MET_COMISSAO")))
-                l << v;
-        }
-        return l;
-    }
-    // Whether an import reached the payroll system since the last call (it
-    // is taken back, so the next one shows).
-    bool humanusEnviado()
-    {
-        if (!web.importacoesHumanus().contains(QStringLiteral("77990301")))
-            return false;
-        EXPECT_TRUE(funcoes->CriaHumanusAPI()->ExcluirMovimento(QStringLiteral("77990301")));
-        return true;
-    }
-
-    server::ServidorWeb web;
-    testsupport::TempDir pasta;
-    std::unique_ptr<server::AppServer> servidorFuncoes;
-    TAplicacao aplF;
-    TdmConexao conexaoF{&aplF};
-    std::unique_ptr<TdmFuncoesGerais> funcoes;
-    int falha_ = 0;
-    bool brunoZerado_ = false;  // BRUNO's document pays 0,00
-};
+using namespace folha;
 
 const QString kNadaPago = QStringLiteral("Nenhuma das fórmulas marcadas está paga no período 990301: nada foi reaberto.");
 const QString kReaberta = QStringLiteral("Execução encerrada com sucesso!");
@@ -329,6 +50,12 @@ struct Caso {
     QString tabela = {};
     // The Verba every target that sends writes, when the case checks it.
     QString verba = {};
+    // What the Humanus integration asks before it sends (a part, and the
+    // answer), and what it sends instead of `cpfs` when it sends more.
+    QList<QPair<QString, TModalResult>> humanusPergunta = {};
+    QStringList humanusCpfs = {};
+    // What the table and file targets ask before they write.
+    QList<QPair<QString, TModalResult>> outrasPerguntas = {};
 };
 
 TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
@@ -345,7 +72,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
     const QString pagamentoSemCpf = QStringLiteral(
         "O pagamento do período 990301, fórmula 931 - FOLHA UM não guarda um CPF válido (11 dígitos) destes "
         "vendedores:\r900002 - BRUNO TESTE\rO pagamento envia o que guarda: corrija o CPF no cadastro de usuários, se "
-        "preciso, reabra a fórmula e pague-a novamente.");
+        "preciso, reabra a fórmula, execute o cálculo das comissões e pague-a novamente.");
     const QString jaPaga = QStringLiteral(
         "Estas fórmulas marcadas já estão pagas no período 990301:\r931 - FOLHA UM\rNenhuma comissão foi gravada.");
     const QString semVerba = QStringLiteral(
@@ -474,9 +201,15 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
              reabre('A', {931}, kReaberta);
              pagaERecarrega({931});
          },
-         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}},
-         QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r932 - FOLHA DOIS\rMarque-as junto com as "
-                        "demais")},
+         {931}, QString(), {kAna, QStringLiteral("22222222222")}, false, kReaberta, {{jaPaga, mrOk}}, {}, {}, {},
+         // The payroll holds 932 as it was paid: kept as sent, asked again
+         // each time it is not ticked.
+         {{QStringLiteral("estas fórmulas estão na folha e não foram marcadas:\rCom o pagamento igual ao enviado:\r932 - "
+                          "FOLHA DOIS\rSim: mantê-las na folha como foram enviadas."),
+           mrYes}},
+         {kAna, kAna, QStringLiteral("22222222222")},
+         // 931 is in the Humanus payroll: another target is a second payroll.
+         {{QStringLiteral("A folha Humanus guarda estas fórmulas marcadas do período 990301"), mrYes}}},
         {"a salesperson of 0,00 without a CPF",
          [this] {
              brunoZerado_ = true;
@@ -521,7 +254,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          QStringLiteral("O pagamento do período 990301, fórmula 931 - FOLHA UM guarda estas regras sem Verba válida (o "
                         "código da verba da folha):\rregra 9031 - VEICULOS FOLHA: sem Verba\rO pagamento envia a Verba "
                         "que guarda, mesmo que a regra tenha sido corrigida depois: corrija a Verba no cadastro de "
-                        "regras, se preciso, reabra a fórmula e pague-a novamente."),
+                        "regras, se preciso, reabra a fórmula, execute o cálculo das comissões e pague-a novamente."),
          {}, false, kReaberta, {{jaPaga, mrOk}}},
         // Each dealership's schemes go under its own identification: the
         // integration of 7.7 never carries 7.8's scheme.
@@ -586,7 +319,10 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
             const bool soTabela = d == Destino::Tabela && !c.tabela.isEmpty();
             const bool recusa = c.cpfs.isEmpty() || soHumanus || soTabela;
             const QString mensagem = soHumanus ? c.humanus : soTabela ? c.tabela : c.mensagem;
-            tenta(d, c.marcadas, recusa ? mensagem : mensagem.isEmpty() ? sucesso : mensagem, c.antes);
+            const bool humanus = d == Destino::Humanus;
+            const QList<QPair<QString, TModalResult>> perguntas = humanus ? c.humanusPergunta : c.outrasPerguntas;
+            const QStringList cpfs = humanus && !c.humanusCpfs.isEmpty() ? c.humanusCpfs : c.cpfs;
+            tenta(d, c.marcadas, recusa ? mensagem : mensagem.isEmpty() ? sucesso : mensagem, c.antes, perguntas);
             EXPECT_EQ(dialogos.pending(), 0) << onde;
             const QString dito = dialogos.asked().isEmpty() ? QString() : dialogos.asked().last().text;
             if (recusa) {
@@ -604,16 +340,16 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
             } else {
                 EXPECT_TRUE(dito.startsWith(sucesso) || d == Destino::Texto || d == Destino::Csv)
                     << onde << "\n" << dito.toStdString();
-                EXPECT_EQ(enviados(d), c.cpfs) << onde << "\n" << dito.toStdString();
+                EXPECT_EQ(enviados(d), cpfs) << onde << "\n" << dito.toStdString();
                 if (!c.verba.isEmpty()) {
                     EXPECT_EQ(verbas(d), QStringList(c.cpfs.size(), c.verba)) << onde;
                 }
                 // Sent again from the same result: the same entries, once, and
                 // the same closing message.
-                tenta(d, c.marcadas, mensagem.isEmpty() ? sucesso : mensagem, c.antes);
+                tenta(d, c.marcadas, mensagem.isEmpty() ? sucesso : mensagem, c.antes, perguntas);
                 EXPECT_EQ(dialogos.pending(), 0) << onde << " / again";
                 EXPECT_EQ(dialogos.asked().last().text, dito) << onde << " / again";
-                EXPECT_EQ(enviados(d), c.cpfs) << onde << " / again";
+                EXPECT_EQ(enviados(d), cpfs) << onde << " / again";
             }
         }
 }
@@ -806,9 +542,10 @@ TEST_F(FolhaDestinos, NothingTickedIsSaidBeforeAnyQuestion)
 }
 
 // A period integrated in two steps: scheme 931, later 932. The second import
-// replaces the first in the payroll, so it must carry 931 again: alone it is
-// refused naming 931 (also after the program starts again: the record is
-// kept in the database), and with both the payroll holds each once.
+// replaces the first in the payroll, so 931, held and not ticked, is asked
+// about (also after the program starts again: the record is kept in the
+// database): Cancel sends nothing; keeping it sends it again as it was sent,
+// so the payroll holds each scheme once.
 TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
 {
     reinicia();
@@ -816,11 +553,12 @@ TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
     tenta(Destino::Humanus, {931}, QStringLiteral("Integração concluída."), false);
     ASSERT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
 
-    const QString falta = QStringLiteral("e estas fórmulas que ela levou não iriam nesta:\r931 - FOLHA UM\r");
+    const QString pergunta = QStringLiteral("e estas fórmulas estão na folha e não foram marcadas:\rCom o pagamento igual "
+                                            "ao enviado:\r931 - FOLHA UM\r");
     pagaERecarrega({932});
-    tenta(Destino::Humanus, {932}, falta, false);
-    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-    EXPECT_TRUE(dialogos.asked().last().text.endsWith(QStringLiteral("Nada foi integrado.")));
+    integraAtePergunta({932}, pergunta, mrCancel);
+    EXPECT_EQ(dialogos.asked().last().type, mtConfirmation);
+    EXPECT_EQ(dialogos.asked().last().buttons, (TMsgDlgButtons{mbYes, mbNo, mbCancel}));
     EXPECT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
 
     // The program started again: a new screen over the same database.
@@ -832,11 +570,7 @@ TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
     form->edtDataFim->SetDate(calculo::dia(31));
     form->show();
     calcula('A', {932});
-    tenta(Destino::Humanus, {932}, falta, false);
-    EXPECT_EQ(enviados(Destino::Humanus), (QStringList{kAna, QStringLiteral("22222222222")}));
-
-    calcula('A', {931, 932});
-    tenta(Destino::Humanus, {931, 932}, QStringLiteral("Integração concluída."), false);
+    tenta(Destino::Humanus, {932}, QStringLiteral("Integração concluída."), false, {{pergunta, mrYes}});
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(web.importacoesHumanus().size(), 1);
     QStringList movimentos;
@@ -846,9 +580,13 @@ TEST_F(FolhaDestinos, APeriodIntegratedInTwoStepsHoldsEachSchemeOnce)
     movimentos.sort();
     EXPECT_EQ(movimentos, (QStringList{kAna + QStringLiteral(" 100.25"), kAna + QStringLiteral(" 100.25"),
                                        QStringLiteral("22222222222 40.00")}));
-    EXPECT_EQ(Tabela(QStringLiteral("SELECT SEQUENCIA, COD_COMISSAO FROM MCC_INTEGRACAO_FOLHA_FORMULA ORDER BY "
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT SEQUENCIA, COD_COMISSAO, MANTIDA FROM MCC_INTEGRACAO_FOLHA_FORMULA ORDER BY "
                                     "SEQUENCIA, COD_COMISSAO")),
-              (QStringList{QStringLiteral("1|931"), QStringLiteral("2|931"), QStringLiteral("2|932")}));
+              (QStringList{QStringLiteral("1|931|N"), QStringLiteral("2|931|S"), QStringLiteral("2|932|N")}));
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT SEQUENCIA, SITUACAO, CONFIRMACAO FROM MCC_INTEGRACAO_FOLHA ORDER BY SEQUENCIA"))
+                  .join(u'/')
+                  .toStdString(),
+              "1|A|null/2|A|mantida como enviada: 931 - FOLHA UM");
 }
 
 // A scheme paid and sent to another payroll by text file is no part of the
@@ -880,8 +618,9 @@ TEST_F(FolhaDestinos, AnIntegrationLeftWithNothingWithdrawsTheImportAndNamesIt)
     pagaERecarrega({931});
     tenta(Destino::Humanus, {931},
           QStringLiteral("Integração concluída.\rEstes lançamentos que uma integração anterior enviou não são mais "
-                         "devidos e foram retirados da folha:\rfórmula 931, período 990301: CPF 12345678901 na verba 12, "
-                         "valor 100,25\rfórmula 931, período 990301: CPF 22222222222 na verba 12, valor 40,00"),
+                         "devidos e foram retirados da folha:\rfórmula 931, período 990301: CPF 12345678901 (ANA TESTE) na "
+                         "verba 12, valor 100,25\rfórmula 931, período 990301: CPF 22222222222 (BRUNO TESTE) na verba 12, "
+                         "valor 40,00"),
           false);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(dialogos.asked().last().type, mtInformation);

@@ -218,6 +218,51 @@ TEST_F(HumanusAPI, DeletionDropsTheImportAndReportsWhatWentWrong)
     EXPECT_FALSE(api->ExcluirMovimento(QStringLiteral("1215")));  // gone already
     EXPECT_EQ(api->Erros(), (QStringList{QStringLiteral("Ocorreram erros na execução:\r"),
                                           QStringLiteral("{\"error\":\"Processo 1215 não encontrado.\"}")}));
+    // ... which leaves the payroll as asked: holding nothing of it.
+    EXPECT_EQ(api->Desfecho(), TDesfechoHumanus::Aceito);
+}
+
+// How the payroll answered, as the integration records it: taken; refused
+// (a 500, or a route the service does not know); or lost after the request
+// went (the connection cut after reading, no answer within the wait), when
+// the import is posted once.
+TEST_F(HumanusAPI, TheOutcomeSaysWhatThePayrollMayHold)
+{
+    using Fim = server::ServidorWeb::FimHumanus;
+    THumanusAPI::DefineEsperaResposta(200);
+    const struct {
+        const char* nome;
+        Fim fim;
+        TDesfechoHumanus desfecho;
+        bool guarda;  // the stand-in keeps the import
+    } casos[] = {
+        {"answered", Fim::Responde, TDesfechoHumanus::Aceito, true},
+        {"500", Fim::Falha, TDesfechoHumanus::Recusado, false},
+        {"cut after reading", Fim::Corta, TDesfechoHumanus::Desconhecido, true},
+        {"never answering", Fim::NuncaResponde, TDesfechoHumanus::Desconhecido, true},
+    };
+    movimento(QStringLiteral("12345678901"), QStringLiteral("VB01"), 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        web.defineFimHumanus(c.fim);
+        web.limpaRequisicoes();
+        EXPECT_EQ(api->ImportarMovimento(QStringLiteral("1215"), &movimentos), c.desfecho == TDesfechoHumanus::Aceito);
+        EXPECT_EQ(api->Desfecho(), c.desfecho);
+        int posts = 0;
+        for (const auto& r : web.requisicoes())
+            posts += r.metodo == "POST" && r.rota.startsWith(QStringLiteral("/Humanus/ImportarMovimento/"));
+        EXPECT_EQ(posts, 1);
+        EXPECT_EQ(web.importacoesHumanus().contains(QStringLiteral("1215")), c.guarda);
+        web.defineFimHumanus(Fim::Responde);
+        web.soltaHumanus();
+        api->ExcluirMovimento(QStringLiteral("1215"));
+    }
+    // A route the service does not know is a refusal, never "holds nothing".
+    web.defineResposta(QStringLiteral("/Humanus/ExcluirMovimento/1/2"),
+                       {404, "application/json; charset=utf-8", "{\"message\":\"Rota não encontrada\"}"});
+    EXPECT_FALSE(api->ExcluirMovimento(QStringLiteral("1215")));
+    EXPECT_EQ(api->Desfecho(), TDesfechoHumanus::Recusado);
+    THumanusAPI::DefineEsperaResposta(0);
 }
 
 }  // namespace
