@@ -230,7 +230,7 @@ TEST_F(MntFerias, AWrongDateTypedIsRefusedInPortuguese)
     QTest::keyClicks(edit, QStringLiteral("31022025"));
 
     testsupport::DialogScriptAfterHandler respostas;
-    respostas.expectMessage(QStringLiteral("Data inválida"), mrOk);
+    respostas.expectMessage(QStringLiteral("'31/02/2025' não é uma data válida"), mrOk);
     {
         testsupport::DialogScriptAfterHandler::Sending saida;
         form->edtFim->SetFocus();
@@ -239,10 +239,11 @@ TEST_F(MntFerias, AWrongDateTypedIsRefusedInPortuguese)
     EXPECT_EQ(respostas.pending(), 0);
     EXPECT_EQ(respostas.askedWhileSending, QList<bool>{false});
     ASSERT_FALSE(respostas.asked().isEmpty());
-    EXPECT_EQ(respostas.asked().last().text, QStringLiteral("Data inválida"));
+    EXPECT_EQ(respostas.asked().last().text, QStringLiteral("'31/02/2025' não é uma data válida"));
+    EXPECT_EQ(respostas.asked().last().type, mtWarning);
 
     form->edtInicio->SetFocus();
-    respostas.expectMessage(QStringLiteral("Data inválida: 31/02/2025. [Início]"), mrOk);
+    respostas.expectMessage(QStringLiteral("'31/02/2025' não é uma data válida. [Início]"), mrOk);
     {
         testsupport::DialogScriptAfterHandler::Sending salva;
         form->edtFim->SetFocus();
