@@ -166,6 +166,10 @@ void TfrmMntAmbiente::FormShow()
         lblLocal->setText(apl.BancoDados() != u"ORACLE" ? QStringLiteral("VKR - ") + apl.DataBase()
                                                           : apl.UsuarioOracle() + QStringLiteral(" - ") + apl.DataBase());
     });
+    // The dialog opens in the date, shown selected as Tab would leave it:
+    // the frameless date shows its focus, and what is typed replaces it.
+    dtpData->SetFocus();
+    dtpData->Edit()->selectAll();
 }
 
 void TfrmMntAmbiente::FormClose(TCloseAction& action)

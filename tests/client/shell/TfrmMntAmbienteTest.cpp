@@ -242,7 +242,8 @@ namespace {
 
 // Return confirms as the dialog's default OK, from the date (a date typed
 // with its separators) and from the dealership list (a dealership chosen
-// by the arrow keys); the dialog opens with the focus in the date.
+// by the arrow keys); the dialog opens with the focus in the date, its text
+// selected so that the focus shows.
 TEST_F(Ambiente, ReturnInTheDateOrTheListConfirms)
 {
     const struct {
@@ -260,6 +261,7 @@ TEST_F(Ambiente, ReturnInTheDateOrTheListConfirms)
         const TModalResult r = Abre([&](TfrmMntAmbiente& f) {
             QApplication::setActiveWindow(f.window());
             focoAoAbrir = f.focusWidget();
+            EXPECT_EQ(f.dtpData->Edit()->selectedText().size(), f.dtpData->Edit()->text().size());
             if (c.naLista) {
                 f.cbxRevenda->setFocus();
                 QTest::keyClick(f.cbxRevenda, Qt::Key_Down);
