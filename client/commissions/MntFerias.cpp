@@ -37,6 +37,9 @@ namespace {
 
 // User codes of the filter go into IN lists of at most this many.
 constexpr int kUsuariosPorGrupo = 900;
+// The absences the screen lists; a search adds its conditions.
+const QString kConsultaFerias = QStringLiteral(" select MF.DTA_FERIAS_INI,         MF.DTA_FERIAS_FIM,         MF.USUARIO  "
+                                               "from MCC_FERIAS MF  where MF.USUARIO <> -1 ");
 constexpr int kLarguraPicker = 800;
 
 void recusaFerias(const QString& mensagem)
@@ -140,6 +143,10 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     vendedor->addStretch();
     layCentral->addWidget(pgeManutencao);
     connect(pgeManutencao, &QTabWidget::currentChanged, this, [this] { ui::guarded([this] { pgeManutencaoChange(); }); });
+    connect(pgePrincipal, &QTabWidget::currentChanged, this, [this] {
+        if (pgePrincipal->currentWidget() == tabManutencao)
+            ui::guarded([this] { abreSemPesquisa(); });
+    });
 
     navManutencao->BeforeAction = [this](::TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };
 }
@@ -256,9 +263,7 @@ void TfrmMntFerias::btnProcurarClick()
     const QString filtro = ckbTodos->isChecked() ? QString() : filtroPesquisa();
     TClientDataSet& ferias = dm_.cdsFerias;
     ferias.Close();
-    ferias.CommandText = QStringLiteral(" select MF.DTA_FERIAS_INI,         MF.DTA_FERIAS_FIM,         MF.USUARIO  "
-                                        "from MCC_FERIAS MF  where MF.USUARIO <> -1 ") +
-                         filtro;
+    ferias.CommandText = kConsultaFerias + filtro;
     QGuiApplication::clipboard()->setText(ferias.CommandText);
     nomes_.clear();
     {
@@ -269,15 +274,33 @@ void TfrmMntFerias::btnProcurarClick()
         ui::messageDialog(commissions::textoNadaNaLista(ferias), mtWarning, {mbOK});
         return;
     }
-    modelo_.SetDataSet(&ferias);
-    vwResultado->SetSource(&modelo_, {colunaUsuarios(), commissions::colunaGrade(QStringLiteral("DTA_FERIAS_INI"), QStringLiteral("Início"), 90),
-                                      commissions::colunaGrade(QStringLiteral("DTA_FERIAS_FIM"), QStringLiteral("Fim"), 90)});
-    nomeiaUsuarios();
+    mostraLista();
     pgeConsulta->setCurrentWidget(tabResultado);
     if (ferias.RecordCount() == 1)
         grdResultadoDblClick();
     else
         vwResultado->gridWidget()->view()->setFocus();
+}
+
+void TfrmMntFerias::mostraLista()
+{
+    modelo_.SetDataSet(&dm_.cdsFerias);
+    vwResultado->SetSource(&modelo_, {colunaUsuarios(), commissions::colunaGrade(QStringLiteral("DTA_FERIAS_INI"), QStringLiteral("Início"), 90),
+                                      commissions::colunaGrade(QStringLiteral("DTA_FERIAS_FIM"), QStringLiteral("Fim"), 90)});
+    nomeiaUsuarios();
+}
+
+// A user who opens the screen to add an absence finds the record page ready
+// for it: ✚ and F3 insert at once, and the absence saved shows in the list.
+void TfrmMntFerias::abreSemPesquisa()
+{
+    TClientDataSet& ferias = dm_.cdsFerias;
+    if (ferias.Active())
+        return;
+    ferias.CommandText = kConsultaFerias + QStringLiteral("and 1 = 0");
+    nomes_.clear();
+    ferias.Open();
+    mostraLista();
 }
 
 // The user column shows each code by the user's name (nomeiaUsuarios).

@@ -85,6 +85,11 @@ public:
 private:
     ui::GridColumn colunaUsuarios();
     void nomeiaUsuarios();
+    // The list the search's rows show in, with the users named.
+    void mostraLista();
+    // The record page opened before any search: the list opens empty (a
+    // search that finds nothing), so an absence can be inserted at once.
+    void abreSemPesquisa();
     void verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim);
     void cdsFeriasBeforeDelete(TClientDataSet& ds);
 

@@ -66,6 +66,8 @@ TcxDBGridVKR* novaGrade(QWidget* pai, const char* nome, const char* visao, TcxGr
     vista->gridWidget()->view()->horizontalHeader()->setSectionsMovable(false);
     // Nor are their columns grouped or hidden: the header has no menu.
     vista->gridWidget()->setColumnCustomization(false);
+    // Tab goes on to the next control (the buttons), never round the cells.
+    vista->gridWidget()->view()->setTabKeyNavigation(false);
     return grade;
 }
 
@@ -127,9 +129,9 @@ TfrmMntLayoutArquivo::TfrmMntLayoutArquivo(QWidget* parent) : ui::Form(parent)
     principal->addWidget(grdDisponiveis, 1);
 
     auto* meio = new QHBoxLayout;
-    btnSelecionar = new QPushButton(QStringLiteral(" Selecionar"), this);
+    btnSelecionar = new QPushButton(QStringLiteral(" &Selecionar"), this);
     btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
-    btnRemover = new QPushButton(QStringLiteral(" Remover"), this);
+    btnRemover = new QPushButton(QStringLiteral(" &Remover"), this);
     btnRemover->setObjectName(QStringLiteral("btnRemover"));
     meio->addStretch();
     meio->addWidget(btnSelecionar);
@@ -146,11 +148,12 @@ TfrmMntLayoutArquivo::TfrmMntLayoutArquivo(QWidget* parent) : ui::Form(parent)
     auto* rodape = new QHBoxLayout;
     btnFecharCon = new QPushButton(QStringLiteral("&Gravar"), this);
     btnFecharCon->setObjectName(QStringLiteral("btnFecharCon"));
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     // A click on it leaves a cell being edited as it is: nothing of it is
     // written, and so nothing the cell could refuse keeps the screen open.
-    btnCancelar->setFocusPolicy(Qt::NoFocus);
+    // Tab still reaches it.
+    btnCancelar->setFocusPolicy(Qt::TabFocus);
     // Esc is "Cancelar" wherever the focus is on the screen, and closes it
     // at once. A button's shortcut would not do: a cell's editor claims Esc
     // for itself (closing only the cell, the screen left open), so the

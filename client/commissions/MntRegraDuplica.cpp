@@ -309,7 +309,9 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
     // The copy may be stored when the connection was lost while the commit's
     // answer was awaited: said so, not taken for a failed copy.
     if (fim.desconhecido)
-        throw ECopiaRegra(codigo, data::saveOutcomeUnknownMessage(fim.erro), true);
+        throw ECopiaRegra(codigo,
+                          data::copyOutcomeUnknownMessage(QStringLiteral("regra %1 - %2").arg(codigo).arg(descricao), fim.erro),
+                          true);
     // The reason (the server's refusal, a dataset's) beneath the copy's own text.
     if (!fim.gravada)
         throw ECopiaRegra(codigo, fim.erro.isEmpty() ? kErroGeracao

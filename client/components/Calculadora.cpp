@@ -14,10 +14,16 @@ namespace components {
 
 // ---- CalculatorEngine ----
 
+namespace {
+// The significant digits of a quotient: as many as the platform's general
+// form writes of a double.
+constexpr int kAlgarismosDoQuociente = 15;
+}  // namespace
+
 void CalculatorEngine::start(double value)
 {
-    display_ = FloatToStr(value);
-    accumulator_ = 0;
+    display_ = DecimalExato::de(value).texto();
+    accumulator_ = DecimalExato();
     pending_ = QChar();
     newEntry_ = true;
     error_ = false;
@@ -31,18 +37,24 @@ double CalculatorEngine::value() const
     return TryStrToFloat(display_, v) ? v : 0;
 }
 
-double CalculatorEngine::apply(double a, QChar op, double b)
+DecimalExato CalculatorEngine::exactValue() const
+{
+    if (error_)
+        return DecimalExato();
+    return DecimalExato::le(display_).value_or(DecimalExato());
+}
+
+DecimalExato CalculatorEngine::apply(const DecimalExato& a, QChar op, const DecimalExato& b)
 {
     switch (op.unicode()) {
     case '+': return a + b;
     case '-': return a - b;
     case '*': return a * b;
     case '/':
-        if (b == 0) {
-            error_ = true;
-            return 0;
-        }
-        return a / b;
+        if (const std::optional<DecimalExato> q = DecimalExato::divide(a, b, kAlgarismosDoQuociente))
+            return *q;
+        error_ = true;
+        return DecimalExato();
     default: return b;
     }
 }
@@ -55,7 +67,7 @@ void CalculatorEngine::operate(QChar op)
         if (error_)
             return;
     }
-    accumulator_ = value();
+    accumulator_ = exactValue();
     pending_ = op;
     newEntry_ = true;
 }
@@ -64,10 +76,10 @@ void CalculatorEngine::equals()
 {
     if (pending_.isNull())
         return;
-    const double r = apply(accumulator_, pending_, value());
+    const DecimalExato r = apply(accumulator_, pending_, exactValue());
     pending_ = QChar();
     newEntry_ = true;
-    display_ = error_ ? errorText() : FloatToStr(r);
+    display_ = error_ ? errorText() : r.texto();
 }
 
 void CalculatorEngine::press(QChar key)

@@ -4,8 +4,12 @@
 // open at a double Ctrl, and the drop-down calculator of the currency edit.
 //
 // Numbers are shown and typed with the decimal separator of the format
-// settings (","); "." is taken as the decimal key too. A division by zero
-// leaves the engine in error, its display reading "Error".
+// settings (","); "." is taken as the decimal key too. The arithmetic is
+// decimal: sums, differences and products are exact whatever their size, a
+// quotient has 15 significant digits. A division by zero leaves the engine in
+// error, its display reading "Error".
+#include "client/components/DecimalExato.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QString>
@@ -29,14 +33,16 @@ public:
     bool error() const { return error_; }
     // The number on display (0 in error).
     double value() const;
+    // The number on display, exact ("0" in error).
+    DecimalExato exactValue() const;
 
 private:
     void operate(QChar op);
     void equals();
-    double apply(double a, QChar op, double b);
+    DecimalExato apply(const DecimalExato& a, QChar op, const DecimalExato& b);
 
     QString display_ = QStringLiteral("0");
-    double accumulator_ = 0;
+    DecimalExato accumulator_;
     QChar pending_;
     bool newEntry_ = true;
     bool error_ = false;
@@ -74,7 +80,8 @@ public:
     explicit CalculatorDialog(QWidget* parent = nullptr);
     CalculatorPad* pad() const { return pad_; }
     void start(double value) { pad_->start(value); }
-    double result() const { return pad_->engine().value(); }
+    // The number on display, exact.
+    DecimalExato result() const { return pad_->engine().exactValue(); }
 
 private:
     CalculatorPad* pad_;

@@ -5,7 +5,6 @@
 #include "platform/data/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LaterMessage.h"
-#include "platform/ui/PlatformTexts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -98,9 +97,12 @@ void DatePickerBase::SetFocus()
 
 void DatePickerBase::setButtonVisible(bool on) { fButton_->setVisible(on); }
 
-void DatePickerBase::erroDataInvalida()
+void DatePickerBase::erroDataInvalida(const QString& texto, data::ConversionFailure kind)
 {
-    throw EConvertError(ui::platformText("Calendar.InvalidDate"));
+    // Named as typed: the places left blank beside a separator are no part
+    // of it ("31 /2 /25" is "31/2/25").
+    static const QRegularExpression brancos(QStringLiteral(" +(?=[^0-9 ])|(?<=[^0-9 ]) +"));
+    throw EConvertError(data::conversionMessage(kind, texto.trimmed().remove(brancos)));
 }
 
 void DatePickerBase::erroForaDoCalendario(const QString& texto)
@@ -181,8 +183,16 @@ bool DatePickerBase::verificaSaida()
 {
     const quint64 vez = ++saidas_;
     const QPointer<DatePickerBase> picker(this);
-    return ui::guardedWhenReturned([this] { exitCheck(); },
-                                   [picker, vez] { return picker && picker->saidas_ == vez; });
+    const auto devida = [picker, vez] { return picker && picker->saidas_ == vez; };
+    return ui::guardedWhenReturned([this, devida] {
+        try {
+            exitCheck();
+        } catch (const EConvertError& e) {
+            // A text that is no date: told as a pasted one is told.
+            ui::messageWhenReturned(e.Message, mtWarning, devida);
+            throw EAbort();
+        }
+    }, devida);
 }
 
 bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)

@@ -10,12 +10,13 @@
 // edit, and a key the edit leaves (Esc) goes on to the picker's parents once,
 // as from any edit, so Esc in a picker closes its dialog. The exit check is
 // the picker's own exit handler (the picker is marked so: screens do not hook
-// its exit). Errors of the checks are told in ui::showException's words once
-// the key or the focus-out that ran them has returned (never by a box whose
-// event loop runs inside the inner edit's own event), and not at all when a
-// save named the same wrong date first.
+// its exit). A text the checks refuse is told as a pasted one is, in the same
+// words and the same warning box, once the key or the focus-out that ran them
+// has returned (never by a box whose event loop runs inside the inner edit's
+// own event), and not at all when a save named the same wrong date first.
 #include "client/components/TDropDown.h"
 #include "client/components/TMaskEdit.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/EntryRefusals.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/Controls.h"
@@ -66,9 +67,11 @@ protected:
     // The exit check (also run by Enter); may throw the conversion error.
     virtual void exitCheck() = 0;
     virtual void Change();
-    // The date editor's error for a typed text that is no date: its own text
-    // for it, in the language the session put the kit's texts in.
-    [[noreturn]] static void erroDataInvalida();
+    // The refusal of a typed text that is no date (a date and time, a time:
+    // `kind`), naming it in the words a paste of it hears ("'31/02/2025' não
+    // é uma data válida").
+    [[noreturn]] static void erroDataInvalida(const QString& texto,
+                                              data::ConversionFailure kind = data::ConversionFailure::Date);
     // A date before 1900 read from a text: refused as no date the system
     // counts, naming the text.
     static bool noCalendario(TDateTime d) { return YearOf(d) >= data::kFirstYear; }

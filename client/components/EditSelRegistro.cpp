@@ -132,6 +132,10 @@ TEditSelRegistro::TEditSelRegistro(QWidget* parent)
 
     CopiaConfiguracaoGlobal();
     connect(fEdit, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { EditChange(); }); });
+    connect(fEdit, &QLineEdit::textChanged, this, [this](const QString& texto) {
+        if (texto.trimmed() != fRecusado)
+            fRecusado.clear();
+    });
     connect(fBotao, &QPushButton::clicked, this, [this] { ui::guarded([this] { BotaoClick(); }); });
     // Upper case only, once Open found SomenteMaiusculas set: what is typed
     // is shown in capitals, the caret where it was.
@@ -472,9 +476,13 @@ void TEditSelRegistro::EditExit()
         fLabel->clear();
     } else if (const QString motivo = MotivoNaoEncontrado ? MotivoNaoEncontrado(fText) : QString(); !motivo.isEmpty()) {
         // The code stays for the user to correct; the reason is told once
-        // the focus change is done with.
+        // the focus change is done with. Told already for this code, the
+        // focus goes where the user sends it (a save still refuses it).
         fLabel->clear();
         fLabelCaption.clear();
+        if (fText == fRecusado)
+            return;
+        fRecusado = fText;
         if (fEnabled)
             fEdit->setFocus();
         ui::messageWhenReturned(motivo, mtError);

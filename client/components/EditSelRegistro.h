@@ -207,6 +207,9 @@ protected:
     // that is that one key, not a paste.
     QString fTecla;
     QString fAntesDaTecla;
+    // A code kept in the edit and refused with its reason: told once, and
+    // again only once the code changed.
+    QString fRecusado;
 
 private:
     QString VerificaColunaInativo(const QString& pCommandText);

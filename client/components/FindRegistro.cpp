@@ -11,6 +11,7 @@
 #include "platform/data/Formats.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 
@@ -214,6 +215,20 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
 
     components::confirmaPelaGrade(*cxgrdbtblvwConsulta->gridWidget(), *cdsConsRegistro, btnOk,
                                   [this] { return SelecaoMultipla; });
+    // Return in "Localizar" finds at once and chooses the row the find
+    // leaves current, as Return in the list does; a find that shows no row
+    // keeps the picker open on the text, for the user to mend it.
+    ui::setOnKeyDown(cxgrdbtblvwConsulta->gridWidget()->findEdit(),
+                     [this](QWidget*, int& key, Qt::KeyboardModifiers shift) {
+                         if ((key != Qt::Key_Return && key != Qt::Key_Enter) ||
+                             (shift & ~Qt::KeypadModifier) != Qt::NoModifier)
+                             return;
+                         key = 0;
+                         ui::GridWidget* grade = cxgrdbtblvwConsulta->gridWidget();
+                         grade->applyPendingFind();
+                         if (grade->currentSourceRow() >= 0)
+                             btnOk->click();
+                     });
 
     dtsConsRegistro = new TDataSetTableModel(this);
     connect(dtsConsRegistro, &QAbstractItemModel::dataChanged, this,

@@ -221,7 +221,7 @@ QString refusalOf(const QString& text, const QString& mask)
 
 namespace components {
 
-CalculatorFit calculatorFit(const QString& mask, double result)
+CalculatorFit calculatorFit(const QString& mask, const DecimalExato& result)
 {
     const QString mascara = normalizedMask(mask);
     if (!isNumericText(capacityText(mascara)))
@@ -229,16 +229,17 @@ CalculatorFit calculatorFit(const QString& mask, double result)
     return fitsMask(calculatorText(result, mascara), mascara) ? CalculatorFit::Taken : CalculatorFit::Refused;
 }
 
-QString calculatorText(double result, const QString& mask)
+QString calculatorText(const DecimalExato& result, const QString& mask)
 {
     const int decimais = maskCapacity(normalizedMask(mask)).fractionDigits;
-    const double arredondado = data::roundDecimal(result, decimais);
-    // The general form writes a number of more than 15 whole digits with an
-    // exponent, which no mask holds: written out, it is refused by its size.
-    constexpr double kMaiorSemExpoente = 1e15;
-    if (std::abs(arredondado) < kMaiorSemExpoente)
-        return FloatToStr(arredondado);
-    return QString::number(arredondado, 'f', decimais).replace(u'.', FormatSettings().DecimalSeparator);
+    const DecimalExato arredondado = result.arredondado(decimais);
+    // A number of more than 15 whole digits is written with every decimal
+    // place of the mask, as the field would show it: no mask holds it, and
+    // its refusal names it whole.
+    constexpr int kMaisAlgarismosSemExpoente = 15;
+    if (arredondado.algarismosInteiros() <= kMaisAlgarismosSemExpoente)
+        return arredondado.texto();
+    return arredondado.textoFixo(decimais);
 }
 
 void CtrlCounter::seen(int key)

@@ -2,6 +2,8 @@
 // The numeric display masks of the numeric edits: the platform's float format
 // patterns ("###,###,##0.00": '0' a digit always shown, '#' a digit shown when
 // significant, '.' the decimal point, ',' anywhere turns on grouping).
+#include "client/components/DecimalExato.h"
+
 #include <QString>
 
 class QFocusEvent;
@@ -89,11 +91,12 @@ namespace components {
 // count takes none) is refused as typing refuses that text (refusalText);
 // with no capacity (an empty mask) it is dropped.
 enum class CalculatorFit { Taken, Refused, Dropped };
-CalculatorFit calculatorFit(const QString& mask, double result);
+CalculatorFit calculatorFit(const QString& mask, const DecimalExato& result);
 // The calculator's result as the edit is given it: rounded to the mask's
 // decimals (halves away from zero, as the mask's formatting rounds), in the
-// platform's general number text ("1234,5", never an exponent).
-QString calculatorText(double result, const QString& mask);
+// platform's general number text ("1234,5", never an exponent), every digit
+// exact (9999999999 × 9999999999 is 99999999980000000001).
+QString calculatorText(const DecimalExato& result, const QString& mask);
 
 // Counts consecutive Ctrl key-downs (auto-repeat included); any other key
 // starts the count again. press() is true at the second one, which also

@@ -4,7 +4,6 @@
 #include "platform/data/ConversionTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/LaterMessage.h"
-#include "platform/ui/PlatformTexts.h"
 
 #include <QLabel>
 
@@ -97,6 +96,27 @@ void TDBDatePicker::Clear()
     if (!Field())
         return;
     link_.WriteField([](TField& f) { f.Clear(); });
+}
+
+data::ConversionFailure TDBDatePicker::tipoDeFalha() const
+{
+    switch (FKind) {
+    case dtkDate: break;
+    case dtkDateTime: return data::ConversionFailure::DateTime;
+    case dtkTime: return data::ConversionFailure::Time;
+    }
+    return data::ConversionFailure::Date;
+}
+
+QString TDBDatePicker::textoDaData(TDateTime valor) const
+{
+    switch (FKind) {
+    case dtkDate: break;
+    case dtkDateTime:
+        return FormatDateTime(FTimeFormat == hhmmss ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : QStringLiteral("dd/mm/yyyy hh:nn"), valor);
+    case dtkTime: return FormatDateTime(FTimeFormat == hhmmss ? QStringLiteral("hh:nn:ss") : QStringLiteral("hh:nn"), valor);
+    }
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), valor);
 }
 
 void TDBDatePicker::display()
@@ -197,10 +217,7 @@ std::optional<QString> TDBDatePicker::leColado(const QString& colado) const
     if (lido && (FKind == dtkTime || noCalendario(valor)))
         return FormatDateTime(FKind == dtkTime ? QStringLiteral("hh:nn:ss") : QStringLiteral("dd/mm/yyyy hh:nn:ss"), valor);
     const bool antesDe1900 = lido && FKind != dtkTime;
-    ui::messageWhenReturned(antesDe1900 ? data::dateBefore1900Message(t)
-                                        : data::conversionMessage(FKind == dtkTime ? data::ConversionFailure::Time
-                                                                                   : data::ConversionFailure::DateTime,
-                                                                  t),
+    ui::messageWhenReturned(antesDe1900 ? data::dateBefore1900Message(t) : data::conversionMessage(tipoDeFalha(), t),
                             mtWarning);
     return std::nullopt;
 }
@@ -215,7 +232,7 @@ void TDBDatePicker::fieldWrite()
     // the field, and the text stays as typed.
     if (!IsEmptyText(t) && !textoValido(completaHora(t))) {
         recusaDitaNaGravacao();
-        throw EConvertError(QStringLiteral("%1: %2. [%3]").arg(ui::platformText("Calendar.InvalidDate"), t, NomeNaTela()));
+        throw EConvertError(QStringLiteral("%1. [%2]").arg(data::conversionMessage(tipoDeFalha(), t.trimmed()), NomeNaTela()));
     }
     if (!DataSource()->Editing())
         DataSource()->Edit();
@@ -250,6 +267,15 @@ void TDBDatePicker::exitCheck()
         erroForaDoCalendario(t);
     if (ok) {
         FDate = converted;
+        // A date typed with its separators ("1/2/25") is shown in the
+        // picker's layout before it goes to the field.
+        if (Edit()->Modified()) {
+            const QString mostrado = textoDaData(converted);
+            if (mostrado != t) {
+                Edit()->SetText(mostrado);
+                Edit()->SetModified(true);
+            }
+        }
         // Only a text the user changed goes to the field: leaving a date as
         // it was shown leaves the record as it is.
         link_.UpdateRecord();
@@ -262,7 +288,7 @@ void TDBDatePicker::exitCheck()
     if (raise) {
         // The text stays as typed and the field as it was: a save names the
         // field's wrong date again instead of finding it empty.
-        erroDataInvalida();
+        erroDataInvalida(t, tipoDeFalha());
     }
     FDate = d;
     display();

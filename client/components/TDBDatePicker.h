@@ -69,6 +69,10 @@ private:
     bool textoValido(const QString& texto) const;
     // The text read as the picker's kind reads it (a date before 1900 too).
     bool leTexto(const QString& texto, TDateTime& lido) const;
+    // What a text that does not read is not: a date, a date and time, a time.
+    data::ConversionFailure tipoDeFalha() const;
+    // A value in the picker's layout for its kind.
+    QString textoDaData(TDateTime valor) const;
 
     TDisplayKind FKind = dtkDate;
     TTimeFormat FTimeFormat = hhmmss;

@@ -419,7 +419,7 @@ void TDBEditNumero::abreCalculadora()
         TClientDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
         if (ds && ds->Active() && !editing())
             ds->Edit();
-        const double result = calc->result();
+        const components::DecimalExato result = calc->result();
         StMascara = components::normalizedMask(StMascara);
         switch (components::calculatorFit(StMascara, result)) {
         case components::CalculatorFit::Taken:

@@ -50,6 +50,8 @@ void TDatePicker::exitCheck()
         TDateTime lida = 0;
         const bool lido = TryStrToDate(t, lida);
         if (lido && noCalendario(lida)) {
+            // Shown in its layout, also when typed with its separators
+            // ("1/2/25" is 01/02/2025).
             SetDate(lida);
         } else {
             TDateTime d = FDate;
@@ -60,7 +62,7 @@ void TDatePicker::exitCheck()
                 SetDate(0);
                 if (lido)
                     erroForaDoCalendario(t);
-                erroDataInvalida();
+                erroDataInvalida(t);
             }
             SetDate(d);
             // A day before 1900 is told even where a slip of typing is

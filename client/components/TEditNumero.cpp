@@ -219,7 +219,7 @@ void TEditNumero::abreCalculadora()
         calc->start(ValorFloat());
         if (ui::dialogs().showModal(calc) != mrOk)
             return;
-        const double result = calc->result();
+        const components::DecimalExato result = calc->result();
         normalizaMascara();
         switch (components::calculatorFit(StMascara, result)) {
         case components::CalculatorFit::Taken: SetText(components::calculatorText(result, StMascara)); break;

@@ -189,13 +189,34 @@ void TMaskEdit::typeChar(QChar c)
     }
     const int at = nextEditable(pos);
     if (at < 0 || !accepts(at, c)) {
-        QApplication::beep();
+        if (!typeSeparator(display, pos, c))
+            QApplication::beep();
         return;
     }
     display[at] = c;
     const int next = nextEditable(at + 1);
     show(display, next < 0 ? int(places_.size()) : next);
     setModified(true);
+}
+
+bool TMaskEdit::typeSeparator(const QString& display, int pos, QChar c)
+{
+    // The literal just stepped over when the last place of its field was
+    // typed: the separator the user types after it is that same one.
+    if (pos > 0 && pos <= places_.size() && !editable(pos - 1) && places_[pos - 1].literal == c)
+        return true;
+    // The literal that ends the field the caret is in: the field ends there,
+    // its places not typed left blank ("1/2/25" is "1_/2_/25__"), and the
+    // caret goes on past it.
+    int end = pos;
+    while (end < places_.size() && editable(end))
+        ++end;
+    if (end >= places_.size() || places_[end].literal != c)
+        return false;
+    show(display, end + 1);
+    if (display != shown_)
+        setModified(true);
+    return true;
 }
 
 void TMaskEdit::erase(bool backwards)

@@ -10,6 +10,10 @@
 //
 // Every place is typed over where it stands: a character goes into the place
 // at the caret (literals are skipped), Backspace and Delete empty a place.
+// A literal typed inside a field ends the field there: the caret goes past
+// the field's own literal, the places not typed left blank, so "1/2/25" typed
+// into a date is "1_/2_/25__" (read as 01/02/2025); typed right after a
+// field was filled (its literal stepped over), it is that literal.
 // EditText is what is on screen (blank places as the blank character); Text
 // reads blank places as spaces, so an empty date edit's Text is "  /  /    ".
 // Writing Text lays the value into the places from the left: a literal of
@@ -75,6 +79,9 @@ private:
     int nextEditable(int from) const;
     int previousEditable(int before) const;
     void typeChar(QChar c);
+    // A literal typed where a place stands (see above); false when it ends
+    // no field there.
+    bool typeSeparator(const QString& display, int pos, QChar c);
     void erase(bool backwards);
     void pasteText(const QString& pasted);
     void show(const QString& display, int cursor);

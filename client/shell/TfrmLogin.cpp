@@ -370,6 +370,16 @@ void TfrmLogin::btnOkClick()
     // The browser's sign-in is the login while it runs.
     if (federada_)
         return;
+    // Without a processing date there is no month to work in: the user is
+    // asked for one and the dialog stays open.
+    if (dtpData->Date() == 0) {
+        avisa(QStringLiteral("Informe a data de processamento"), mtWarning);
+        if (session().ELoginAutomatico())
+            bPbEncerra = true;
+        else
+            dtpData->SetFocus();
+        return;
+    }
     esperaSessao();
 
     if (con.ExecutaSQLString(QStringLiteral("select ATUALIZADO from GER_DBVERSAO")) == u"N") {
@@ -522,8 +532,7 @@ void TfrmLogin::btnOkClick()
 
     if (apl.ProcessoLoginAutomatico().isEmpty() && apl.VerificaTrocaSenha()) {
         if (apl.UsuarioTrocaSenha()) {
-            TfrmMntSenha dlg(this, conexao_, apl_, geral_);
-            dlg.ShowModal();
+            trocaSenha();
             return;
         }
         if (apl.UsuarioSenhaExpirada())
@@ -533,8 +542,7 @@ void TfrmLogin::btnOkClick()
                                  .arg(apl.Empresa())
                                  .arg(apl.Revenda())) == u"S" &&
         usu.FieldByName(QStringLiteral("ALTERA_SENHA_PRIMEIRO_ACESSO")).AsString() == u"S") {
-        TfrmMntSenha dlg(this, conexao_, apl_, geral_);
-        dlg.ShowModal();
+        trocaSenha();
         return;
     }
 
@@ -575,6 +583,18 @@ void TfrmLogin::btnOkClick()
         setModalResult(mrOk);
     usu.Close();
     controleMenusWeb();
+}
+
+void TfrmLogin::trocaSenha()
+{
+    TfrmMntSenha dlg(this, conexao_, apl_, geral_);
+    if (dlg.ShowModal() != mrOk)
+        return;
+    // The password just stored is the one the next OK compares: the user
+    // confirms the login with it, never with the old one left in the field.
+    edtSenha->setText(dlg.edtNovaSenha->text());
+    edtSenha->setFocus();
+    edtSenha->selectAll();
 }
 
 bool TfrmLogin::ValidaToken()

@@ -101,6 +101,9 @@ private:
     // given or it was accepted, else `textoToken`; the dialog stays open
     // (automatic-login mode: logged, and the login ends).
     void recusaTentativa(const QString& textoToken);
+    // The password change of a first access or a due change; once stored,
+    // the new password is in Senha, selected, for the OK that follows.
+    void trocaSenha();
     // The web menu control may take over and end the login.
     void controleMenusWeb();
     bool loginFederado();

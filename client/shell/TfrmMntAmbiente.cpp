@@ -74,6 +74,17 @@ TfrmMntAmbiente::TfrmMntAmbiente(QWidget* parent) : ui::Form(parent)
     layout->addWidget(grpLocal);
     layout->addLayout(shell::criaBotoesOkCancelar(this, btnOk, btnCancelar));
 
+    // Return in the date or in the list confirms, as the default OK: the
+    // date picker ends the key at its own check, which would keep it from
+    // the dialog.
+    const ui::KeyDownHandler confirma = [this](QWidget*, int& key, Qt::KeyboardModifiers shift) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (shift & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            key = 0;
+            btnOk->click();
+        }
+    };
+    for (QWidget* w : {static_cast<QWidget*>(dtpData), static_cast<QWidget*>(cbxRevenda)})
+        ui::setOnKeyDown(w, confirma);
     connect(btnOk, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
@@ -155,6 +166,10 @@ void TfrmMntAmbiente::FormShow()
         lblLocal->setText(apl.BancoDados() != u"ORACLE" ? QStringLiteral("VKR - ") + apl.DataBase()
                                                           : apl.UsuarioOracle() + QStringLiteral(" - ") + apl.DataBase());
     });
+    // The dialog opens in the date, shown selected as Tab would leave it:
+    // the frameless date shows its focus, and what is typed replaces it.
+    dtpData->SetFocus();
+    dtpData->Edit()->selectAll();
 }
 
 void TfrmMntAmbiente::FormClose(TCloseAction& action)

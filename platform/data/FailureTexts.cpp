@@ -177,6 +177,15 @@ QString deleteOutcomeUnknownMessage(const QString& reason)
            reasonBeyondConnection(reason);
 }
 
+QString copyOutcomeUnknownMessage(const QString& copia, const QString& reason)
+{
+    return QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto a cópia era gravada: não é "
+                          "possível saber se a %1 foi gravada.\nFeche o programa e abra-o novamente e procure a %1 "
+                          "antes de duplicar de novo: se ela não aparecer, duplique outra vez.")
+               .arg(copia) +
+           reasonBeyondConnection(reason);
+}
+
 QString saveFailureMessage(const QString& failure)
 {
     // A call that failed before the save was sent (a check's read): nothing

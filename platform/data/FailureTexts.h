@@ -50,6 +50,9 @@ QString notDeletedMessage(const QString& reason);
 // out; `reason` is the connection's failure.
 QString saveOutcomeUnknownMessage(const QString& reason);
 QString deleteOutcomeUnknownMessage(const QString& reason);
+// The same for a copy made as a new record: `copia` names it ("regra 123 -
+// DESCRIÇÃO"), and the user is told to search for it before copying again.
+QString copyOutcomeUnknownMessage(const QString& copia, const QString& reason);
 
 // The failure of a save as the user reads it on every screen: a server call
 // that failed before the save was sent (a check's read on a lost connection)

@@ -230,6 +230,32 @@ TEST_F(CalculoComissao, PeriodPickerTakesTheRowItsFindShows)
     }
 }
 
+// Return in the period picker's "Localizar" finds at once and chooses the
+// row the find shows, as Return in its list does; a find that shows no row
+// keeps the picker open on the text, and the text mended, Return chooses.
+TEST_F(CalculoComissao, ReturnInThePeriodPickersFindChoosesTheRowItShows)
+{
+    bool abertaSemLinha = false;
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+        d->show();
+        auto* f = d->findChild<TfrmFindRegistro*>();
+        QLineEdit* localizar = f->cxgrdbtblvwConsulta->gridWidget()->findEdit();
+        localizar->setFocus();
+        QTest::keyClicks(localizar, QStringLiteral("209912"));
+        QTest::keyClick(localizar, Qt::Key_Return);
+        abertaSemLinha = f->modalResult() == mrNone;
+        localizar->selectAll();
+        QTest::keyClicks(localizar, QStringLiteral("202510"));
+        QTest::keyClick(localizar, Qt::Key_Return);
+        return mrCancel;  // only the Return confirms
+    });
+    QTest::mouseClick(form->btnSelPeriodo, Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_TRUE(abertaSemLinha);
+    EXPECT_EQ(form->edtPeriodo->text(), u"202510");
+    EXPECT_EQ(form->edtDataIni->Text(), u"01/10/2025");
+}
+
 TEST_F(CalculoComissao, AllAndNoneMarkEverySchemeAndAPaidSchemeIsDrawnGreenWithItsIcon)
 {
     const int pecas = formula("VENDEDORES DE PECAS");

@@ -267,9 +267,11 @@ TEST_F(CamposDeTextoEData, EveryTextFieldRefusesATextLongerThanItsSizeWhole)
 // Every date of the set-up screens: a day pasted whole, by Ctrl+V, the menu
 // or the middle button (beside the date shown, or into the date emptied),
 // with a day and month of one digit, as eight digits or with the line end of
-// a copied cell, is that day, shown and stored; a paste that is no date, or a
-// day before 1900, is refused by name and the field keeps its date; typed, a
-// day before 1900 is refused on leaving the field.
+// a copied cell, is that day, shown and stored; typed with its separators
+// ("2/1/31", "02/01/2031") it is read as the same text pasted; a text that
+// is no date, or a day before 1900, is refused by name in the same words
+// and the same warning box whichever way it came in, and the field keeps its
+// date (typed, the text stays for the user to mend).
 TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
 {
     const Campo campos[] = {
@@ -281,7 +283,8 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
     const QString invalida = QStringLiteral("'31/02/2025' não é uma data válida");
     const QString antes1900 = QStringLiteral("'25/12/1899' não é uma data válida: o ano deve ser de 1900 em diante");
     // `texto` empty: the field's own day ("d/m/yyyy"); "#": that day as
-    // eight digits; "@": that day with a copied cell's line end.
+    // eight digits; "@": that day with a copied cell's line end; "&": that
+    // day as "dd/mm/yyyy"; "%": as "d/m/yy".
     const struct {
         const char* nome;
         QString texto;
@@ -296,6 +299,10 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
         {"no date, by the menu", QStringLiteral("31/02/2025"), Via::Menu, invalida},
         {"before 1900, pasted", QStringLiteral("25/12/1899"), Via::CtrlV, antes1900},
         {"before 1900, typed", QStringLiteral("25121899"), Via::Digitado, antes1900},
+        {"a day of one digit, typed with its separators", QString(), Via::Digitado, QString()},
+        {"the whole day, typed with its separators", QStringLiteral("&"), Via::Digitado, QString()},
+        {"a year of two digits, typed with its separators", QStringLiteral("%"), Via::Digitado, QString()},
+        {"no date, typed", QStringLiteral("31/02/2025"), Via::Digitado, invalida},
         {"a day of one digit, by the middle button", QString(), Via::Meio, QString()},
         {"eight digits into the emptied date, by the middle button", QStringLiteral("#"), Via::MeioVazio, QString()},
         {"no date, by the middle button", QStringLiteral("31/02/2025"), Via::Meio, invalida},
@@ -314,6 +321,10 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
                 texto = dia.toString(QStringLiteral("ddMMyyyy"));
             else if (texto == QStringLiteral("@"))
                 texto = QString::fromLatin1(campo.maximo) + QStringLiteral("\r\n");
+            else if (texto == QStringLiteral("&"))
+                texto = dia.toString(QStringLiteral("dd/MM/yyyy"));
+            else if (texto == QStringLiteral("%"))
+                texto = dia.toString(QStringLiteral("d/M/yy"));
             QLineEdit* edit = campo.edita(std::exchange(primeira, false));
             ASSERT_NE(edit, nullptr);
             const QString antes = edit->text();
@@ -330,8 +341,9 @@ TEST_F(CamposDeTextoEData, EveryDateFieldReadsAPastedDateWholeOrRefusesIt)
             ASSERT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));
             if (recusado) {
                 EXPECT_EQ(dialogos.asked().last().text, e.recusa);
+                EXPECT_EQ(dialogos.asked().last().type, mtWarning);
             }
-            if (e.via == Via::Digitado) {
+            if (e.via == Via::Digitado && recusado) {
                 // The typed text stays for the user to mend; nothing is stored.
                 EXPECT_EQ(campo.gravado(), gravadoAntes);
             } else {

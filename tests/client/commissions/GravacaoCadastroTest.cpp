@@ -170,9 +170,9 @@ TEST_F(GravaPeriodo, ADayThatDoesNotExistIsNamedAsWrong)
     for (Modo modo : {Modo::Confirma, Modo::F2}) {
         SCOPED_TRACE(nomeDo(modo));
         novo(QStringLiteral("01022026"), QStringLiteral("31022026"));
-        salva(modo, tela->navCadastro, tela->btnFechar, QStringLiteral("Data inválida: 31/02/2026. [Fim]"));
+        salva(modo, tela->navCadastro, tela->btnFechar, QStringLiteral("'31/02/2026' não é uma data válida. [Fim]"));
         ASSERT_FALSE(dialogos.asked().isEmpty());
-        EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Data inválida: 31/02/2026. [Fim]"));
+        EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("'31/02/2026' não é uma data válida. [Fim]"));
         EXPECT_EQ(dm.cdsPeriodo.State(), dsInsert);
         EXPECT_EQ(tela->edtFim->Edit()->Text(), QStringLiteral("31/02/2026"));
         EXPECT_EQ(periodos(), antes);

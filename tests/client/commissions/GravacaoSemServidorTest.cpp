@@ -205,8 +205,9 @@ TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
 
 // "Duplicar" whose commit is done on the server and whose answer is lost:
 // the copy is stored, so the user is told that it cannot be known (never
-// error 2459, which says nothing was copied) and how to find out; the screen
-// runs no search on the lost connection.
+// error 2459, which says nothing was copied, nor that changes stay on the
+// screen), naming the copy by its code and description, and to search for it
+// before copying again; the screen runs no search on the lost connection.
 TEST_F(SemServidor, CopiaDeRegraSemRespostaTemResultadoDesconhecido)
 {
     const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR'"));
@@ -230,12 +231,23 @@ TEST_F(SemServidor, CopiaDeRegraSemRespostaTemResultadoDesconhecido)
         QTest::mouseClick(tela->btnGerar, Qt::LeftButton);
         return mrCancel;
     });
-    dialogos.expectMessage(kDesconhecido, mrOk);
+    const QString aCopia = QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto a cópia era gravada");
+    dialogos.expectMessage(aCopia, mrOk);
     QTest::mouseClick(tela->btnDuplicar, Qt::LeftButton);
-    ConfereMensagem(kDesconhecido);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Linha(copias).value(0).toInt(), 1);
+    const int copia =
+        Linha(QStringLiteral("select COD_REGRA from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR COPIA'")).value(0).toInt();
+    ASSERT_FALSE(dialogos.asked().isEmpty());
+    const QString nomeDaCopia = QStringLiteral("regra %1 - OFICINA CONSULTOR COPIA").arg(copia);
+    EXPECT_EQ(dialogos.asked().last().text,
+              QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto a cópia era gravada: não é possível "
+                             "saber se a %1 foi gravada.\nFeche o programa e abra-o novamente e procure a %1 antes de "
+                             "duplicar de novo: se ela não aparecer, duplique outra vez.")
+                  .arg(nomeDaCopia));
     EXPECT_EQ(dialogos.asked().last().type, mtError);
     EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("2459")));
-    EXPECT_EQ(Linha(copias).value(0).toInt(), 1);
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("continuam na tela")));
     EXPECT_EQ(tela->pnlDuplica->parentWidget(), tela->tabDuplica);
 }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -230,7 +231,7 @@ TEST_F(MntFerias, AWrongDateTypedIsRefusedInPortuguese)
     QTest::keyClicks(edit, QStringLiteral("31022025"));
 
     testsupport::DialogScriptAfterHandler respostas;
-    respostas.expectMessage(QStringLiteral("Data inválida"), mrOk);
+    respostas.expectMessage(QStringLiteral("'31/02/2025' não é uma data válida"), mrOk);
     {
         testsupport::DialogScriptAfterHandler::Sending saida;
         form->edtFim->SetFocus();
@@ -239,10 +240,11 @@ TEST_F(MntFerias, AWrongDateTypedIsRefusedInPortuguese)
     EXPECT_EQ(respostas.pending(), 0);
     EXPECT_EQ(respostas.askedWhileSending, QList<bool>{false});
     ASSERT_FALSE(respostas.asked().isEmpty());
-    EXPECT_EQ(respostas.asked().last().text, QStringLiteral("Data inválida"));
+    EXPECT_EQ(respostas.asked().last().text, QStringLiteral("'31/02/2025' não é uma data válida"));
+    EXPECT_EQ(respostas.asked().last().type, mtWarning);
 
     form->edtInicio->SetFocus();
-    respostas.expectMessage(QStringLiteral("Data inválida: 31/02/2025. [Início]"), mrOk);
+    respostas.expectMessage(QStringLiteral("'31/02/2025' não é uma data válida. [Início]"), mrOk);
     {
         testsupport::DialogScriptAfterHandler::Sending salva;
         form->edtFim->SetFocus();
@@ -436,6 +438,51 @@ TEST_F(MntFerias, AnOkOnNoUserShownLeavesTheAbsenceAsItWas)
                         .arg(vendedor)
                         .arg(dia(9, 3, 2026))),
               1);
+}
+
+// The record page opened before any search (its tab clicked), the user who
+// came to add an absence inserts at once, by ✚ or by F3: the code and the
+// days typed and ✔ store it, and the list, empty until then, shows it.
+TEST_F(MntFerias, BeforeAnySearchTheRecordPageInsertsAtOnce)
+{
+    for (bool porF3 : {false, true}) {
+        SCOPED_TRACE(porF3 ? "F3" : "the insert button");
+        form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+        dm.cdsFerias.Close();
+        QApplication::setActiveWindow(form);
+        QTabBar* abas = form->pgePrincipal->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(form->pgePrincipal->indexOf(form->tabManutencao)).center());
+        ASSERT_EQ(form->pgePrincipal->currentWidget(), form->tabManutencao);
+        TClientDataSet& ds = dm.cdsFerias;
+        ASSERT_TRUE(ds.Active());
+        EXPECT_EQ(ds.RecordCount(), 0);
+        EXPECT_TRUE(form->navManutencao->Button(nbInsert)->isEnabled());
+        if (porF3) {
+            TMaskEdit* inicio = form->edtInicio->Edit();
+            QTest::mouseClick(inicio, Qt::LeftButton);
+            QTest::keyClick(inicio, Qt::Key_F3);
+        } else {
+            QTest::mouseClick(form->navManutencao->Button(nbInsert), Qt::LeftButton);
+        }
+        ASSERT_EQ(ds.State(), dsInsert);
+        const TDateTime primeiro = porF3 ? dia(1, 7, 2026) : dia(1, 6, 2026);
+        QTest::keyClicks(form->edtVendedor->edit(), QString::number(vendedor));
+        for (auto [data, texto] : {std::pair{form->edtInicio, porF3 ? "1/7/2026" : "1/6/2026"},
+                                   std::pair{form->edtFim, porF3 ? "5/7/2026" : "5/6/2026"}}) {
+            TMaskEdit* edit = data->Edit();
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+            QTest::keyClicks(edit, QString::fromLatin1(texto));
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        QTest::mouseClick(form->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+        ASSERT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2")
+                            .arg(vendedor)
+                            .arg(primeiro)),
+                  1);
+        EXPECT_EQ(form->vwResultado->gridWidget()->model()->rowCount(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ChecagemFerias, ::testing::Values("ORACLE", "SQLSERVER"));

@@ -677,3 +677,45 @@ TEST_F(MntLayoutArquivo, AStoredUnusedFieldWithoutWidthDoesNotStopGravar)
 }
 
 }  // namespace
+
+namespace {
+
+// By keyboard alone: Tab from the upper list goes on through Selecionar,
+// Remover, the lower list, Gravar and Cancelar and comes back, never round
+// the cells of a list; each button answers Alt and its own letter.
+TEST_F(MntLayoutArquivo, TabReachesEveryButtonAndEachHasItsAccelerator)
+{
+    QApplication::setActiveWindow(form->window());
+    QTableView* acima = form->vwDisponiveis->gridWidget()->view();
+    QTableView* abaixo = form->vwSelecionados->gridWidget()->view();
+    acima->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), acima);
+    QList<QWidget*> caminho;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* foco = QApplication::focusWidget();
+        caminho << foco;
+        if (foco == acima)
+            break;
+    }
+    EXPECT_EQ(caminho, (QList<QWidget*>{form->btnSelecionar, form->btnRemover, abaixo, form->btnFecharCon, form->btnCancelar,
+                                        acima}));
+    const struct {
+        QPushButton* botao;
+        Qt::Key letra;
+    } atalhos[] = {{form->btnSelecionar, Qt::Key_S},
+                   {form->btnRemover, Qt::Key_R},
+                   {form->btnFecharCon, Qt::Key_G},
+                   {form->btnCancelar, Qt::Key_C}};
+    for (const auto& a : atalhos) {
+        SCOPED_TRACE(a.botao->objectName().toStdString());
+        EXPECT_EQ(a.botao->shortcut(), QKeySequence(Qt::ALT | a.letra));
+    }
+    // A click on Cancelar still leaves the focus where it was.
+    acima->setFocus();
+    QTest::mousePress(form->btnCancelar, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), acima);
+    QTest::mouseRelease(form->btnCancelar, Qt::LeftButton);
+}
+
+}  // namespace

@@ -132,6 +132,67 @@ TEST_F(UsuarioDasFerias, AKeyOrAPasteThatIsNoCodeIsRefusedAloudInTheSameWords)
     EXPECT_EQ(usuario->text(), codigo);
 }
 
+// A user of another dealership typed into the box and left: the reason is
+// told once, the focus back in the box; left again and again (Tab, a click
+// on the first day) while the code stays, nothing more is said and the focus
+// goes where the user sends it; another code, and the first one typed again,
+// are each told once.
+TEST_F(UsuarioDasFerias, ARefusedUserIsToldOnceUntilTheCodeChanges)
+{
+    Banco(QStringLiteral("insert into GER_USUARIO (USUARIO, NOME, LOGIN, ATIVO, BLOQUEADO, STATUS) values "
+                         "(9901, 'PRIMEIRO DE FORA', 'FORA1', 'S', 'N', 'N'), (9902, 'SEGUNDO DE FORA', 'FORA2', 'S', 'N', 'N');"));
+    const auto recusa = [&](int usuario, const char* nome) {
+        return QStringLiteral("O usuário %1 - %2 não é vendedor da empresa %3, revenda %4: as férias desta tela são lançadas "
+                              "para os vendedores da revenda em uso.")
+            .arg(usuario)
+            .arg(QLatin1String(nome))
+            .arg(apl.Empresa())
+            .arg(apl.Revenda());
+    };
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->edtVendedorCon->setText(QString::number(vendedor));
+    form->btnProcurarClick();
+    form->grdResultadoDblClick();
+    QApplication::setActiveWindow(form);
+    QLineEdit* usuario = form->edtVendedor->edit();
+    QWidget* inicio = form->edtInicio->Edit();
+    const auto digita = [&](int codigo) {
+        QTest::mouseClick(usuario, Qt::LeftButton);
+        QTest::keyClick(usuario, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(usuario, QString::number(codigo));
+    };
+    const struct {
+        int usuario;
+        const char* nome;
+    } passos[] = {{9901, "PRIMEIRO DE FORA"}, {9902, "SEGUNDO DE FORA"}, {9901, "PRIMEIRO DE FORA"}};
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.usuario);
+        digita(p.usuario);
+        const qsizetype perguntas = dialogos.asked().size();
+        dialogos.expectMessage(recusa(p.usuario, p.nome), mrOk);
+        QTest::keyClick(usuario, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogos.pending(), 0);
+        ASSERT_EQ(dialogos.asked().size(), perguntas + 1);
+        EXPECT_EQ(dialogos.asked().last().type, mtError);
+        EXPECT_TRUE(usuario->hasFocus());
+        // Left again, by Tab and by a click, the code unchanged.
+        for (int vez = 0; vez < 3; ++vez) {
+            QTest::keyClick(usuario, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(usuario->hasFocus());
+            QTest::mouseClick(usuario, Qt::LeftButton);
+            QTest::mouseClick(inicio, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(inicio->hasFocus());
+        }
+        EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+        EXPECT_EQ(usuario->text(), QString::number(p.usuario));
+    }
+    QTest::mouseClick(form->navManutencao->Button(nbCancel), Qt::LeftButton);
+    EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
+}
+
 // In the dark skin the magnifier of the user box's button stands out from
 // the button's face as its text does (it was dark grey on dark grey).
 TEST_F(UsuarioDasFerias, NaSkinEscuraALupaDoBotaoSeDestaca)

@@ -83,6 +83,11 @@ TEST(TDatePicker, StoredDateTextAndBlankEditTextLeaveAnEmptyEditHoldingTheDate)
     EXPECT_EQ(p->EditText(), QStringLiteral("  /  /    "));
 }
 
+// The exit check (leaving the picker or Enter): a date typed with its
+// separators is read as the same text pasted is ("1/2/25" is 01/02/2025);
+// one that is no date goes back to the previous one, or is refused when the
+// screen's handler asks for it, named in the words a paste of it hears, in
+// the same warning box.
 TEST(TDatePicker, ExitCheck)
 {
     const TDateTime before = EncodeDate(2024, 1, 15);
@@ -101,6 +106,10 @@ TEST(TDatePicker, ExitCheck)
         {"31022024", Raises, 0, "  /  /    ", true},
         {"", None, 0, "  /  /    ", false},
         {"1005", None, before, "15/01/2024", false},
+        {"1/2/25", None, EncodeDate(2025, 2, 1), "01/02/2025", false},
+        {"01/02/2025", None, EncodeDate(2025, 2, 1), "01/02/2025", false},
+        {"1/12/2025", None, EncodeDate(2025, 12, 1), "01/12/2025", false},
+        {"31/2/25", Raises, 0, "  /  /    ", true},
     };
     for (bool byEnter : {false, true})
         for (const auto& c : cases) {
@@ -125,8 +134,12 @@ TEST(TDatePicker, ExitCheck)
             p->SetFocus();
             typeInto(p, QString::fromLatin1(c.typed));
             changes = 0;
+            // Named as typed, its blank places left out.
+            const QString recusa = QStringLiteral("'%1' não é uma data válida")
+                                       .arg(QString::fromLatin1(c.typed).contains(u'/') ? QString::fromLatin1(c.typed)
+                                                                                          : QStringLiteral("31/02/2024"));
             if (c.error)
-                dialogs.expectMessage(ui::platformText("Calendar.InvalidDate"), mrOk);
+                dialogs.expectMessage(recusa, mrOk);
             {
                 testsupport::DialogScriptAfterHandler::Sending saida;
                 if (byEnter)
@@ -140,7 +153,11 @@ TEST(TDatePicker, ExitCheck)
             EXPECT_EQ(p->EditText(), QString::fromLatin1(c.editText));
             EXPECT_EQ(dialogs.pending(), 0);
             EXPECT_EQ(dialogs.askedWhileSending, c.error ? QList<bool>{false} : QList<bool>{});
-            if (c.handler != None) {
+            if (c.error) {
+                ASSERT_FALSE(dialogs.asked().isEmpty());
+                EXPECT_EQ(dialogs.asked().last().type, mtWarning);
+            }
+            if (c.handler != None && QString::fromLatin1(c.typed) == u"31022024") {
                 EXPECT_EQ(asked, QStringLiteral("31/02/2024"));
             }
             EXPECT_GE(changes, c.error ? 0 : 1);  // the check fires OnChange unless it raised
@@ -230,17 +247,22 @@ TEST(TDBDatePicker, ExitCheckByKind)
         bool error;
         TDateTime field;  // -1: null
         const char* editText;
+        QString recusa = {};  // the refusal's words, when it is refused
     } cases[] = {
         {dtkDateTime, hhmmss, "10052024", false, EncodeDateTime(2024, 5, 10, 0, 0, 0, 0), "10/05/2024 00:00:00"},
         {dtkDateTime, hhmm, "10052024", false, EncodeDateTime(2024, 5, 10, 0, 0, 0, 0), "10/05/2024 00:00"},
         {dtkDateTime, hhmmss, "10052024143000", false, EncodeDateTime(2024, 5, 10, 14, 30, 0, 0), "10/05/2024 14:30:00"},
-        {dtkDateTime, hhmmss, "100520241430", true, -1, "10/05/2024 14:30:  "},  // only a wholly blank time is completed
+        {dtkDateTime, hhmmss, "100520241430", true, -1, "10/05/2024 14:30:  ",
+         QStringLiteral("'10/05/2024 14:30:' não é uma data e hora válida")},  // only a wholly blank time is completed
+        {dtkDateTime, hhmmss, "1/2/2025 8:30:15", false, EncodeDateTime(2025, 2, 1, 8, 30, 15, 0), "01/02/2025 08:30:15"},
+        {dtkDate, hhmmss, "1/2/25", false, EncodeDate(2025, 2, 1), "01/02/2025"},
+        {dtkDate, hhmmss, "01/02/2025", false, EncodeDate(2025, 2, 1), "01/02/2025"},
         {dtkDate, hhmmss, "10052024", false, EncodeDate(2024, 5, 10), "10/05/2024"},
         {dtkDate, hhmmss, "", false, -1, "  /  /    "},
         {dtkTime, hhmmss, "093000", false, EncodeTime(9, 30, 0, 0), "09:30:00"},
         {dtkTime, hhmm, "0930", false, EncodeTime(9, 30, 0, 0), "09:30"},
-        {dtkTime, hhmmss, "", true, -1, "  :  :  "},  // a blank time is not a blank form
-        {dtkDate, hhmmss, "31022024", true, -1, "31/02/2024"},  // Date was already 0: the text stays
+        {dtkTime, hhmmss, "", true, -1, "  :  :  ", QStringLiteral("'::' não é uma hora válida")},  // a blank time is not a blank form
+        {dtkDate, hhmmss, "31022024", true, -1, "31/02/2024", QStringLiteral("'31/02/2024' não é uma data válida")},  // Date was already 0: the text stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " kind " + std::to_string(c.kind));
@@ -259,7 +281,7 @@ TEST(TDBDatePicker, ExitCheckByKind)
         // changes nothing and leaves it browsing.
         EXPECT_EQ(r.ds.State(), *c.typed ? dsEdit : dsBrowse);
         if (c.error)
-            dialogs.expectMessage(ui::platformText("Calendar.InvalidDate"), mrOk);
+            dialogs.expectMessage(c.recusa, mrOk);
         {
             testsupport::DialogScriptAfterHandler::Sending saida;
             tela.sai();
@@ -267,6 +289,10 @@ TEST(TDBDatePicker, ExitCheckByKind)
         QCoreApplication::processEvents();
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(dialogs.askedWhileSending, c.error ? QList<bool>{false} : QList<bool>{});
+        if (c.error) {
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_EQ(dialogs.asked().last().type, mtWarning);
+        }
         const TField& f = r.ds.FieldByName("DATA");
         if (c.field < 0)
             EXPECT_TRUE(f.IsNull());

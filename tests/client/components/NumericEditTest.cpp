@@ -633,3 +633,74 @@ TEST(NumericEdits, CalculatorResultAgainstTheMaskCapacity)
         EXPECT_EQ(calculate<TDBEditNumero>(c.result, QString::fromLatin1(c.mask), c.refusal), QString::fromLatin1(c.data));
     }
 }
+
+// The calculator counts in decimal: sums, differences and products are
+// exact whatever their size (a double would give 99999999980000002048 for
+// the first), a quotient has the 15 significant digits of the general form.
+TEST(NumericEdits, TheCalculatorCountsInExactDecimals)
+{
+    const struct {
+        const char* keys;
+        const char* display;
+    } cases[] = {
+        {"9999999999*9999999999=", "99999999980000000001"},
+        {"99999999999999999999+1=", "100000000000000000000"},
+        {"1-0,00000000000000001=", "0,99999999999999999"},
+        {"0,1+0,2=", "0,3"},
+        {"12,5*0,2=", "2,5"},
+        {"123456789012345678*1000000=", "123456789012345678000000"},
+        {"100/3=", "33,3333333333333"},
+        {"2/3=", "0,666666666666667"},
+        {"0-7/2=", "-3,5"},
+        {"1/0=", "Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        components::CalculatorPad pad;
+        pad.start(0);
+        QTest::keyClicks(&pad, QString::fromLatin1(c.keys));
+        EXPECT_EQ(pad.engine().display(), QString::fromLatin1(c.display));
+    }
+}
+
+// A product too large for the field, worked on the calculator's own keys:
+// refused naming every digit of it, the edit keeping its number.
+TEST(NumericEdits, ACalculatorResultTooLargeIsRefusedNamingItsExactDigits)
+{
+    const QString recusa = QStringLiteral("Valor não aceito: 99999999980000000001,00. O campo aceita números até 999,99.");
+    const auto calcula = [&](auto* e) {
+        testsupport::DialogScript dialogs;
+        dialogs.expectForm(QStringLiteral("Calculadora"), [](QDialog* d) {
+            auto* pad = static_cast<components::CalculatorDialog*>(d)->pad();
+            QTest::keyClicks(pad, QStringLiteral("9999999999*9999999999"));
+            QTest::keyClick(pad, Qt::Key_Return);
+            return mrOk;
+        });
+        dialogs.expectMessage(recusa, mrOk);
+        key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
+        key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().last().text, recusa);
+        EXPECT_EQ(dialogs.asked().last().type, mtWarning);
+    };
+    {
+        Registro r;
+        Tela tela;
+        auto* e = numericEdit<TEditNumero>(tela, r, QStringLiteral("##0.00"));
+        type(e, QStringLiteral("5"));
+        calcula(e);
+        EXPECT_EQ(e->text(), QStringLiteral("5"));
+        clearForTeardown(e);
+    }
+    {
+        Registro r;
+        Tela tela;
+        auto* e = numericEdit<TDBEditNumero>(tela, r, QStringLiteral("##0.00"));
+        type(e, QStringLiteral("5"));
+        calcula(e);
+        EXPECT_EQ(e->text(), QString());
+        clearForTeardown(e);
+    }
+}

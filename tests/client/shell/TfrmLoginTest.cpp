@@ -2,7 +2,9 @@
 // logs in and registers its session, the password rules, the refusals and
 // warnings, the single-session rule, the command-line roads and the token.
 #include "client/shell/TfrmLogin.h"
+#include "client/shell/TfrmMntSenha.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
@@ -451,6 +453,134 @@ TEST_F(LoginBanco, ADatabaseThatCannotBeWrittenLetsNobodyIn)
         EXPECT_EQ(dialogos.asked().last().type, mtError);
         EXPECT_NE(tela.modalResult(), mrOk);
         EXPECT_FALSE(apl2.JaLogou);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using shelltest::LoginBanco;
+
+class LoginNaTela : public LoginBanco {
+protected:
+    LoginNaTela() { tela.ParametrosLinhaComando.clear(); }
+    TfrmLogin tela{nullptr, &conexao, &apl, geral.get(), funcoes.get()};
+};
+
+// The processing date emptied in the shown dialog, then OK (by the mouse or
+// by Return in the date): the user is asked for the date, the dialog stays
+// open with the focus in the date, and nothing of the login has run; the
+// date typed again, Return logs in.
+TEST_F(LoginNaTela, AnEmptiedDateIsAskedForAndTheDialogStaysOpen)
+{
+    for (bool peloEnter : {false, true}) {
+        SCOPED_TRACE(peloEnter ? "Return in the date" : "a click on OK");
+        apl.JaLogou = false;
+        apl.SetLoginUsuario(QString());
+        bool ficouAberta = false;
+        dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog* janela) {
+            QApplication::setActiveWindow(janela);
+            tela.edtUsuario->clear();
+            QTest::keyClicks(tela.edtUsuario, QStringLiteral("ADMIN"));
+            tela.edtSenha->clear();
+            QTest::keyClicks(tela.edtSenha, QStringLiteral("ADMIN123"));
+            TMaskEdit* data = tela.dtpData->Edit();
+            tela.dtpData->SetFocus();
+            data->selectAll();
+            QTest::keyClick(data, Qt::Key_Delete);
+            if (peloEnter)
+                QTest::keyClick(data, Qt::Key_Return);
+            else
+                QTest::mouseClick(tela.btnOk, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ficouAberta = tela.modalResult() == mrNone && !tela.bPbEncerra;
+            EXPECT_EQ(tela.focusWidget(), data);
+            EXPECT_FALSE(apl.JaLogou);
+            data->selectAll();
+            QTest::keyClicks(data, QStringLiteral("15/04/2026"));
+            QTest::keyClick(data, Qt::Key_Return);
+            return tela.modalResult();
+        });
+        dialogos.expectMessage(QStringLiteral("Informe a data de processamento"), mrOk);
+        EXPECT_TRUE(tela.LogaUsuario({}, {}, {}, {}));
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_TRUE(ficouAberta);
+        EXPECT_EQ(apl.Usuario(), 1);
+        EXPECT_EQ(apl.DataProcessamento(), EncodeDate(2026, 4, 15));
+        const auto perguntas = dialogos.asked();
+        ASSERT_GE(perguntas.size(), 1);
+        EXPECT_EQ(perguntas.at(perguntas.size() - 1).type, mtWarning);
+    }
+}
+
+// Every road into the password change from the login (a first access, a
+// password expired, one about to expire): once "Senha alterada com
+// sucesso." is said, Senha holds the new password, selected and focused,
+// and Return logs in with it; the old one is no longer asked for.
+TEST_F(LoginNaTela, AfterThePasswordChangeTheNewPasswordLogsIn)
+{
+    const struct {
+        const char* nome;
+        const char* usuario;
+        const char* senha;
+        const char* preparo;   // %1: the day of the last change
+        const char* pergunta;  // the question of the periodic change, when asked
+        TDateTime ultimaTroca;
+    } casos[] = {
+        {"first access", "NOVO", "NOVO123", "", nullptr, 0},
+        {"expired", "ADMIN", "ADMIN123",
+         "update GER_REVENDA set TROCA_SENHA_PERIODICA = 'S', QTDE_DIAS_TROCA_SENHA = 30 where EMPRESA = 1 and REVENDA = 1;"
+         "update GER_USUARIO set DTA_ULT_TROCA_SENHA = %1 where USUARIO = 1;",
+         "Sua Senha expirou.\r\nDeseja alterá-la agora?", EncodeDate(2026, 3, 1)},
+        {"about to expire", "ADMIN", "ADMIN123",
+         "update GER_REVENDA set TROCA_SENHA_PERIODICA = 'S', QTDE_DIAS_TROCA_SENHA = 30, QTDE_DIAS_AVISA_TROCA = 5 "
+         "where EMPRESA = 1 and REVENDA = 1;"
+         "update GER_USUARIO set DTA_ULT_TROCA_SENHA = %1 where USUARIO = 1;",
+         "Sua Senha expira em [3] dias.\r\nDeseja alterá-la agora?", EncodeDate(2026, 3, 19)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString nova = QStringLiteral("Abcdefg1");
+        if (*c.preparo)
+            Sql(QString::fromLatin1(c.preparo).arg(c.ultimaTroca));
+        apl.JaLogou = false;
+        apl.SetLoginUsuario(QString());
+        bool pronta = false;
+        dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog* janela) {
+            QApplication::setActiveWindow(janela);
+            tela.edtUsuario->clear();
+            QTest::keyClicks(tela.edtUsuario, QString::fromLatin1(c.usuario));
+            tela.edtSenha->clear();
+            QTest::keyClicks(tela.edtSenha, QString::fromLatin1(c.senha));
+            QTest::mouseClick(tela.btnOk, Qt::LeftButton);
+            EXPECT_EQ(tela.modalResult(), mrNone);
+            pronta = tela.edtSenha->text() == nova && tela.focusWidget() == tela.edtSenha &&
+                     tela.edtSenha->selectedText().size() == nova.size();
+            QTest::keyClick(tela.edtSenha, Qt::Key_Return);
+            return tela.modalResult();
+        });
+        if (c.pergunta)
+            dialogos.expectMessage(QString::fromUtf8(c.pergunta), mrYes);
+        dialogos.expectForm(QStringLiteral("frmMntSenha"), [&](QDialog* d) {
+            auto* senha = d->findChild<TfrmMntSenha*>();
+            EXPECT_NE(senha, nullptr);
+            if (!senha)
+                return mrCancel;
+            QTest::keyClicks(senha->edtSenhaAtual, QString::fromLatin1(c.senha));
+            QTest::keyClicks(senha->edtNovaSenha, nova);
+            QTest::keyClicks(senha->edtConfirmacao, nova);
+            QTest::mouseClick(senha->btnOk, Qt::LeftButton);
+            return senha->modalResult();
+        });
+        dialogos.expectMessage(QStringLiteral("Senha alterada com sucesso."), mrOk);
+        EXPECT_TRUE(tela.LogaUsuario({}, {}, {}, {}));
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_TRUE(pronta);
+        EXPECT_EQ(apl.LoginUsuario(), QString::fromLatin1(c.usuario));
+        Sql(QStringLiteral("update GER_REVENDA set TROCA_SENHA_PERIODICA = 'N' where EMPRESA = 1 and REVENDA = 1;"
+                           "update GER_USUARIO set SENHA = '%1' where LOGIN = '%2';")
+                .arg(Cript(QString::fromLatin1(c.senha)), QString::fromLatin1(c.usuario)));
     }
 }
 

@@ -1,12 +1,15 @@
 // The environment dialog on a copy of the demo database: the dealerships it
 // offers, the stock-count lock, the user's salesperson, department and cash
 // register for the target, and the session's server row.
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "client/components/TDatePicker.h"
+#include "client/components/TMaskEdit.h"
 #include "client/shell/TfrmMntAmbiente.h"
 #include "tests/client/shell/LoginFixture.h"
 
@@ -231,6 +234,50 @@ TEST(ItemAmbiente, CompanyAndDealershipAreReadFromTheItemText)
     EXPECT_EQ(e, 12);
     EXPECT_EQ(r, 345);
     EXPECT_THROW(shell::empresaRevendaDoItem(QString(), e, r), EConvertError);
+}
+
+}  // namespace
+
+namespace {
+
+// Return confirms as the dialog's default OK, from the date (a date typed
+// with its separators) and from the dealership list (a dealership chosen
+// by the arrow keys); the dialog opens with the focus in the date, its text
+// selected so that the focus shows.
+TEST_F(Ambiente, ReturnInTheDateOrTheListConfirms)
+{
+    const struct {
+        const char* nome;
+        bool naLista;
+        QString linha;
+        QDate data;
+    } casos[] = {
+        {"Return in the date", false, QStringLiteral("1.1"), QDate(2026, 4, 20)},
+        {"Return in the list", true, QStringLiteral("1.2"), QDate(2026, 4, 15)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget* focoAoAbrir = nullptr;
+        const TModalResult r = Abre([&](TfrmMntAmbiente& f) {
+            QApplication::setActiveWindow(f.window());
+            focoAoAbrir = f.focusWidget();
+            EXPECT_EQ(f.dtpData->Edit()->selectedText().size(), f.dtpData->Edit()->text().size());
+            if (c.naLista) {
+                f.cbxRevenda->setFocus();
+                QTest::keyClick(f.cbxRevenda, Qt::Key_Down);
+                QTest::keyClick(f.cbxRevenda, Qt::Key_Return);
+            } else {
+                TMaskEdit* data = f.dtpData->Edit();
+                data->selectAll();
+                QTest::keyClicks(data, QStringLiteral("20/4/2026"));
+                QTest::keyClick(data, Qt::Key_Return);
+            }
+        });
+        EXPECT_EQ(r, mrOk);
+        EXPECT_EQ(focoAoAbrir, frm->dtpData->Edit());
+        EXPECT_EQ(QString::number(frm->NovaEmpresa) + u'.' + QString::number(frm->NovaRevenda), c.linha);
+        EXPECT_EQ(frm->NovaData.date(), c.data);
+    }
 }
 
 }  // namespace
