@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/TSelRegistro.h"
 #include "platform/ui/DBNavigator.h"
@@ -85,7 +86,8 @@ public:
 private:
     ui::GridColumn colunaUsuarios();
     void nomeiaUsuarios();
-    void verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim);
+    QString recusaDasFerias(const commissions::RegistroConferido& ferias);
+    QString conflitoDeDias(const commissions::RegistroConferido& ferias, int usuario, TDateTime inicio, TDateTime fim);
     void cdsFeriasBeforeDelete(TClientDataSet& ds);
 
     TdmVazozidizIzovezodazor& dm_;
