@@ -28,6 +28,7 @@ struct Aberto {
     QString codigo;  // the key of the row current when it opened
     int linhas = 0;
     bool linhaMostrada = false;  // the grid shows that row, current
+    bool linhaNaVista = false;   // in sight, without scrolling
 };
 
 // The picker of `edit` opened by a click on its magnifier; `mexe` drives it
@@ -44,6 +45,9 @@ Aberto abrePicker(testsupport::DialogScript& dialogos, TEditSelRegistro* edit,
         aberto.codigo = linhas.Fields(0).AsString();
         aberto.linhas = linhas.RecordCount();
         aberto.linhaMostrada = grade.currentSourceRow() == linhas.RecNo() - 1;
+        QCoreApplication::processEvents();
+        const QRect linha = grade.view()->visualRect(grade.view()->currentIndex());
+        aberto.linhaNaVista = linha.isValid() && grade.view()->viewport()->rect().contains(linha);
         if (mexe)
             mexe(grade);
         QTest::mouseClick(frm->btnOk, Qt::LeftButton);
@@ -72,6 +76,7 @@ protected:
         ASSERT_GE(aberto.linhas, 2) << "a picker of one row shows nothing";
         EXPECT_EQ(aberto.codigo, escolhido);
         EXPECT_TRUE(aberto.linhaMostrada);
+        EXPECT_TRUE(aberto.linhaNaVista);
         EXPECT_EQ(edit->edit()->text(), escolhido);
     }
     // Types `codigo` over the key edit and leaves it, as a user does.
