@@ -155,6 +155,7 @@ TfrmMntFerias::~TfrmMntFerias()
 {
     navManutencao->BeforeAction = nullptr;
     dm_.cdsFerias.BeforeDelete = nullptr;
+    dm_.SetConfereRegistro(dm_.cdsFerias, nullptr);
     vwResultado->Level()->source = nullptr;
     modelo_.SetDataSet(nullptr);
     dtsCadastro->SetDataSet(nullptr);
@@ -171,6 +172,7 @@ void TfrmMntFerias::initForm()
     edtVendedor->MotivoNaoEncontrado = [this](const QString& codigo) { return usuarioForaDaRevenda(codigo); };
     edtVendedorBeforeFind(edtVendedor);
     dm_.cdsFerias.BeforeDelete = [this](TClientDataSet& ds) { cdsFeriasBeforeDelete(ds); };
+    dm_.SetConfereRegistro(dm_.cdsFerias, [this](const commissions::RegistroConferido& r) { return recusaDasFerias(r); });
 }
 
 QString TfrmMntFerias::listaVendedores() const
@@ -276,7 +278,7 @@ void TfrmMntFerias::btnProcurarClick()
     }
     mostraLista();
     pgeConsulta->setCurrentWidget(tabResultado);
-    if (ferias.RecordCount() == 1)
+    if (commissions::registrosEncontrados(ferias) == 1)
         grdResultadoDblClick();
     else
         vwResultado->gridWidget()->view()->setFocus();
@@ -384,47 +386,57 @@ void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
         dmConexao->SQLConnection.CloseDataSets();
     if (Button != nbPost || pgeManutencao->currentWidget() != tstVendedor || !dtsCadastro->Editing())
         return;
-    TClientDataSet& ds = *dtsCadastro->DataSet();
-    const QString digitado = edtVendedor->edit()->text().trimmed();
+    // The user as typed: a text that is no code stays in the edit only.
+    const QString recusa =
+        recusaDasFerias(commissions::RegistroConferido(*dtsCadastro->DataSet(),
+                                                       {{QStringLiteral("USUARIO"), edtVendedor->edit()->text()}},
+                                                       dtsCadastro->State() == dsInsert));
+    if (!recusa.isEmpty())
+        recusaFerias(recusa);
+}
+
+// What a save of an absence checks, whether typed on the page or corrected
+// in the reconcile dialog.
+QString TfrmMntFerias::recusaDasFerias(const commissions::RegistroConferido& ferias)
+{
+    const QString digitado = ferias.texto(QStringLiteral("USUARIO")).trimmed();
     if (digitado.isEmpty())
-        commissions::recusaCampoRequerido(QStringLiteral("Usuário"));
-    const TDateTime inicio = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).AsDateTime();
-    const TDateTime fim = ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).AsDateTime();
+        return commissions::textoCampoRequerido(QStringLiteral("Usuário"));
+    const TDateTime inicio = ferias.data(QStringLiteral("DTA_FERIAS_INI"));
+    const TDateTime fim = ferias.data(QStringLiteral("DTA_FERIAS_FIM"));
     const QString invalido = commissions::validaDatasPeriodo(inicio, fim);
     if (!invalido.isEmpty())
-        recusaFerias(invalido);
+        return invalido;
     // The user goes into the day list only as a whole number.
     bool numero = false;
     const int usuario = digitado.toInt(&numero);
     if (!numero)
-        recusaFerias(edtVendedor->MensagemInvalido);
+        return edtVendedor->MensagemInvalido;
     // A code kept in the box for correction is no salesperson of the list.
     if (edtVendedor->Carregado() && !edtVendedor->Encontra(digitado)) {
         const QString motivo = usuarioForaDaRevenda(digitado);
-        recusaFerias(motivo.isEmpty() ? edtVendedor->MensagemInvalido : motivo);
+        return motivo.isEmpty() ? edtVendedor->MensagemInvalido : motivo;
     }
-    verificaDias(ds, usuario, inicio, fim);
+    return conflitoDeDias(ferias, usuario, inicio, fim);
 }
 
 // A new absence, and a stored one whose days change, must keep clear of the
 // days of the user's other absences.
-void TfrmMntFerias::verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim)
+QString TfrmMntFerias::conflitoDeDias(const commissions::RegistroConferido& ferias, int usuario, TDateTime inicio,
+                                      TDateTime fim)
 {
     std::vector<int> ocupados =
         commissions::diasDaLista(*dmConexao, commissions::listaDiasFerias(Aplicacao->BancoDados(), usuario));
     // The absence's own stored days (as stored now: a colleague's change of
     // its end is no other absence, the save tells it as a change).
-    const QVariant usuarioGravado = ds.FieldByName(QStringLiteral("USUARIO")).OldValue();
-    const QVariant iniGravado = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).OldValue();
-    if (dtsCadastro->State() == dsEdit && !usuarioGravado.isNull() && usuarioGravado.toInt() == usuario &&
-        !iniGravado.isNull())
+    const QVariant usuarioGravado = ferias.gravado(QStringLiteral("USUARIO"));
+    const QVariant iniGravado = ferias.gravado(QStringLiteral("DTA_FERIAS_INI"));
+    if (!ferias.novo() && !usuarioGravado.isNull() && usuarioGravado.toInt() == usuario && !iniGravado.isNull())
         ocupados = commissions::semOsDiasGravados(
             ocupados, *dmConexao,
             QStringLiteral("select DTA_FERIAS_INI, DTA_FERIAS_FIM from MCC_FERIAS where USUARIO = %1").arg(usuario),
             iniGravado.toDouble());
-    const QString conflito = commissions::conflitoComDias(inicio, fim, ocupados);
-    if (!conflito.isEmpty())
-        recusaFerias(conflito);
+    return commissions::conflitoComDias(inicio, fim, ocupados);
 }
 
 // Every delete of a stored absence (the navigator's, the keys') is one

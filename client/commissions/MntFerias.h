@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/TSelRegistro.h"
 #include "platform/ui/DBNavigator.h"
@@ -90,7 +91,8 @@ private:
     // The record page opened before any search: the list opens empty (a
     // search that finds nothing), so an absence can be inserted at once.
     void abreSemPesquisa();
-    void verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim);
+    QString recusaDasFerias(const commissions::RegistroConferido& ferias);
+    QString conflitoDeDias(const commissions::RegistroConferido& ferias, int usuario, TDateTime inicio, TDateTime fim);
     void cdsFeriasBeforeDelete(TClientDataSet& ds);
 
     TdmVazozidizIzovezodazor& dm_;

@@ -117,6 +117,7 @@ TfrmMntMovimento::~TfrmMntMovimento()
     modeloConsulta_.SetDataSet(nullptr);
     dtsConsulta->SetDataSet(nullptr);
     dtsCadastro->SetDataSet(nullptr);
+    dm_->SetConfereRegistro(dm_->cdsMovimento, nullptr);
 }
 
 void TfrmMntMovimento::buildFiltro()
@@ -326,6 +327,8 @@ void TfrmMntMovimento::initForm()
     configuraPickers();
     modeloConsulta_.SetDataSet(&dm_->cdsAplicacao);
     PrimeiroCampo = edtPeriodo;
+    dm_->SetConfereRegistro(dm_->cdsMovimento,
+                            [this](const commissions::RegistroConferido& r) { return recusaDoMovimento(r); });
 }
 
 void TfrmMntMovimento::abreOperacao(int operacao)
@@ -521,27 +524,50 @@ void TfrmMntMovimento::navManutencaoBeforeAction(TNavigateBtn Button)
     if (Button != nbPost)
         return;
     TClientDataSet& ds = dm_->cdsMovimento;
-    const QString periodo = edtPeriodo->text().trimmed();
+    // What the page holds as typed: the period box, the kind chosen and the
+    // codes of the key edits (a text that is no code stays in its edit).
+    QHash<QString, QString> digitados = {{QStringLiteral("COD_PERIODO"), edtPeriodo->text()},
+                                         {QStringLiteral("EMPRESA"), edtEmpresaVen->Text()},
+                                         {QStringLiteral("REVENDA"), edtRevendaVen->Text()},
+                                         {QStringLiteral("USUARIO"), edtUsuarioVen->Text()}};
+    const int tipo = rgpTipoOperacao->itemIndex();
+    digitados.insert(QStringLiteral("TIPO_OPERACAO"),
+                     tipo >= 0 && tipo < tiposOperacao().size() ? tiposOperacao().at(tipo) : QString());
+    const QString recusa =
+        recusaDoMovimento(commissions::RegistroConferido(ds, digitados, dtsCadastro->State() == dsInsert));
+    if (!recusa.isEmpty()) {
+        ui::messageDialog(recusa, mtWarning, {mbOK});
+        Abort();
+    }
+    int codigo = 0;
+    codigoInteiro(edtPeriodo->text().trimmed(), codigo);
+    ds.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(codigo);
+}
+
+// What a save of a movement checks, whether typed on the page or corrected
+// in the reconcile dialog: empty when it passes.
+QString TfrmMntMovimento::recusaDoMovimento(const commissions::RegistroConferido& movimento) const
+{
+    const QString periodo = movimento.texto(QStringLiteral("COD_PERIODO")).trimmed();
     if (periodo.isEmpty())
-        commissions::recusaCampoRequerido(QStringLiteral("Período Referência"));
+        return commissions::textoCampoRequerido(QStringLiteral("Período Referência"));
     // A period typed by hand must exist, or the movement would be kept out
     // of every search.
     int codigo = 0;
     if (!codigoInteiro(periodo, codigo) ||
-        dmConexao->ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(codigo)) == 0) {
-        ui::messageDialog(commissions::kRegistroNaoEncontrado, mtWarning, {mbOK});
-        Abort();
-    }
-    ds.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(codigo);
-    if (rgpTipoOperacao->itemIndex() < 0)
-        commissions::recusaCampoRequerido(QStringLiteral("Tipo Operação"));
+        dmConexao->ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(codigo)) == 0)
+        return commissions::kRegistroNaoEncontrado;
+    const QString tipo = movimento.texto(QStringLiteral("TIPO_OPERACAO")).trimmed();
+    if (!tiposOperacao().contains(tipo))
+        return commissions::textoCampoRequerido(QStringLiteral("Tipo Operação"));
     if (pgeManutencao->currentWidget() == tstVendedor) {
-        if (edtEmpresaVen->Text().trimmed().isEmpty())
-            commissions::recusaCampoRequerido(QStringLiteral("Empresa"));
-        if (edtRevendaVen->Text().trimmed().isEmpty())
-            commissions::recusaCampoRequerido(QStringLiteral("Revenda"));
+        if (movimento.texto(QStringLiteral("EMPRESA")).trimmed().isEmpty())
+            return commissions::textoCampoRequerido(QStringLiteral("Empresa"));
+        if (movimento.texto(QStringLiteral("REVENDA")).trimmed().isEmpty())
+            return commissions::textoCampoRequerido(QStringLiteral("Revenda"));
         // The salesperson is asked for the mechanics' objective only.
-        if (rgpTipoOperacao->itemIndex() == kObjetivoMecanico && edtUsuarioVen->Text().trimmed().isEmpty())
-            commissions::recusaCampoRequerido(QStringLiteral("Vendedor"));
+        if (tiposOperacao().indexOf(tipo) == kObjetivoMecanico && movimento.texto(QStringLiteral("USUARIO")).trimmed().isEmpty())
+            return commissions::textoCampoRequerido(QStringLiteral("Vendedor"));
     }
+    return QString();
 }

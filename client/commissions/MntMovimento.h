@@ -23,6 +23,9 @@ class TEditSelRegistro;
 class TRadioGroup;
 class TSelRegistro;
 class TdmVazozidizIzovezodazor;
+namespace commissions {
+class RegistroConferido;
+}
 
 class TfrmMntMovimento : public TfrmMntPadraoAvaCxGrid {
     Q_OBJECT
@@ -71,6 +74,10 @@ public:
     // The period picker of the filter (true) or of the movement (false).
     virtual void btnSelPeriodoClick(bool filtro);
     virtual void navManutencaoBeforeAction(TNavigateBtn Button);
+    // What a save of a movement checks (the period, its kind, the company
+    // and dealership of a salesperson's movement), whether typed on the page
+    // or corrected in the reconcile dialog: empty when it passes.
+    QString recusaDoMovimento(const commissions::RegistroConferido& movimento) const;
 
     // The search statement with the filter text, in the dialect of the
     // session's database.

@@ -172,6 +172,7 @@ TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
 TfrmMntPeriodo::~TfrmMntPeriodo()
 {
     navCadastro->BeforeAction = nullptr;
+    dm_.SetConfereRegistro(dm_.cdsPeriodo, nullptr);
     dtsCadastro->SetDataSet(nullptr);
 }
 
@@ -180,6 +181,7 @@ void TfrmMntPeriodo::initForm()
     dtsCadastro->SetDataSet(&dm_.cdsPeriodo);
     TfrmMntPadrao::initForm();
     commissions::habilitaChave(dm_.cdsPeriodo, {edtChave});
+    dm_.SetConfereRegistro(dm_.cdsPeriodo, [](const commissions::RegistroConferido& r) { return recusaDoPeriodo(r); });
 }
 
 void TfrmMntPeriodo::dtsCadastroStateChange()
@@ -276,22 +278,29 @@ void TfrmMntPeriodo::navCadastroBeforeAction(TNavigateBtn Button)
     }
     if (Button != nbPost || !dtsCadastro->Editing())
         return;
-    TClientDataSet& ds = *dtsCadastro->DataSet();
-    const TDateTime inicio = ds.FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime();
-    const TDateTime fim = ds.FieldByName(QStringLiteral("DTA_FIM")).AsDateTime();
+    const QString recusado = recusaDoPeriodo(
+        commissions::RegistroConferido(*dtsCadastro->DataSet(), {}, dtsCadastro->State() == dsInsert));
+    if (!recusado.isEmpty())
+        recusa(recusado);
+}
+
+// What a save of a period checks, whether typed on the page or corrected in
+// the reconcile dialog.
+QString TfrmMntPeriodo::recusaDoPeriodo(const commissions::RegistroConferido& periodo)
+{
+    const TDateTime inicio = periodo.data(QStringLiteral("DTA_INICIO"));
+    const TDateTime fim = periodo.data(QStringLiteral("DTA_FIM"));
     const QString invalido = commissions::validaDatasPeriodo(inicio, fim);
     if (!invalido.isEmpty())
-        recusa(invalido);
+        return invalido;
     std::vector<int> ocupados = commissions::diasDaLista(*dmConexao, commissions::listaDiasPeriodos(Aplicacao->BancoDados()));
     // The row's own stored days are no conflict: periods never share a day,
     // so the days of its stored range are its alone. A colleague's change of
     // that range is no other period either: the save tells it as a change.
-    const QVariant codigo = ds.FieldByName(QStringLiteral("COD_PERIODO")).OldValue();
-    if (dtsCadastro->State() == dsEdit && !codigo.isNull())
+    const QVariant codigo = periodo.gravado(QStringLiteral("COD_PERIODO"));
+    if (!periodo.novo() && !codigo.isNull())
         ocupados = commissions::semOsDiasGravados(
             ocupados, *dmConexao,
             QStringLiteral("select DTA_INICIO, DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(codigo.toLongLong()));
-    const QString conflito = commissions::conflitoComDias(inicio, fim, ocupados);
-    if (!conflito.isEmpty())
-        recusa(conflito);
+    return commissions::conflitoComDias(inicio, fim, ocupados);
 }

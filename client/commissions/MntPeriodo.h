@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/MntPadrao.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/DBNavigator.h"
@@ -88,6 +89,9 @@ public:
     // The text that refuses deleting the period `codigo` while paid results
     // (naming their schemes) or extra movements name it; empty when none do.
     static QString RecusaPeriodoEmUso(const QString& codigo);
+    // What a save of a period checks (the days in order, clear of the other
+    // periods' days): empty when it passes, else the refusal.
+    static QString recusaDoPeriodo(const commissions::RegistroConferido& periodo);
 
 private:
     TdmVazozidizIzovezodazor& dm_;

@@ -9,6 +9,7 @@
 #include "client/components/EditSelRegistro.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFormularios.h"
+#include "platform/data/Exceptions.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataLinks.h"
@@ -59,6 +60,7 @@ TfrmMntPermissoes::TfrmMntPermissoes(QWidget* parent, TdmVazozidizIzovezodazor* 
 TfrmMntPermissoes::~TfrmMntPermissoes()
 {
     navCadastro->BeforeAction = nullptr;
+    dm_->SetConfereRegistro(dm_->cdsPermissoes, nullptr);
 }
 
 void TfrmMntPermissoes::configuraPickers()
@@ -85,19 +87,34 @@ void TfrmMntPermissoes::initForm()
     dtsCadastro->SetDataSet(&dm_->cdsPermissoes);
     TfrmMntPadrao::initForm();
     configuraPickers();
+    dm_->SetConfereRegistro(dm_->cdsPermissoes, [](const commissions::RegistroConferido& r) { return recusaDaPermissao(r); });
     // Every row fetched, the first one current.
     dm_->cdsPermissoes.Last();
     dm_->cdsPermissoes.First();
+}
+
+QString TfrmMntPermissoes::recusaDaPermissao(const commissions::RegistroConferido& permissao)
+{
+    if (permissao.texto(QStringLiteral("USUARIO")).trimmed().isEmpty())
+        return commissions::textoCampoRequerido(QStringLiteral("Usuário"));
+    if (permissao.texto(QStringLiteral("TIPO_FORMULA")).trimmed().isEmpty())
+        return commissions::textoCampoRequerido(QStringLiteral("Tipo Fórmula"));
+    return QString();
 }
 
 void TfrmMntPermissoes::navCadastroBeforeAction(TNavigateBtn Button)
 {
     if (Button != nbPost)
         return;
-    if (edtUsuario->Text().trimmed().isEmpty())
-        commissions::recusaCampoRequerido(QStringLiteral("Usuário"));
-    if (edtTipoFormula->Text().trimmed().isEmpty())
-        commissions::recusaCampoRequerido(QStringLiteral("Tipo Fórmula"));
+    // The codes as typed: a text that is no code stays in its edit only.
+    const QString recusa = recusaDaPermissao(commissions::RegistroConferido(
+        *dtsCadastro->DataSet(),
+        {{QStringLiteral("USUARIO"), edtUsuario->Text()}, {QStringLiteral("TIPO_FORMULA"), edtTipoFormula->Text()}},
+        dtsCadastro->State() == dsInsert));
+    if (!recusa.isEmpty()) {
+        ui::messageDialog(recusa, mtWarning, {mbOK});
+        Abort();
+    }
     bool marcado = false;
     for (int i = 0; i < clxPermissao->count() && !marcado; ++i)
         marcado = clxPermissao->checked(i);

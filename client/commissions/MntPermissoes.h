@@ -10,6 +10,9 @@
 class TDBCheckListBox;
 class TDBEditSelRegistro;
 class TdmVazozidizIzovezodazor;
+namespace commissions {
+class RegistroConferido;
+}
 
 class TfrmMntPermissoes : public TfrmMntPadrao {
     Q_OBJECT
@@ -24,6 +27,9 @@ public:
 
     void initForm() override;  // FormCreate
     virtual void navCadastroBeforeAction(TNavigateBtn Button);
+    // What a save of a permission checks of its user and scheme type, whether
+    // typed or corrected in the reconcile dialog: empty when they pass.
+    static QString recusaDaPermissao(const commissions::RegistroConferido& permissao);
 
 private:
     void configuraPickers();

@@ -752,9 +752,13 @@ void TfrmMntRegra::buildFormulaCusteio(QWidget*)
     ui::GridColumn tipoValor = col("TIPO_VALOR", "Tipo Valor", 110);
     tipoValor.editor = ui::GridEditor::Lookup;
     tipoValor.lookupItems = {{QStringLiteral("P"), QStringLiteral("Valor Presente")}, {QStringLiteral("H"), QStringLiteral("Valor Histórico")}};
+    // The percentage as its edit shows it ("3,00").
+    ui::GridColumn percentual = col("PER_COMISSAO", "% Comissão", 80);
+    percentual.kind = ui::GridValueKind::Float;
+    percentual.displayFormat = kMascaraPercentualFormula;
+    percentual.alignment = Qt::AlignRight | Qt::AlignVCenter;
     vwFormulaCusteio->SetSource(modeloFormula_, {col("FORMULA", "Fórmula", 70), col("LINHA_FORMULA", "Linha", 50),
-                                                 col("DESCRICAO", "Descrição", 220), tipo, col("PER_COMISSAO", "% Comissão", 80),
-                                                 tipoValor});
+                                                 col("DESCRICAO", "Descrição", 220), tipo, percentual, tipoValor});
     FControles[pgVeiculos] << grupo;
     dbNavFormulaCusteio->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { dbNavFormulaCusteioBeforeAction(b); };
     connect(bselLinha, &QPushButton::clicked, this, [this] { ui::guarded([this] { bselLinhaClick(); }); });

@@ -109,10 +109,17 @@ TDBEdit* editCodigo(QWidget* pai, TDataSource* fonte, const QString& campo)
     return edit;
 }
 
+int registrosEncontrados(const TClientDataSet& ds)
+{
+    // The list's filter row filters the dataset; the search found every row
+    // the dataset read.
+    return ds.Filtered() ? ds.Data().RowCount() : ds.RecordCount();
+}
+
 QString textoNadaNaLista(const TClientDataSet& ds)
 {
     // Rows found that the list's filter row hides are not "none found".
-    return ds.Data().RowCount() > 0 ? kFiltroEscondeEncontrados : kNenhumRegistro;
+    return registrosEncontrados(ds) > 0 ? kFiltroEscondeEncontrados : kNenhumRegistro;
 }
 
 int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QString& comando)
@@ -145,7 +152,7 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
     tela.pgeConsulta->setCurrentWidget(tela.tabResultado);
     ds.First();
     tela.vwResultado->gridWidget()->setCurrentSourceRow(0);
-    const int linhas = ds.RecordCount();
+    const int linhas = registrosEncontrados(ds);
     if (linhas == 1)
         tela.pgePrincipal->setCurrentWidget(tela.tabManutencao);
     else

@@ -70,6 +70,10 @@ TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, c
 // digits, refused as every number field refuses what is no such number.
 TDBEdit* editCodigo(QWidget* pai, TDataSource* fonte, const QString& campo);
 
+// The rows a search read into `ds`, whatever the list's filter row lets
+// through of them.
+int registrosEncontrados(const TClientDataSet& ds);
+
 // The warning of a search whose dataset `ds` shows no row: none found, or
 // the rows found all hidden by the list's filter row (filtering `ds`).
 QString textoNadaNaLista(const TClientDataSet& ds);
@@ -77,7 +81,8 @@ QString textoNadaNaLista(const TClientDataSet& ds);
 // The base screen's search: `ds` reopened with `comando`. A record being
 // edited is asked about when nothing would be found (Yes posts, No cancels)
 // and stays on screen. Answers the rows found (0 after the warning); with
-// rows the result tab opens on the first, with one the record tab. Rows found
+// rows the result tab opens on the first, with one found (whatever the
+// list's filter row leaves) the record tab. Rows found
 // that the list's filter row all hides are told as such (0 then too).
 int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QString& comando);
 

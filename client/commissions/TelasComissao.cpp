@@ -23,9 +23,14 @@ void commissions::painelDeCadastro(TcxDBGridPanelVKR& painel)
     painel.SetVisibleBtnGrafico(false);
 }
 
+QString commissions::textoCampoRequerido(const QString& campo)
+{
+    return QStringLiteral("Campo requerido não informado. [%1]").arg(campo);
+}
+
 void commissions::recusaCampoRequerido(const QString& campo)
 {
-    ui::messageDialog(QStringLiteral("Campo requerido não informado. [%1]").arg(campo), mtWarning, {mbOK});
+    ui::messageDialog(textoCampoRequerido(campo), mtWarning, {mbOK});
     Abort();
 }
 

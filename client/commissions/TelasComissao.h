@@ -45,8 +45,9 @@ void configuraChave(TEditSelRegistro* e, const QString& chave, const QString& ro
 void preparaSelecao(TSelRegistro& s, const QString& campoChave, std::initializer_list<std::pair<QString, int>> colunas,
                     const QString& comando, bool multipla, const QString& selecionados);
 
-// "Campo requerido não informado. [campo]" (warning, OK), then a silent
-// abort of the action under way.
+// "Campo requerido não informado. [campo]".
+QString textoCampoRequerido(const QString& campo);
+// That text (warning, OK), then a silent abort of the action under way.
 [[noreturn]] void recusaCampoRequerido(const QString& campo);
 
 }  // namespace commissions

@@ -13,6 +13,7 @@
 #include "client/session/uModulos.h"
 #include "client/session/uMensagemWeb.h"
 #include "client/session/udmConexao.h"
+#include "platform/data/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "client/utils/uMensagem.h"
 #include "client/session/GravacaoServidor.h"
@@ -101,12 +102,21 @@ void rotulaCampos(TClientDataSet& cdsRegra, TClientDataSet& cdsComissao, TClient
 }
 
 // A description of blanks names nothing in a list or a report: it is refused
-// as an empty one, with the screens' words, however the post was asked for.
+// as an empty one, with the screens' words, however the post was asked for
+// (a correction in the reconcile dialog too).
+QString descricaoEmBranco(const commissions::RegistroConferido& registro, const QString& campo)
+{
+    if (!registro.texto(campo).trimmed().isEmpty())
+        return QString();
+    return QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição");
+}
+
 void recusaDescricaoEmBranco(TClientDataSet& ds, const QString& campo)
 {
-    if (!ds.FieldByName(campo).AsString().trimmed().isEmpty())
+    const QString recusa = descricaoEmBranco(commissions::RegistroConferido(ds, {}, ds.State() == dsInsert), campo);
+    if (recusa.isEmpty())
         return;
-    MensagemDlg(QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição"), mtWarning, {mbOK});
+    MensagemDlg(recusa, mtWarning, {mbOK});
     Abort();
 }
 
@@ -171,6 +181,9 @@ void TdmVazozidizIzovezodazor::DataModuleCreate()
         nomeiaTipoRegra(d);
     };
     cdsRegra.AfterPost = [this](TClientDataSet& d) { cdsRegraAfterPost(d); };
+    conferenciasDoModulo_.insert(&cdsRegra, [](const commissions::RegistroConferido& r) {
+        return descricaoEmBranco(r, QStringLiteral("DES_REGRA"));
+    });
     cdsRegraVeiculo.AfterInsert = [this](TClientDataSet& d) { cdsRegraVeiculoAfterInsert(d); };
     cdsRegraPeca.AfterInsert = [this](TClientDataSet& d) { cdsRegraPecaAfterInsert(d); };
     for (TClientDataSet* ds : {&cdsRegraOficina, &cdsRegraBoqueta, &cdsRegraAgendamento, &cdsRegraDSR})
@@ -184,6 +197,9 @@ void TdmVazozidizIzovezodazor::DataModuleCreate()
     cdsComissao.AfterInsert = [this](TClientDataSet& d) { cdsComissaoAfterInsert(d); };
     cdsComissao.BeforePost = [](TClientDataSet& d) { recusaDescricaoEmBranco(d, QStringLiteral("DES_COMISSAO")); };
     cdsComissao.AfterPost = [this](TClientDataSet& d) { cdsComissaoAfterPost(d); };
+    conferenciasDoModulo_.insert(&cdsComissao, [](const commissions::RegistroConferido& r) {
+        return descricaoEmBranco(r, QStringLiteral("DES_COMISSAO"));
+    });
     cdsComissao.AfterCancel = [this](TClientDataSet& d) { cdsComissaoAfterCancel(d); };
     bind(cdsComissaoRegra, QStringLiteral("dspComissaoRegra"));
 
@@ -422,7 +438,46 @@ void TdmVazozidizIzovezodazor::cdsPadraoReconcileError(TClientDataSet& DataSet, 
     ui::ReconcileRequest pedido = session::pedidoReconciliacao(DataSet, E, UpdateKind);
     components::confereComoOsCampos(DataSet, pedido);
     components::mostraComoATela(DataSet, pedido);
+    // A corrected record passes the checks its screen's save runs.
+    const commissions::ConfereRegistro confere = conferencias_.value(&DataSet, conferenciasDoModulo_.value(&DataSet));
+    if (confere)
+        pedido.checkRecord = [&DataSet, confere, novo = UpdateKind == ukInsert](const QStringList& valores,
+                                                                              const QList<int>& corrigidos) {
+            QHash<QString, QString> textos;
+            for (int campo : corrigidos)
+                if (campo < DataSet.FieldCount() && campo < valores.size())
+                    textos.insert(DataSet.Fields(campo).FieldName.toUpper(), valores[campo]);
+            return confere(commissions::RegistroConferido(DataSet, textos, novo));
+        };
     Action = session::escolheConciliacao(DataSet, pedido, E, UpdateKind);
+}
+
+void TdmVazozidizIzovezodazor::SetConfereRegistro(const TClientDataSet& ds, commissions::ConfereRegistro confere)
+{
+    if (confere)
+        conferencias_.insert(&ds, std::move(confere));
+    else
+        conferencias_.remove(&ds);
+}
+
+QString commissions::RegistroConferido::texto(const QString& campo) const
+{
+    const auto corrigido = textos_.constFind(campo.toUpper());
+    return corrigido != textos_.constEnd() ? *corrigido : ds_.FieldByName(campo).AsString();
+}
+
+TDateTime commissions::RegistroConferido::data(const QString& campo) const
+{
+    const auto corrigido = textos_.constFind(campo.toUpper());
+    if (corrigido == textos_.constEnd())
+        return ds_.FieldByName(campo).AsDateTime();
+    TDateTime dia = 0;
+    return TryStrToDateTime(corrigido->trimmed(), dia) ? dia : 0;
+}
+
+QVariant commissions::RegistroConferido::gravado(const QString& campo) const
+{
+    return novo_ ? QVariant() : ds_.FieldByName(campo).OldValue();
 }
 
 void TdmVazozidizIzovezodazor::cdsComissaoAfterOpen(TClientDataSet& DataSet)

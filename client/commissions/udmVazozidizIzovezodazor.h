@@ -8,8 +8,10 @@
 // the database itself.
 //
 // Main thread only.
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -20,6 +22,39 @@
 class TAplicacao;
 class TdmConexao;
 class TdmVazozidizIzovezodazorServerClient;
+
+namespace commissions {
+
+// A record as a save sends it, read by a screen's checks: the dataset's
+// current record, with the texts given (what the user typed where the field
+// does not hold it yet, what the reconcile dialog corrected) in place of its
+// own values.
+class RegistroConferido {
+public:
+    RegistroConferido(const TClientDataSet& ds, QHash<QString, QString> textos, bool novo)
+        : ds_(ds), textos_(std::move(textos)), novo_(novo)
+    {
+    }
+    // The field's value as text (a date as the field shows it).
+    QString texto(const QString& campo) const;
+    // A date field's day; 0 when empty or no date.
+    TDateTime data(const QString& campo) const;
+    // The value the table held when the record was read (none for a new one).
+    QVariant gravado(const QString& campo) const;
+    // The record is not stored yet.
+    bool novo() const { return novo_; }
+
+private:
+    const TClientDataSet& ds_;
+    QHash<QString, QString> textos_;
+    bool novo_;
+};
+
+// The checks a screen runs on a record before it is saved: empty when it
+// passes, else the refusal in the screen's words.
+using ConfereRegistro = std::function<QString(const RegistroConferido&)>;
+
+}  // namespace commissions
 
 class TdmVazozidizIzovezodazor : public QObject {
     Q_OBJECT
@@ -121,6 +156,12 @@ public:
     // The connection the module's datasets write through.
     TdmConexao& conexao() const;
 
+    // The checks a save of `ds`'s records passes, run also on a record the
+    // reconcile dialog corrected ("Corrigir"): a correction they refuse is
+    // refused in the dialog, in the screen's words, and nothing is sent. A
+    // screen sets its own while it is open (none: the module's, or nothing).
+    void SetConfereRegistro(const TClientDataSet& ds, commissions::ConfereRegistro confere);
+
 private:
     TAplicacao& session() const;
     TdmVazozidizIzovezodazorServerClient& proxy();
@@ -137,6 +178,9 @@ private:
     // over it is the user's, and is refused as taken instead.
     int periodoProposto_ = 0;
     std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
+    // The checks of each dataset's records: the screens' own over the module's.
+    QHash<const TClientDataSet*, commissions::ConfereRegistro> conferencias_;
+    QHash<const TClientDataSet*, commissions::ConfereRegistro> conferenciasDoModulo_;
 };
 
 // The commission data module of the process.

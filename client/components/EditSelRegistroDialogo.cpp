@@ -37,13 +37,19 @@ bool TEditSelRegistro::Executa()
     if (!chave.isEmpty()) {
         resultado.SetIndexFieldNames(chave);
         resultado.First();
-        if (!fEdit->text().isEmpty()) {
+        // The dialog opens on the row of the code in the edit (that code
+        // exactly), so OK without moving keeps it; a code not in the
+        // lookup opens it on the first row.
+        const QString codigo = fEdit->text().trimmed();
+        bool achou = false;
+        if (!codigo.isEmpty()) {
             try {
-                resultado.Locate(chave, fEdit->text());
+                achou = resultado.Locate(chave, codigo);
             } catch (const EConvertError&) {
                 // a code of another type is simply not found
             }
         }
+        frm->setProperty(components::kRegistroInicial, achou ? resultado.RecNo() : 1);
     }
 
     if (frm->ShowModal() != mrOk)

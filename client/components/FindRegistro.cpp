@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -365,6 +366,12 @@ void TfrmFindRegistro::FormShow()
             cdsConsRegistro->SetRecNo(inicial);
     }
     cxgrdbtblvwConsulta->gridWidget()->setCurrentSourceRow(cdsConsRegistro->Active() ? cdsConsRegistro->RecNo() - 1 : 0);
+    // The row it opens on is in sight once the list has its size.
+    QTableView* vista = cxgrdbtblvwConsulta->gridWidget()->view();
+    QTimer::singleShot(0, vista, [vista] {
+        if (vista->currentIndex().isValid())
+            vista->scrollTo(vista->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 QList<int> TfrmFindRegistro::registrosVisiveis() const

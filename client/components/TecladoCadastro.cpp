@@ -120,12 +120,14 @@ QString comRegistro(QString pergunta, const QString& registro)
 QString registroNaLista(ui::GridWidget& lista)
 {
     TDataSetTableModel* modelo = modeloDaLista(lista);
-    const int linha = modelo ? lista.model()->displayRowOfSource(modelo->CurrentRow()) : -1;
-    if (linha < 0)
+    const int registro = modelo ? modelo->CurrentRow() : -1;
+    if (registro < 0 || !lista.model()->passesFilters(registro))
         return QString();
+    // A record inside a collapsed group is listed too: its texts are those
+    // its row shows once the group opens.
     QStringList textos;
-    for (int c = 0; c < lista.model()->columnCount(); ++c) {
-        const QString texto = lista.model()->index(linha, c).data(Qt::DisplayRole).toString().trimmed();
+    for (int c = 0; c < lista.model()->visibleColumnCount(); ++c) {
+        const QString texto = lista.root()->displayText(registro, lista.model()->visibleColumn(c)).trimmed();
         if (!texto.isEmpty())
             textos << texto;
     }
@@ -137,7 +139,9 @@ bool listaEscondeRegistro(ui::GridWidget& lista, const TClientDataSet& ds)
     TDataSetTableModel* modelo = modeloDaLista(lista);
     if (!modelo || modelo->DataSet() != &ds || !ds.Active() || ds.IsEmpty())
         return false;
-    return modelo->CurrentRow() < 0 || lista.model()->displayRowOfSource(modelo->CurrentRow()) < 0;
+    // Hidden is left out by the filter row or the find; a record inside a
+    // collapsed group is listed, its group closed.
+    return modelo->CurrentRow() < 0 || !lista.model()->passesFilters(modelo->CurrentRow());
 }
 
 bool recusaExclusaoEscondida(ui::GridWidget& lista, const TClientDataSet& ds)
@@ -182,9 +186,12 @@ void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte)
         // row shown nearest to the deleted one becomes current.
         if (excluiu && !editando && proxima >= 0 && listaEscondeRegistro(lista, *ds))
             lista.setCurrentSourceRow(grade->sourceRowOfDisplay(proxima));
+        // The list lists none of the records when its filters let none
+        // through; records inside collapsed groups are listed (a layout
+        // saved grouped opens with its groups closed).
         // Only what the list turned off is turned on again: a screen that
         // let its views go (closing) keeps its data source off.
-        const bool nenhuma = ds->Active() && !ds->IsEmpty() && !editando && proxima < 0;
+        const bool nenhuma = ds->Active() && !ds->IsEmpty() && !editando && grade->filteredRowCount() == 0;
         if (nenhuma && fonte.Enabled()) {
             antes->desligou = true;
             fonte.SetEnabled(false);

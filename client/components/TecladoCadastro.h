@@ -56,9 +56,11 @@ void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::Keyboar
                         ui::GridWidget* lista = nullptr);
 
 // What the list shows of its dataset's current record: the texts of its
-// visible columns, joined by " - ". Empty when it does not show it.
+// visible columns, joined by " - " (a record inside a collapsed group as its
+// row shows it once opened). Empty when the list does not list it.
 QString registroNaLista(ui::GridWidget& lista);
-// The list shows the rows of `ds` and hides its current record.
+// The list shows the rows of `ds` and hides its current record (its filter
+// row or find leave it out; a collapsed group does not hide it).
 bool listaEscondeRegistro(ui::GridWidget& lista, const TClientDataSet& ds);
 // A delete of the current record of `ds` while the list hides it: refused
 // aloud ("... não foi excluído"), nothing asked; true then.
@@ -69,8 +71,10 @@ bool confirmaExclusao(const QString& registro);
 // The record page of a screen shows a record its list shows, or none. After
 // a delete that leaves the dataset on a record the list hides (its filter
 // row), the row shown nearest to the deleted one becomes current; while the
-// list shows none of the dataset's records, the data source is off, so the
-// page's controls, its navigator and the keys show and reach nothing.
+// list's filters let none of the dataset's records through, the data source
+// is off, so the page's controls, its navigator and the keys show and reach
+// nothing. Records inside collapsed groups are listed: the page, the keys
+// and the navigator reach them.
 void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte);
 // The list's filter row filters its dataset too: a record stays when each
 // filtered column's text, as the list shows it (a code by its name, a date

@@ -99,8 +99,12 @@ void TDBNavigator::updateButtons()
     const bool active = link_.Active();
     TClientDataSet* ds = link_.DataSet();
     const bool editing = active && link_.Editing();
-    const bool up = active && !ds->Bof();
-    const bool down = active && !ds->Eof();
+    // A move is offered where there is a record to move to: with one record
+    // listed, or on the last one, ▶ and ▶| are off (and ◀, |◀ on the first).
+    const int registro = active ? ds->RecNo() : 0;
+    const int registros = active ? ds->RecordCount() : 0;
+    const bool up = active && !ds->Bof() && registro != 1;
+    const bool down = active && !ds->Eof() && (registro < 1 || registro < registros);
     const bool empty = !active || ds->IsEmpty();
     const bool changes = active && !editing && ds->ChangeCount() > 0;
     buttons_[nbFirst]->setEnabled(up && !editing);

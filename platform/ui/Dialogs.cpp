@@ -445,18 +445,29 @@ bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
     // as typed.
     table.setCurrentIndex(QModelIndex());
     QStringList values;
+    QList<int> corrections;
+    const auto refuse = [&table](const QString& refusal, int row) {
+        messageDialog(refusal, mtWarning, {mbOK});
+        table.setCurrentCell(row, kNewValueColumn);
+        return false;
+    };
     for (int r = 0; r < table.rowCount(); ++r) {
         QString value = table.item(r, kNewValueColumn)->text();
         const bool corrected = request.fields[r].correctable && value != request.fields[r].newValue;
         if (corrected && request.readCorrection)
             value = request.readCorrection(r, value);
         const QString refusal = corrected && request.checkCorrection ? request.checkCorrection(r, value) : QString();
-        if (!refusal.isEmpty()) {
-            messageDialog(refusal, mtWarning, {mbOK});
-            table.setCurrentCell(r, kNewValueColumn);
-            return false;
-        }
+        if (!refusal.isEmpty())
+            return refuse(refusal, r);
+        if (corrected)
+            corrections << r;
         values << value;
+    }
+    // The record as corrected passes what the record's own checks ask.
+    if (!corrections.isEmpty() && request.checkRecord) {
+        const QString refusal = request.checkRecord(values, corrections);
+        if (!refusal.isEmpty())
+            return refuse(refusal, corrections.first());
     }
     for (int r = 0; r < table.rowCount(); ++r)
         request.fields[r].newValue = values[r];

@@ -118,6 +118,12 @@ struct ReconcileRequest {
     // is taken, else the sentence that refuses it (the dialog then stays open
     // on it). None: every text is taken.
     std::function<QString(int field, const QString& value)> checkCorrection;
+    // Checks the record as corrected, once every corrected value passed
+    // checkCorrection: `values` holds each field's new value (as read),
+    // `corrected` the fields the user corrected. Empty when the record is
+    // taken, else the sentence that refuses it (the dialog then stays open on
+    // the first corrected field). None: every record is taken.
+    std::function<QString(const QStringList& values, const QList<int>& corrected)> checkRecord;
 };
 
 // The service. Every answer says what the user did; nothing here throws for a

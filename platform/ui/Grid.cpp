@@ -4,8 +4,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridFit.h"
 #include "platform/ui/GridLayout.h"
+#include "platform/ui/GridValues.h"
 #include "platform/ui/PlatformTexts.h"
 #include <QApplication>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <QCheckBox>
@@ -437,9 +440,9 @@ void GridWidget::onRebuilt()
                 e->setFrame(false);
                 keepOneLine(e);
                 e->setText(root()->columnFilters.value(field));
-                connect(e, &QLineEdit::textChanged, this, [this, field](const QString& t) {
-                    model_->setColumnFilter(root(), field, t);
-                });
+                e->setProperty("filtroAceito", e->text());
+                connect(e, &QLineEdit::textChanged, this,
+                        [this, field, e](const QString& t) { filterTyped(field, e, t); });
                 e->show();
             }
             kept.append({field, e});
@@ -454,6 +457,55 @@ void GridWidget::onRebuilt()
     syncFrozen();
     placeBars();
     footer_->update();
+}
+
+bool GridWidget::numericColumn(const GridColumn& column) const
+{
+    if (column.kind == GridValueKind::Integer || column.kind == GridValueKind::Float)
+        return true;
+    if (column.kind != GridValueKind::Auto || column.editor == GridEditor::Lookup || !column.lookupItems.isEmpty() ||
+        !root() || !root()->source)
+        return false;
+    // A column of the source's numbers, as its rows give them.
+    for (int r = 0; r < root()->source->rowCount(); ++r) {
+        const QVariant v = root()->sortValue(r, column);
+        if (!v.isNull())
+            return isNumberValue(v);
+    }
+    return false;
+}
+
+void GridWidget::filterTyped(const QString& field, QLineEdit* edit, const QString& text)
+{
+    const int c = root() ? root()->columnIndex(field) : -1;
+    if (c < 0 || !numericColumn(root()->columns[c])) {
+        model_->setColumnFilter(root(), field, text);
+        return;
+    }
+    const QString numero = text.trimmed();
+    const auto parteDeNumero = [](QChar ch) { return ch.isDigit() && ch.unicode() < 128; };
+    const auto foraDoNumero = [&](QChar ch) { return !parteDeNumero(ch) && ch != u',' && ch != u'.' && ch != u'-'; };
+    // A letter is named before a blank inside the number.
+    auto recusado = std::find_if(numero.cbegin(), numero.cend(), [&](QChar ch) { return foraDoNumero(ch) && !ch.isSpace(); });
+    if (recusado == numero.cend())
+        recusado = std::find_if(numero.cbegin(), numero.cend(), foraDoNumero);
+    if (recusado == numero.cend()) {
+        edit->setProperty("filtroAceito", text);
+        model_->setColumnFilter(root(), field, numero);
+        return;
+    }
+    // Taken back before it is said, so the list never shows the rows of a
+    // text the column cannot hold.
+    const QChar caractere = *recusado;
+    {
+        const QSignalBlocker quieto(edit);
+        edit->setText(edit->property("filtroAceito").toString());
+    }
+    const QString nome = caractere.isSpace() ? QStringLiteral("O espaço no meio do número não é aceito")
+                                             : QStringLiteral("O caractere \"%1\" não é aceito").arg(caractere);
+    messageDialog(QStringLiteral("Valor não aceito: %1. %2: a coluna \"%3\" aceita só números.")
+                      .arg(numero, nome, root()->columns[c].caption),
+                  mtWarning, {mbOK});
 }
 
 void GridWidget::applyColumnWidths()

@@ -164,6 +164,11 @@ private:
     void syncFrozen();
     void measureDetails();
     void followRootSource();
+    // A text typed into the filter row of `field`: in a column of numbers it
+    // is taken without the blanks around it, and a text that can be no part
+    // of a number is refused aloud and taken back.
+    void filterTyped(const QString& field, QLineEdit* edit, const QString& text);
+    bool numericColumn(const GridColumn& column) const;
     void restoreCurrentRow();
     // The followed dataset's row being edited (see GridModel::heldRow).
     std::optional<int> editedSourceRow();

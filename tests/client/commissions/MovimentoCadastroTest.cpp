@@ -181,9 +181,11 @@ TEST_F(MovimentoPeriodo, EveryMoveOfTheListKeepsARefusedPeriodInEditing)
     }
 }
 
-// `'%_;--` in the code's filter cell, Enter: no period holds it. The list,
-// the form and the navigator agree: no record, nothing to edit or delete.
-// The text is compared as typed, never read as a pattern or a statement.
+// `'%_;--` typed in the code's filter cell, Enter: a column of numbers
+// refuses aloud each character that can be no part of a number, and no
+// period holds the "--" left. The list, the form and the navigator agree: no
+// record, nothing to edit or delete. The text is compared as typed, never
+// read as a pattern or a statement.
 TEST_F(MovimentoPeriodo, AFilterValueThatMatchesNothingLeavesNoCurrentRecord)
 {
     ui::GridWidget* grade = tela->cxGrdMntPadrao;
@@ -191,8 +193,16 @@ TEST_F(MovimentoPeriodo, AFilterValueThatMatchesNothingLeavesNoCurrentRecord)
     ASSERT_GT(periodos, 1);
     QLineEdit* celula = grade->filterEdit(QStringLiteral("COD_PERIODO"));
     ASSERT_NE(celula, nullptr);
+    const auto recusa = [](const QString& texto, QChar c) {
+        return QStringLiteral("Valor não aceito: %1. O caractere \"%2\" não é aceito: a coluna \"Código\" aceita só números.")
+            .arg(texto, c);
+    };
+    for (QChar c : QStringLiteral("'%_;"))
+        dialogos.expectMessage(recusa(c, c), mrOk);
     QTest::mouseClick(celula, Qt::LeftButton);
     QTest::keyClicks(celula, QStringLiteral("'%_;--"));
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(celula->text(), QStringLiteral("--"));
     QTest::keyClick(celula, Qt::Key_Return);
     EXPECT_EQ(grade->model()->rowCount(), 0);
     EXPECT_TRUE(dm.cdsPeriodo.IsEmpty());
@@ -202,9 +212,10 @@ TEST_F(MovimentoPeriodo, AFilterValueThatMatchesNothingLeavesNoCurrentRecord)
         EXPECT_FALSE(tela->navCadastro->Button(b)->isEnabled()) << int(b);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
 
-    // "2025" and "2025" with a "%": the first holds every period of 2025, the
-    // second none (a percent sign is a character of the text).
-    for (const auto& [texto, linhas] : {std::pair{QStringLiteral("2025"), 12}, std::pair{QStringLiteral("2025%"), 0}}) {
+    // "2025" and "2025" with a "%": the first holds every period of 2025;
+    // the percent sign is refused, never read as a pattern, and "2025" stays.
+    dialogos.expectMessage(recusa(QStringLiteral("2025%"), u'%'), mrOk);
+    for (const auto& [texto, linhas] : {std::pair{QStringLiteral("2025"), 12}, std::pair{QStringLiteral("2025%"), 12}}) {
         SCOPED_TRACE(texto.toStdString());
         celula->clear();
         QTest::keyClicks(celula, texto);
@@ -213,6 +224,7 @@ TEST_F(MovimentoPeriodo, AFilterValueThatMatchesNothingLeavesNoCurrentRecord)
         EXPECT_EQ(dm.cdsPeriodo.RecordCount(), linhas);
         EXPECT_EQ(tela->navCadastro->Button(nbDelete)->isEnabled(), linhas > 0);
     }
+    EXPECT_EQ(dialogos.pending(), 0);
 }
 
 // ---------------------------------------------------------------------------

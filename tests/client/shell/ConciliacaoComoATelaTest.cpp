@@ -2,7 +2,8 @@
 // toolbar, a colleague in a session of its own having saved the same rule
 // first: the dialog shows each value as the screen does (the kind by its
 // name, a check box ticked or not, an amount under its mask), never the
-// codes and bare numbers the table holds.
+// codes and bare numbers the table holds; a correction passes the checks
+// the rule's save runs.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -123,6 +124,37 @@ TEST_F(ConciliacaoComoATela, CorrigirReadsAnAmountAsTheScreenShowsIt)
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select FAIXA2_FIM from MCC_REGRA_PECA") + onde), 130000);
     EXPECT_EQ(ate->text(), QStringLiteral("130.000,00"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Corrigir" of the description to blanks is refused as the rule's save
+// refuses it, the dialog staying open; the description corrected after it
+// is stored.
+TEST_F(ConciliacaoComoATela, CorrigirRefusesADescriptionOfBlanksAsTheSaveDoes)
+{
+    ASSERT_TRUE(colega.ExecutaDML(QStringLiteral("update MCC_REGRA set DES_REGRA = 'DO COLEGA'") + onde));
+    QTest::mouseClick(tela->navManutencao->Button(nbEdit), Qt::LeftButton);
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    tela->edtDescricao->selectAll();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("DO USUARIO"));
+    const QString recusa = QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição");
+    dialogos.expectMessage(recusa, mrOk);
+    {
+        comissao::ConciliacaoNaTela conciliacao(dialogos);
+        conciliacao.acao = QStringLiteral("Corrigir");
+        conciliacao.correcoes = {{QStringLiteral("Descrição"), QStringLiteral("   ")}};
+        conciliacao.depoisDaRecusa = {{QStringLiteral("Descrição"), QStringLiteral("CORRIGIDA")}};
+        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+    }
+    EXPECT_EQ(dialogos.pending(), 0);
+    ASSERT_FALSE(dialogos.asked().isEmpty());
+    EXPECT_EQ(dialogos.asked().last().text, recusa);
+    EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select DES_REGRA from MCC_REGRA") + onde), QStringLiteral("CORRIGIDA"));
+    EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("CORRIGIDA"));
 }
 
 }  // namespace

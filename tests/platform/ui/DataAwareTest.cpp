@@ -542,6 +542,37 @@ TEST(Navigator, FollowsTheDatasetAndRunsActions)
     EXPECT_EQ(dialogs.asked()[0].buttons, (TMsgDlgButtons{mbOK, mbCancel}));
 }
 
+// A move is offered only where there is a record to move to: on the last
+// record reached by ▶ (not past it yet), ▶ and ▶| are off; with one record
+// listed no move is.
+TEST(Navigator, OffersAMoveOnlyWhereThereIsARecordToMoveTo)
+{
+    Vendedores v;
+    TDBNavigator nav;
+    nav.SetDataSource(&v.src);
+    const auto movimentos = [&nav] {
+        QString s;
+        for (TNavigateBtn b : {nbFirst, nbPrior, nbNext, nbLast})
+            s += nav.ButtonEnabled(b) ? u'1' : u'0';
+        return s;
+    };
+    EXPECT_EQ(movimentos(), QStringLiteral("0011"));
+    nav.Button(nbNext)->click();
+    EXPECT_EQ(movimentos(), QStringLiteral("1111"));
+    nav.Button(nbNext)->click();
+    EXPECT_EQ(v.ds.RecNo(), 3);
+    EXPECT_EQ(movimentos(), QStringLiteral("1100"));
+    nav.Button(nbPrior)->click();
+    nav.Button(nbPrior)->click();
+    EXPECT_EQ(movimentos(), QStringLiteral("0011"));
+
+    v.ds.OnFilterRecord = [](TClientDataSet& d, bool& aceita) { aceita = d.FieldByName("CODIGO").AsInteger() == 2; };
+    v.ds.SetFiltered(true);
+    ASSERT_EQ(v.ds.RecordCount(), 1);
+    EXPECT_EQ(movimentos(), QStringLiteral("0000"));
+    EXPECT_TRUE(nav.ButtonEnabled(nbInsert));
+}
+
 TEST(Navigator, BeforeActionCanAbortAndHiddenButtonsClickFromCode)
 {
     testsupport::DialogScript dialogs;

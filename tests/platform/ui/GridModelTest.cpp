@@ -10,6 +10,9 @@
 #include "tests/support/TestSupport.h"
 #include <QJsonArray>
 #include <QApplication>
+#include <QTest>
+#include <functional>
+#include "tests/support/DialogScript.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -44,6 +47,71 @@ struct Fixture {
         level = model.setRoot(std::move(l));
     }
 };
+
+// The filter row of a column of numbers (a code) reads a number as the
+// numeric edits do: blanks around it go; a text that can be no part of a
+// number is said in words and taken back, never an empty list unexplained.
+// A column of texts takes its text as typed.
+TEST(GridModel, TheFilterRowOfANumberColumnTrimsItAndRefusesWhatIsNoNumber)
+{
+    testsupport::DialogScript dialogs;
+    Fixture f;
+    GridWidget grid;
+    auto l = std::make_unique<GridLevel>();
+    l->name = QStringLiteral("vw");
+    l->source = f.source.get();
+    l->columns = {gridCol("VENDEDOR", "Código"), gridCol("NOME", "Nome")};
+    grid.setRoot(std::move(l));
+    grid.setFilterRowVisible(true);
+    QLineEdit* codigo = grid.filterEdit("VENDEDOR");
+    QLineEdit* nome = grid.filterEdit("NOME");
+    ASSERT_TRUE(codigo && nome);
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> digita;
+        QString recusa;  // empty: none
+        QString fica;    // the filter edit's text after it
+        QStringList mostra;
+    };
+    const auto cola = [codigo](const QString& texto) {
+        // What a paste does: the text inserted over the selection.
+        return [codigo, texto] {
+            codigo->selectAll();
+            codigo->insert(texto);
+        };
+    };
+    const QList<Caso> casos = {
+        {"blanks around, pasted", cola(QStringLiteral(" 12 ")), {}, QStringLiteral(" 12 "), {"12|carla"}},
+        {"a letter typed after it", [codigo] { QTest::keyClick(codigo, Qt::Key_A); },
+         QStringLiteral("Valor não aceito: 12 a. O caractere \"a\" não é aceito: a coluna \"Código\" aceita só números."),
+         QStringLiteral(" 12 "), {"12|carla"}},
+        {"letters pasted", cola(QStringLiteral("12abc")),
+         QStringLiteral("Valor não aceito: 12abc. O caractere \"a\" não é aceito: a coluna \"Código\" aceita só números."),
+         QStringLiteral(" 12 "), {"12|carla"}},
+        {"a blank inside", cola(QStringLiteral("1 2")),
+         QStringLiteral("Valor não aceito: 1 2. O espaço no meio do número não é aceito: a coluna \"Código\" aceita só "
+                        "números."),
+         QStringLiteral(" 12 "), {"12|carla"}},
+        {"a part of the number", cola(QStringLiteral("1")), {}, QStringLiteral("1"),
+         {"10|ana", "11|Bruno", "12|carla", "13|Ana Paula", "14|Davi"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!c.recusa.isEmpty())
+            dialogs.expectMessage(c.recusa, mrOk);
+        c.digita();
+        EXPECT_EQ(dialogs.pending(), 0);
+        if (!c.recusa.isEmpty() && !dialogs.asked().isEmpty()) {
+            EXPECT_EQ(dialogs.asked().last().text, c.recusa);
+        }
+        EXPECT_EQ(codigo->text(), c.fica);
+        EXPECT_EQ(gridShown(*grid.model()), c.mostra);
+    }
+    codigo->clear();
+    nome->setText(QStringLiteral(" paula"));
+    EXPECT_EQ(gridShown(*grid.model()), QStringList({"13|Ana Paula"}));
+}
 
 TEST(GridModel, SortsByOneOrSeveralColumns)
 {
