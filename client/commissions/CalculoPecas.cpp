@@ -530,10 +530,14 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
         // it). Where each document is credited on its own a return takes
         // back its share of what its sale's line (or invoice) was credited.
         DocumentoPecas dv = d;
-        if (d.devolucao && linhasVendidas_)
-            devolveCredito(vendedor, b, dv);
+        if (d.devolucao && linhasVendidas_) {
+            if (!devolveRegistros(vendedor, b, dv))
+                devolveCredito(vendedor, b, dv);
+        }
         else if (d.devolucao && bandaDevolvida_)
             devolveBanda(vendedor, b, dv);
+        if (!d.devolucao && registraLinhas())
+            registraVenda(vendedor, b, dv);
         const bool item = !d.devolucao && porItem;
         const int qtde = quantidadeInteira(dv.quantidade);
         GravaAnaliticoPecas(vendedor, b, dv, item);
@@ -584,12 +588,14 @@ void CalculoPecas::passe(bool devolucao)
     bandaDevolvida_ = devolucao && incidencia_ != QLatin1String("D") && bandaPagaUmaVez() && !creditoPorDocumento();
     if (bandaDevolvida_)
         leVendasDaBanda(b);
+    notasCreditadas_.clear();
     for (b.First(); !b.Eof(); b.Next()) {
         DocumentoPecas d = ValoresDocumento(b, devolucao);
         ComissaoDocumento(d);
         credita(b, d);
         e_.passoProgresso();
     }
+    registraNotasCreditadas();
 }
 
 // --- Rule totals ---------------------------------------------------------------------------------

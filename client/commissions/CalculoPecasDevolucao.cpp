@@ -41,6 +41,10 @@ QString chave(const TClientDataSet& l, const QString& empresa, const QString& re
                  linha);
 }
 
+}  // namespace pecasDevolucao
+
+namespace pecas {
+
 // The parts invoices (live) under `operacoes`, by the column `operacao` of
 // their header FMC, with the filters `filtros`: the from and where of a
 // statement over the sales or returns of given operations.
@@ -57,7 +61,7 @@ QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple
                                     QStringLiteral("FMC.") + operacao);
 }
 
-}  // namespace pecasDevolucao
+}  // namespace pecas
 
 using pecasDevolucao::unidades;
 
@@ -108,6 +112,14 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     creditos_.clear();
     andamento_.clear();
     linhasVendidas_.reset();
+    linhasDasVendas_.reset();
+    linhasDaVenda_.clear();
+    devolucoesDaVenda_.clear();
+    registrosPagos_.clear();
+    periodosComRegistros_.clear();
+    registrosAgora_.clear();
+    estados_.clear();
+    pagos_.clear();
     const std::set<ChaveOperacao> operacoes = operacoesDe(b);
     if (operacoes.empty())
         return;
@@ -121,11 +133,11 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     const QString grupos = po.sPvGrupoPeca + po.sPvCategoriaPeca;
     linhasVendidas_ = e_.consulta(
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, ") +
-        (porItem ? QStringLiteral("PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
+        (porItem ? QStringLiteral("FMI.ORDEM, PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL || '-' || FMI.SERIE_NOTA_FISCAL NRO_DOCUMENTO, "
                        "max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, ") +
         pecas::kColunasValores +
-        pecasDevolucao::documentosDasOperacoes(
+        pecas::documentosDasOperacoes(
             c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
             operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, ") + grupos +
@@ -146,7 +158,22 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     }
     for (const LinhaVendida& v : std::as_const(vendidas_))
         ++linhasDaNota_[pecasDevolucao::chaveNota(v.empresa, v.revenda, v.nota)];
+    // The sale's lines one by one: at item level the rows above, at invoice
+    // level read apart.
+    if (!porItem)
+        linhasDasVendas_ = leLinhasDasVendas(operacoes);
+    TClientDataSet& porLinha = porItem ? *linhasVendidas_ : *linhasDasVendas_;
+    for (porLinha.First(); !porLinha.Eof(); porLinha.Next())
+        linhasDaVenda_[pecasDevolucao::chave(porLinha, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                             QStringLiteral("FATOPERACAO"), QString())]
+            .append({porLinha.RecNo(), inteiroCampo(porLinha, QStringLiteral("ORDEM")),
+                     textoCampo(porLinha, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linhaDe(porLinha),
+                     unidades(numeroCampo(porLinha, QStringLiteral("QUANTIDADE"))),
+                     std::llround(numeroCampo(porLinha, QStringLiteral("VALOR_VENDA")) * 100),
+                     std::floor(porLinha.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime())});
+    pagos_ = e_.PeriodosPagosFormula();
     leLinhasPagas(operacoes, leDevolucoesAnteriores(operacoes));
+    leRegistros(operacoes);
 }
 
 std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes)
@@ -158,36 +185,72 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
     const CamposPecasOficina& po = c.po;
     const bool porItem = po.sPvTipoCalculoPecas != QLatin1String("T");
     const QString grupos = po.sPvGrupoPeca + po.sPvCategoriaPeca;
+    // A promotion rule takes a return's lines as the returns statement does:
+    // their items in promotion at their sale's date.
+    const QString promocao =
+        c.sPvFiltro_TipoVendaPecas.isEmpty()
+            ? QString()
+            : QStringLiteral("   and exists (select 1 from FAT_MOVIMENTO_CAPA FMC1 where FMC1.EMPRESA = FMC.EMPRESA and "
+                             "FMC1.REVENDA = FMC.REVENDA and FMC1.FATOPERACAO = FMC.FATOPERACAO_ORIGINAL and "
+                             "FMC1.STATUS = 'F' ") +
+                  QString(c.sPvFiltro_TipoVendaPecas).replace(QStringLiteral("FMC."), QStringLiteral("FMC1.")) + u')';
+    // Read line by line up to the period's end: the returns of the period
+    // too, for the records of the lines they return.
     const auto d = e_.consulta(
-        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") +
-        (porItem ? QStringLiteral("PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
-        QStringLiteral("max(FMC.DTA_ENTRADA_SAIDA) DTA_DEVOLUCAO, ") + pecas::kColunasValores +
-        pecasDevolucao::documentosDasOperacoes(c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria +
-                                                   QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") +
-                                                   e_.DataSql(std::floor(c.tPvDataIni)),
-                                               operacoes, QStringLiteral("FATOPERACAO_ORIGINAL")) +
+        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, FMI.ORDEM, "
+                       "PIE.ITEM_EDICAO ITEM_ESTOQUE, ") +
+        grupos + QStringLiteral("max(FMC.DTA_ENTRADA_SAIDA) DTA_DEVOLUCAO, ") + pecas::kColunasValores +
+        pecas::documentosDasOperacoes(c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + promocao +
+                                          QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") +
+                                          e_.DataSql(std::floor(c.tPvDataFim) + 1),
+                                      operacoes, QStringLiteral("FATOPERACAO_ORIGINAL")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") + grupos +
-        QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR") +
-        (porItem ? QStringLiteral(", FMI.ORDEM, PIE.ITEM_EDICAO") : QString()));
-    QHash<QString, int> linhasDaDevolucao;
+        QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM, "
+                       "PIE.ITEM_EDICAO"));
+    const double inicio = std::floor(c.tPvDataIni);
+    QHash<QString, QSet<QString>> linhasDaDevolucao;
+    // The earlier pieces of a line by return: at invoice level a return's
+    // lines of one key are one piece.
+    QHash<QString, int> pecaDaDevolucao;
     std::set<ChaveOperacao> devolucoes;
     for (d->First(); !d->Eof(); d->Next()) {
         const DocumentoPecas doc = ValoresDocumento(*d, true);
         const qint64 operacao = qint64(std::llround(numeroCampo(*d, QStringLiteral("FATOPERACAO"))));
+        const double dia = std::floor(d->FieldByName(QStringLiteral("DTA_DEVOLUCAO")).AsDateTime());
+        const QString linha = linhaDe(*d);
+        devolucoesDaVenda_[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                 QStringLiteral("FATOPERACAO_ORIGINAL"), QString())]
+            .append({operacao, inteiroCampo(*d, QStringLiteral("ORDEM")), dia,
+                     textoCampo(*d, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha, unidades(doc.quantidade),
+                     std::llround(doc.bruto * 100)});
+        if (dia >= inicio)
+            continue;
         devolucoes.insert({inteiroCampo(*d, QStringLiteral("EMPRESA")), inteiroCampo(*d, QStringLiteral("REVENDA")), operacao});
-        devolvidasAntes_[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                               QStringLiteral("FATOPERACAO_ORIGINAL"), linhaDe(*d))]
-            .append({operacao, std::floor(d->FieldByName(QStringLiteral("DTA_DEVOLUCAO")).AsDateTime()),
-                     unidades(doc.quantidade), std::max<qint64>(0, valorDaBase(doc))});
-        ++linhasDaDevolucao[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                                  QStringLiteral("FATOPERACAO"), QString())];
+        const QString chaveLinha = pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                         QStringLiteral("FATOPERACAO_ORIGINAL"), linha);
+        QList<PecaDevolvida>& pecas = devolvidasAntes_[chaveLinha];
+        const QString chavePeca = chaveLinha + QStringLiteral("|%1").arg(operacao);
+        if (porItem || !pecaDaDevolucao.contains(chavePeca)) {
+            pecaDaDevolucao[chavePeca] = int(pecas.size());
+            pecas.append({operacao, dia, 0, 0});
+        }
+        PecaDevolvida& p = pecas[porItem ? pecas.size() - 1 : pecaDaDevolucao.value(chavePeca)];
+        p.unidades += unidades(doc.quantidade);
+        p.valor += std::max<qint64>(0, valorDaBase(doc));
+        linhasDaDevolucao[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                QStringLiteral("FATOPERACAO"), QString())]
+            .insert(porItem ? QString::number(inteiroCampo(*d, QStringLiteral("ORDEM"))) : linha);
     }
+    for (QList<LinhaDevolvida>& linhas : devolucoesDaVenda_)
+        std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaDevolvida& a, const LinhaDevolvida& b) {
+            return std::tie(a.data, a.operacao, a.ordem) < std::tie(b.data, b.operacao, b.ordem);
+        });
     for (QList<PecaDevolvida>& pecas : devolvidasAntes_)
         std::sort(pecas.begin(), pecas.end(), [](const PecaDevolvida& a, const PecaDevolvida& b) {
             return std::tie(a.data, a.operacao) < std::tie(b.data, b.operacao);
         });
     for (auto it = linhasDaDevolucao.cbegin(); it != linhasDaDevolucao.cend(); ++it)
-        if (it.value() == 1)
+        if (it.value().size() == 1)
             operacoesDeUmaLinha_.insert(it.key());
     return devolucoes;
 }
@@ -200,7 +263,7 @@ void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const
                                 .arg(c.iPvRevendaFormula)
                                 .arg(c.iPvCodFormula);
     QStringList codigos;
-    for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula())
+    for (const CalculationEngine::PeriodoPago& p : std::as_const(pagos_))
         if (p.fim != 0) {
             periodosPagos_.append({p.inicio, p.fim});
             codigos << QString::number(p.codigo);
@@ -417,7 +480,7 @@ void CalculoPecas::leVendasDaBanda(TClientDataSet& b)
     const auto v = e_.consulta(
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, "
                        "sum(FMI.QUANTIDADE) QUANTIDADE ") +
-        pecasDevolucao::documentosDasOperacoes(
+        pecas::documentosDasOperacoes(
             c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
             operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO"));
