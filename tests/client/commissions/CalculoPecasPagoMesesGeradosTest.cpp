@@ -288,7 +288,8 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnNetsItsSaleOrTakesBackItsShareWhatev
             for (const char* s : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
+                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
                 ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
             regra(t.antes);
             roda(2);
@@ -382,7 +383,8 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
             for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
+                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
                 ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
             // The rule of each month: February's, then the edited one.
             auto regraDoMes = [&](int mes) { regra(mes == 2 ? t.antes : t.depois); };
@@ -403,12 +405,11 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
                         c = creditos.find({usuario, v.operacao, QString()});
                     if (c == creditos.end())
                         continue;
-                    double devolvido = 0, unidades = 0, valor = 0;
+                    double devolvido = 0, unidades = 0;
                     int numero = 600 + 10 * (v.operacao - 8000);
                     for (const auto& [mes, u] : v.pecas) {
                         ++numero;
                         unidades += u;
-                        valor += std::round(v.total * u / v.quantidade * 100) / 100;
                         const auto d = devolvidos.find({usuario, 9000 + numero, QString()});
                         if (d != devolvidos.end())
                             devolvido = commissions::addCents(devolvido, d->second.comissao);
@@ -416,11 +417,8 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
                     ++(v.inteira ? inteiras : emParte);
                     if (v.quantidade != std::floor(v.quantidade))
                         ++fracionadas;
-                    // In part, by what came back: units under a value per
-                    // unit, else value.
-                    const double devido = v.inteira         ? -c->second.comissao
-                                          : porUnidadeValor ? -c->second.comissao * unidades / v.quantidade
-                                                            : -c->second.comissao * valor / v.total;
+                    // In part, by the units that came back (one line).
+                    const double devido = v.inteira ? -c->second.comissao : -c->second.comissao * unidades / v.quantidade;
                     EXPECT_NEAR(devolvido, devido, (v.inteira ? 0 : 0.005) + 1e-9)
                         << "operação " << v.operacao << " de " << usuario << ", " << v.pecas.size() << " peças"
                         << (v.inteira ? ", inteira" : ", em parte");
@@ -454,7 +452,8 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
             for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
+                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
                 ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
             regra({col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"),
                    col("FAIXA1_INI", QString::fromLatin1(inicio)), col("FAIXA1_FIM", "5"), col("PER_FAIXA1", "0"),
@@ -557,6 +556,7 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
                                   "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935",
                                   "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935"})
                 ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
             auto liga = [&](int regra) {
@@ -618,8 +618,20 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
                     continue;
                 }
                 ++emParte;
+                if (!porNota &&
+                    std::count_if(n.itens.cbegin(), n.itens.cend(),
+                                  [&](const Item& l) { return l.item == n.itens[n.linha].item; }) > 1) {
+                    // An item on several lines: the returned line takes back
+                    // of its own record, never more than the item was credited.
+                    EXPECT_LE(std::abs(devolvido), std::abs(credito) + 1e-9)
+                        << "operação " << n.operacao << ", modo " << n.modo << ", linha " << n.linha;
+                    continue;
+                }
                 devolvida = medida(n.itens[n.linha], n.unidades);
-                EXPECT_NEAR(devolvido, -credito * devolvida / total, 0.005 + 1e-9)
+                // By invoice a line takes back (its part by units of) its
+                // record, the line's share of the invoice's credit: its exact
+                // part rounded down or up.
+                EXPECT_NEAR(devolvido, -credito * devolvida / total, (porNota ? 0.01 : 0.005) + 1e-9)
                     << "operação " << n.operacao << ", modo " << n.modo << ", linha " << n.linha;
             }
         }
