@@ -245,7 +245,14 @@ private:
     std::set<ChaveOperacao> operacoesDe(TClientDataSet& b) const;
     void leVendasDaBanda(TClientDataSet& devolucoes);
     void leBandasDoPeriodo(double ini, double fim);
-    void devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
+    // Whether the return `b` is of an earlier period's sale (which takes
+    // back its share into `d`); a return of the period's own sale takes back
+    // nothing and lowers the month's quantity.
+    bool devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
+    // Per salesperson, the units of the returns of earlier periods' sales
+    // (the month's band counts its own sales) and what they took back.
+    QHash<int, qint64> unidadesDeOutrosPeriodos_;
+    QHash<int, double> tomadoDaBanda_;
     // Whether the rule's total is the sum of its documents' commissions, so
     // that each document is credited on its own.
     bool creditoPorDocumento() const;

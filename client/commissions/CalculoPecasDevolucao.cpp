@@ -499,19 +499,35 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
     for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula()) {
         if (p.inicio > ini || ini > p.fim)
             continue;
-        // Paid: the rule rows it stored, the band value of a positive total.
+        // Paid: the rule rows it stored, the band value of a positive own
+        // quantity. The returns that took back an earlier period's share
+        // (the return rows with a commission) are that period's, not this
+        // one's: their units and what they took are left out.
+        const QString chave = QStringLiteral("COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO "
+                                             "= %4   and COD_REGRA = %5")
+                                  .arg(p.codigo)
+                                  .arg(c.iPvEmpresaFormula)
+                                  .arg(c.iPvRevendaFormula)
+                                  .arg(c.iPvCodFormula)
+                                  .arg(c.iPvCodRegra);
         const auto r = e_.consulta(QStringLiteral("select VENDEDOR, TOTAL_QTDE, TOTAL_COMISSAO   from "
-                                                  "MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = %1   and EMPRESA = "
-                                                  "%2   and REVENDA = %3   and COD_COMISSAO = %4   and COD_REGRA = %5")
-                                       .arg(p.codigo)
-                                       .arg(c.iPvEmpresaFormula)
-                                       .arg(c.iPvRevendaFormula)
-                                       .arg(c.iPvCodFormula)
-                                       .arg(c.iPvCodRegra));
+                                                  "MCC_REGRA_COMISSAO_PERIODO  where ") +
+                                   chave);
+        const auto dp = e_.consulta(QStringLiteral("select VENDEDOR, sum(QUANTIDADE) QUANTIDADE, sum(VAL_COMISSAO) "
+                                                   "VAL_COMISSAO   from MCC_PECAS_PERIODO  where ") +
+                                    chave +
+                                    QStringLiteral("   and TIPO_VENDA = 'DP'   and VAL_COMISSAO <> 0 group by VENDEDOR"));
+        QHash<int, std::pair<qint64, qint64>> deOutros;  // salesperson: units back, cents taken
+        for (dp->First(); !dp->Eof(); dp->Next())
+            deOutros[inteiroCampo(*dp, QStringLiteral("VENDEDOR"))] = {
+                -unidades(numeroCampo(*dp, QStringLiteral("QUANTIDADE"))),
+                std::llround(numeroCampo(*dp, QStringLiteral("VAL_COMISSAO")) * 100)};
         for (r->First(); !r->Eof(); r->Next()) {
-            const qint64 qtde = unidades(numeroCampo(*r, QStringLiteral("TOTAL_QTDE")));
-            bandas_[QString::number(inteiroCampo(*r, QStringLiteral("VENDEDOR"))) + periodo] = {
-                qtde > 0 ? std::llround(numeroCampo(*r, QStringLiteral("TOTAL_COMISSAO")) * 100) : 0, qtde};
+            const int vendedor = inteiroCampo(*r, QStringLiteral("VENDEDOR"));
+            const auto [voltaram, tomados] = deOutros.value(vendedor);
+            const qint64 qtde = unidades(numeroCampo(*r, QStringLiteral("TOTAL_QTDE"))) + voltaram;
+            bandas_[QString::number(vendedor) + periodo] = {
+                qtde > 0 ? std::llround(numeroCampo(*r, QStringLiteral("TOTAL_COMISSAO")) * 100) - tomados : 0, qtde};
         }
         return;
     }
@@ -536,7 +552,10 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
                     sinal * quantidadeInteira(numeroCampo(*d, QStringLiteral("QUANTIDADE")));
         };
         conta(po.sPvSql_VendaPecas, 1);
-        conta(po.sPvSql_DevolucoesPecas, -1);
+        // The returns of the period's own sales: a return of an earlier
+        // period's sale took back that period's share.
+        conta(po.sPvSql_DevolucoesPecas + QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA >= ") + e_.DataSql(std::floor(ini)),
+              -1);
     } catch (...) {
         restaura();
         throw;
@@ -548,25 +567,28 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
     }
 }
 
-void CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
+bool CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
 {
     const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
     const auto venda = vendasDaBanda_.constFind(pecasDevolucao::chave(empresa, revenda, operacao, QString()));
     d.comissao = 0;
     d.percentual = 0;
     if (venda == vendasDaBanda_.cend())
-        return;
+        return false;
     const auto [ini, fim] = e_.PeriodoDe(venda->data);
+    if (ini >= std::floor(e_.ctx.tPvDataIni))
+        return false;  // the period's own sale: its quantity nets
     if (!periodosDasBandas_.contains(qint64(ini)))
         leBandasDoPeriodo(ini, fim);
     const BandaDoPeriodo banda = bandas_.value(QStringLiteral("%1|%2").arg(vendedor).arg(qint64(ini)));
     if (banda.centavos == 0 || banda.unidades <= 0)
-        return;
+        return true;
     // The return's units, never more than its sale's, of the period's.
     const qint64 devolvidas = std::min({unidades(d.quantidade), venda->unidades, banda.unidades});
     const qint64 tomado =
         devolvidas <= 0 ? 0 : shareCents(banda.centavos, {devolvidas, banda.unidades - devolvidas}).first();
     d.comissao = tomado == 0 ? 0.0 : -double(tomado) / 100;
+    return true;
 }
 
 }  // namespace commissions

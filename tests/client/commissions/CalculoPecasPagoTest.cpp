@@ -848,3 +848,42 @@ TEST_F(CalculoPecasPago, TheRuleThatRecordedALineTakesItBackWhileItRuns)
         EXPECT_NEAR(devolvido(9037), 0, 1e-9);
     }
 }
+
+TEST_F(CalculoPecasPago, AMonthsBandIsFoundFromItsOwnSalesAndAReturnedUnitCountsOnce)
+{
+    // Quantity bands paid once on the month's total: 1 to 5 units 100.00, 6
+    // to 999 300.00. February sells 6 units (300.00). March sells 6 or 7 new
+    // units and February's 6 come back: March's own sales earn 300.00 and
+    // the return takes back February's 300.00, 0.00 in all; the returned
+    // units do not also lower March's quantity (before: -300.00 for 6 new,
+    // +100.00 for 7).
+    const Colunas faixas = {col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"),
+                            col("FAIXA1_INI", "1"),   col("FAIXA1_FIM", "5"),
+                            col("PER_FAIXA1", "0"),   col("VAL_FAIXA1", "100"),
+                            col("FAIXA2_INI", "6"),   col("FAIXA2_FIM", "999"),
+                            col("PER_FAIXA2", "0"),   col("VAL_FAIXA2", "300")};
+    for (const double novas : {6.0, 7.0})
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::to_string(int(novas)) + (pago ? " novas, pago" : " novas, não pago"));
+            limpa();
+            regra(faixas);
+            nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 6, 600, 0, 0, 240, 0, 0, 0, 0}});
+            nota(7, 53, "P71", dia(15), 5003, 71, {{1001, novas, 100 * novas, 0, 0, 40 * novas, 0, 0, 0, 0}});
+            nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 6, 600, 0, 0, 240, 0, 0, 0, 0}}, 5001);
+            roda(2);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 300, 1e-9);
+            if (pago)
+                paga();
+            roda(3);
+            EXPECT_NEAR(devolvido(), -300, 1e-9);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 0, 1e-9);
+            // March paid, April takes back a unit of March's sale: its share
+            // of the 300.00 March's own sales earned, not of March's total.
+            if (!pago)
+                continue;
+            paga();
+            nota(7, 54, "P73", int(EncodeDate(2026, 4, 5)), 5004, 0, {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}, 5003);
+            roda(4);
+            EXPECT_NEAR(devolvido(), novas == 6 ? -50 : -42.86, 1e-9);
+        }
+}
