@@ -12,6 +12,8 @@
 #include "tests/client/commissions/CalculoPecasFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
 
+#include "server/sql/SqlConnection.h"
+
 #include <cmath>
 #include <map>
 #include <vector>
@@ -513,6 +515,120 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
         }
     EXPECT_GT(inteiras, 0);
     EXPECT_GT(semBanda, 0);
+}
+
+TEST_P(CalculoPecasPagoMesesGerados, OneAnswerPaidOrOpenAndEachLineGivesBackItsOwnRecord)
+{
+    // The invoices of several lines of a seed (an item on two lines at two
+    // prices; the second line of each sold at a loss), returned whole, a
+    // line, part of a line or line by line over March and April, under each
+    // per-document rule kind with no change between the months. Every
+    // month's rule rows and return rows are the same whether the earlier
+    // months were paid or not; February's payment records each credited
+    // line, and a line returned whole takes back exactly its record, a part
+    // of it no more, an invoice returned whole its whole credit; lines not
+    // returned give nothing back.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                  "VALUES (990401, %1, %2)")
+                                       .arg(EncodeDate(2026, 4, 1))
+                                       .arg(EncodeDate(2026, 4, 30))));
+    const std::vector<NotaDeLinhas> notas = notasDeLinhas();
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE FAT_MOVIMENTO_ITEM SET VAL_CUSTO_MEDIO = round(VAL_TOTAL_REAL_ITEM * (CASE WHEN ORDEM = 2 THEN 1.5 ELSE "
+        "0.4 END), 2) WHERE EMPRESA = 7 AND TIPO_TRANSACAO = 'P71'")));
+    const Colunas desdeZero = {col("TIPO_FAIXA", "'V'"),  col("FAIXA1_INI", "0"),       col("FAIXA1_FIM", "300"),
+                               col("PER_FAIXA1", "1"),    col("FAIXA2_INI", "300.01"), col("FAIXA2_FIM", "100000"),
+                               col("PER_FAIXA2", "2")};
+    const std::pair<const char*, Colunas> tipos[] = {
+        {"percentual fixo por item", porItem({col("PER_COMISSAO", "2")})},
+        {"faixas por valor por item", faixasValor("1", "2")},
+        {"valor por unidade por item", porUnidade("5", "3")},
+        {"lucro por item", porItem({col("PER_COMISSAO", "2"), col("APLICAR_SOBRE", "'L'")})},
+        {"faixas por nota desde 0,00", desdeZero},
+        {"lucro por nota desde 0,00", desdeZero + Colunas{col("APLICAR_SOBRE", "'L'")}},
+    };
+    // Per month: each salesperson's rule total and the return rows.
+    using Mes = std::pair<std::map<int, double>, std::map<std::tuple<int, int, QString>, Linha>>;
+    int inteiras = 0, linhasInteiras = 0, prejuizos = 0;
+    for (const auto& [nome, colunas] : tipos) {
+        SCOPED_TRACE(nome);
+        std::map<bool, std::vector<Mes>> meses;
+        std::map<std::pair<int, int>, double> registros;  // (operation, line): February's record of its salesperson
+        for (const bool pago : {true, false}) {
+            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
+                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            regra(colunas);
+            for (int mes = 2; mes <= 4; ++mes) {
+                motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
+                gerador::datas(*motor, mes - 2);
+                calcula();
+                Mes m{{}, linhas("DP")};
+                for (const int usuario : {900001, 900002})
+                    m.first[usuario] = total(usuario, "TOTAL_COMISSAO");
+                meses[pago].push_back(m);
+                if (pago)
+                    paga();
+                if (pago && mes == 2) {
+                    server::SqlConnection pagas;
+                    pagas.open(banco);
+                    for (const auto& r : pagas.query(QStringLiteral("SELECT FATOPERACAO, ORDEM, VAL_COMISSAO FROM "
+                                                                    "MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"))
+                                             .rows)
+                        registros[{r[0].toInt(), r[1].toInt()}] = r[2].toDouble();
+                }
+            }
+        }
+        for (size_t i = 0; i < meses[true].size(); ++i) {
+            EXPECT_EQ(meses[true][i].first, meses[false][i].first) << "mês " << i + 2;
+            const auto& a = meses[true][i].second;
+            const auto& b = meses[false][i].second;
+            ASSERT_EQ(a.size(), b.size()) << "mês " << i + 2;
+            for (auto x = a.cbegin(), y = b.cbegin(); x != a.cend(); ++x, ++y) {
+                EXPECT_EQ(x->first, y->first);
+                EXPECT_EQ(x->second.comissao, y->second.comissao) << "mês " << i + 2;
+            }
+        }
+        for (const NotaDeLinhas& n : notas) {
+            const int usuario = n.vendedor == 71 ? 900001 : 900002;
+            double devolvido = 0, credito = 0;
+            for (const std::vector<Mes>& porMes : {meses[true]})
+                for (const Mes& m : porMes)
+                    for (int k = 0; k < 10; ++k)
+                        if (const auto d = m.second.find({usuario, 9700 + 10 * (n.operacao - 9500) + k, QString()});
+                            d != m.second.end())
+                            devolvido = commissions::addCents(devolvido, d->second.comissao);
+            for (int l = 1; l <= n.itens.size(); ++l) {
+                const double r = registros.count({n.operacao, l}) ? registros[{n.operacao, l}] : 0.0;
+                credito = commissions::addCents(credito, r);
+                if (r < 0)
+                    ++prejuizos;
+            }
+            if (n.modo == 0) {
+                EXPECT_EQ(devolvido, 0) << "operação " << n.operacao;
+            } else if (n.modo == 1 || n.modo == 4) {
+                ++inteiras;
+                EXPECT_NEAR(devolvido, -credito, 1e-9) << "operação " << n.operacao << ", modo " << n.modo;
+            } else {
+                // The returned line's own record, whole or in part; the
+                // other lines give nothing.
+                const double r = registros.count({n.operacao, n.linha + 1}) ? registros[{n.operacao, n.linha + 1}] : 0.0;
+                if (n.modo == 2) {
+                    ++linhasInteiras;
+                    EXPECT_NEAR(devolvido, -r, 1e-9) << "operação " << n.operacao << ", linha " << n.linha;
+                } else {
+                    EXPECT_LE(std::abs(devolvido), std::abs(r) + 1e-9) << "operação " << n.operacao;
+                    EXPECT_LE(devolvido * r, 1e-9) << "operação " << n.operacao;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inteiras, 0);
+    EXPECT_GT(linhasInteiras, 0);
+    EXPECT_GT(prejuizos, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoPecasPagoMesesGerados, ::testing::Values(1u, 2u, 3u));
