@@ -97,20 +97,28 @@ QString CalculoPecas::medida(double percentual) const
 
 std::unique_ptr<TClientDataSet> CalculoPecas::leLinhasDasVendas(const std::set<ChaveOperacao>& operacoes)
 {
+    // One row per invoice line (its key is the line's own): the values a
+    // document's are summed from, the group and category names only where
+    // the rule groups by them.
     const CalculationContext& c = e_.ctx;
-    const QString grupos = c.po.sPvGrupoPeca + c.po.sPvCategoriaPeca;
+    const QString grupo = c.po.sPvGrupoPeca.isEmpty()
+                              ? QString()
+                              : QStringLiteral("(select DES_GRUPO from PEC_GRUPO where MARCA = PIE.MARCA and GRUPO = "
+                                               "PIE.GRUPO) DES_GRUPO, ");
+    const QString categoria = c.po.sPvCategoriaPeca.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("(select DES_CATEGORIA from PEC_CATEGORIA where EMPRESA = "
+                                                   "PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA, ");
     return e_.consulta(
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMI.ORDEM, PIE.ITEM_EDICAO ITEM_ESTOQUE, ") +
-        grupos +
-        QStringLiteral("FMI.NUMERO_NOTA_FISCAL || '-' || FMI.SERIE_NOTA_FISCAL NRO_DOCUMENTO, "
-                       "max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, ") +
-        pecas::kColunasValores +
+        grupo + categoria +
+        QStringLiteral("FMC.DTA_ENTRADA_SAIDA DTA_VENDA, FMI.VAL_TOTAL_REAL_ITEM + coalesce(FMI.VAL_FRETE,0) - "
+                       "coalesce(FMI.VAL_DESCONTO,0) VALOR_VENDA, coalesce(FMI.VAL_DESCONTO,0) VALOR_DESCONTO, "
+                       "FMI.VAL_CUSTO_MEDIO CUSTO, FMI.QUANTIDADE, FMI.VAL_FRETE, FMI.VAL_ICMS, FMI.VAL_PIS, "
+                       "FMI.VAL_COFINS, FMI.VAL_IPI ") +
         pecas::documentosDasOperacoes(
             c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
-            operacoes, QStringLiteral("FATOPERACAO")) +
-        QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, ") + grupos +
-        QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM, "
-                       "PIE.ITEM_EDICAO"));
+            operacoes, QStringLiteral("FATOPERACAO")));
 }
 
 QList<qint64> CalculoPecas::repartePorLinhas(TClientDataSet& l, const QList<int>& registros, qint64 total,
