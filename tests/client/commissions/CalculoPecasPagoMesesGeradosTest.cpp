@@ -228,6 +228,26 @@ protected:
         calcula();
     }
 
+    // Every payment of scheme 935 gone, with its records of credited lines.
+    void limpaPagamentos()
+    {
+        for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
+            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+    }
+
+    // April 2026 as period 990401.
+    void abril()
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                      "VALUES (990401, %1, %2)")
+                                           .arg(EncodeDate(2026, 4, 1))
+                                           .arg(EncodeDate(2026, 4, 30))));
+    }
+
     void paga()
     {
         Aplicacao = &apl;
@@ -287,12 +307,7 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnNetsItsSaleOrTakesBackItsShareWhatev
     for (const Tipo& t : tipos)
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string(t.nome) + (pago ? ", fevereiro pago" : ", fevereiro não pago"));
-            for (const char* s : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+            limpaPagamentos();
             regra(t.antes);
             roda(2);
             auto creditos = linhas("VP");
@@ -370,10 +385,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
           col("VAL_FAIXA1", "8"), col("FAIXA2_INI", "3"), col("FAIXA2_FIM", "100"), col("PER_FAIXA2", "0"),
           col("VAL_FAIXA2", "6")}},
     };
-    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                  "VALUES (990401, %1, %2)")
-                                       .arg(EncodeDate(2026, 4, 1))
-                                       .arg(EncodeDate(2026, 4, 30))));
+    abril();
     int inteiras = 0, emParte = 0, fracionadas = 0;
     for (const Tipo& t : tipos) {
         // The sales of this kind: fractional units only where a commission
@@ -382,12 +394,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
         const std::vector<VendaEmPecas> vendas = vendasEmPecas(!porUnidadeValor);
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string(t.nome) + (pago ? ", cada mês pago" : ", nenhum pago"));
-            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            limpaPagamentos();
             // The rule of each month: February's, then the edited one.
             auto regraDoMes = [&](int mes) { regra(mes == 2 ? t.antes : t.depois); };
             if (!pago)
@@ -441,22 +448,14 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
     // earns its band; any other earns none and is what its returns took
     // back; a sale returned whole takes back its share by units of the band
     // value its February earned, one returned in part no more than that.
-    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                  "VALUES (990401, %1, %2)")
-                                       .arg(EncodeDate(2026, 4, 1))
-                                       .arg(EncodeDate(2026, 4, 30))));
+    abril();
     const std::vector<NotaDeLinhas> notas = notasDeLinhas();
     auto banda = [](double q) { return q >= 6 && q <= 999 ? 300.0 : q >= 1 && q <= 5 ? 100.0 : 0.0; };
     int inteiras = 0, semBanda = 0;
     for (const char* inicio : {"1", "-999"})
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string("faixa 1 desde ") + inicio + (pago ? ", cada mês pago" : ", nenhum pago"));
-            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            limpaPagamentos();
             regra({col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"),
                    col("FAIXA1_INI", QString::fromLatin1(inicio)), col("FAIXA1_FIM", "5"), col("PER_FAIXA1", "0"),
                    col("VAL_FAIXA1", "100"), col("FAIXA2_INI", "6"), col("FAIXA2_FIM", "999"), col("PER_FAIXA2", "0"),
@@ -528,10 +527,7 @@ TEST_P(CalculoPecasPagoMesesGerados, OneAnswerPaidOrOpenAndEachLineGivesBackItsO
     // line, and a line returned whole takes back exactly its record, a part
     // of it no more, an invoice returned whole its whole credit; lines not
     // returned give nothing back.
-    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                  "VALUES (990401, %1, %2)")
-                                       .arg(EncodeDate(2026, 4, 1))
-                                       .arg(EncodeDate(2026, 4, 30))));
+    abril();
     const std::vector<NotaDeLinhas> notas = notasDeLinhas();
     ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
         "UPDATE FAT_MOVIMENTO_ITEM SET VAL_CUSTO_MEDIO = round(VAL_TOTAL_REAL_ITEM * (CASE WHEN ORDEM = 2 THEN 1.5 ELSE "
@@ -555,12 +551,7 @@ TEST_P(CalculoPecasPagoMesesGerados, OneAnswerPaidOrOpenAndEachLineGivesBackItsO
         std::map<bool, std::vector<Mes>> meses;
         std::map<std::pair<int, int>, double> registros;  // (operation, line): February's record of its salesperson
         for (const bool pago : {true, false}) {
-            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            limpaPagamentos();
             regra(colunas);
             for (int mes = 2; mes <= 4; ++mes) {
                 motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
@@ -645,10 +636,7 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
     // unit) among its own sale's lines, to the cent, under whichever rule
     // runs now; an invoice returned whole, at once or line by line, nets to
     // nothing exactly.
-    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                  "VALUES (990401, %1, %2)")
-                                       .arg(EncodeDate(2026, 4, 1))
-                                       .arg(EncodeDate(2026, 4, 30))));
+    abril();
     ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
         "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9037, 'PECAS NOVA', 'P', 'S', "
         "'PC37')")));
@@ -668,13 +656,8 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
     for (const Tipo& t : tipos)
         for (const Modo modo : {Pago, NaoPago, Trocada}) {
             SCOPED_TRACE(std::string(t.nome) + (modo == Pago ? ", pago" : modo == NaoPago ? ", não pago" : ", trocada"));
-            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            limpaPagamentos();
+            ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935")));
             auto liga = [&](int regra) {
                 ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935")));
                 ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, "

@@ -16,6 +16,12 @@ namespace {
 
 const int kFevereiro = int(EncodeDate(2026, 2, 1)) - 1;  // + d: 2026-02-d
 
+// An invoice of a case: its number, operation, day and lines.
+struct NotaDoCaso {
+    int numero, operacao, data;
+    QList<Item> itens;
+};
+
 class CalculoPecasPago : public CalculoPecasBase {
 protected:
     void SetUp() override
@@ -60,6 +66,30 @@ protected:
             soma = commissions::addCents(soma, campo("VAL_COMISSAO"));
         d.SetFiltered(false);
         return soma;
+    }
+
+    // February's invoices `vendas` under the rule's columns `colunas`, and
+    // a return of `volta` against invoice 51 (operation 5001) on 5 March:
+    // February credits `creditado` and March takes back `devolvido`, with
+    // February paid and not.
+    void confereDevolucao(const Colunas& colunas, const QList<NotaDoCaso>& vendas, const QList<Item>& volta,
+                          double creditado, double devolvidoEsperado)
+    {
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(pago ? "pago" : "não pago");
+            limpa();
+            for (const NotaDoCaso& n : vendas)
+                nota(7, n.numero, "P71", n.data, n.operacao, 71, n.itens);
+            nota(7, 52, "P73", dia(5), 5002, 0, volta, 5001);
+            regra(colunas);
+            roda(2);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), creditado, 1e-9);
+            if (pago)
+                paga();
+            roda(3);
+            EXPECT_NEAR(devolvido(), devolvidoEsperado, 1e-9);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), devolvidoEsperado, 1e-9);
+        }
     }
 
     // Every document, payment and rule of a case gone.
@@ -413,21 +443,10 @@ TEST_F(CalculoPecasPago, AReturnedLineTakesBackWhatItBroughtToItsSalesCredit)
         {"por nota sobre o lucro, a peça de 10,00 devolvida", porNota + Colunas{col("APLICAR_SOBRE", "'L'")}, {a, b},
          {b}, 12.12, -0.12},
     };
-    for (const Caso& c : casos)
-        for (const bool pago : {true, false}) {
-            SCOPED_TRACE(std::string(c.nome) + (pago ? ", pago" : ", não pago"));
-            limpa();
-            nota(7, 51, "P71", kFevereiro + 10, 5001, 71, c.venda);
-            nota(7, 52, "P73", dia(5), 5002, 0, c.volta, 5001);
-            regra(c.regra);
-            roda(2);
-            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.creditado, 1e-9);
-            if (pago)
-                paga();
-            roda(3);
-            EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
-            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
-        }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        confereDevolucao(c.regra, {{51, 5001, kFevereiro + 10, c.venda}}, c.volta, c.creditado, c.devolvido);
+    }
 }
 
 TEST_F(CalculoPecasPago, EarlierPiecesCountAsTheirPaidMonthsStoredThem)
@@ -600,16 +619,6 @@ TEST_F(CalculoPecasPago, AReturnUnderABandPaidOnceTakesBackItsSalesShare)
         }
 }
 
-namespace {
-
-// An invoice of a case: its number, operation, day and lines.
-struct NotaDoCaso {
-    int numero, operacao, data;
-    QList<Item> itens;
-};
-
-}  // namespace
-
 TEST_F(CalculoPecasPago, AReturnReversesTheRecordsOfTheLinesItReturns)
 {
     // Item 1001 is X, 1002 is Y. February's invoices are credited and, paid
@@ -664,22 +673,10 @@ TEST_F(CalculoPecasPago, AReturnReversesTheRecordsOfTheLinesItReturns)
         {"por item, linha de 100,00 em outra faixa de quantidade", faixasQtde, {duasFaixas},
          {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}, 55, -10},
     };
-    for (const Caso& c : casos)
-        for (const bool pago : {true, false}) {
-            SCOPED_TRACE(std::string(c.nome) + (pago ? ", pago" : ", não pago"));
-            limpa();
-            for (const NotaDoCaso& n : c.vendas)
-                nota(7, n.numero, "P71", n.data, n.operacao, 71, n.itens);
-            nota(7, 52, "P73", dia(5), 5002, 0, c.volta, 5001);
-            regra(c.regra);
-            roda(2);
-            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.creditado, 1e-9);
-            if (pago)
-                paga();
-            roda(3);
-            EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
-            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
-        }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        confereDevolucao(c.regra, c.vendas, c.volta, c.creditado, c.devolvido);
+    }
 }
 
 TEST_F(CalculoPecasPago, ThePaymentStoresTheRecordsAndAReopeningWithdrawsThem)
