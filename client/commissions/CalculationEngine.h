@@ -422,6 +422,17 @@ public:
     // The run's records by scheme (company, dealership, code), salesperson and rule.
     using ChaveCreditoLinha = std::tuple<int, int, int, int, int>;
     std::map<ChaveCreditoLinha, std::vector<CreditoLinhaPecas>> creditosLinhaPecas;
+    // Records still to be worked out (an invoice's credit shared among its
+    // lines reads them): done when first needed, by the payment, so that the
+    // run does not wait on them.
+    std::vector<std::function<void(CalculationEngine&)>> creditosLinhaPendentes;
+    void completaCreditosLinha()
+    {
+        auto pendentes = std::move(creditosLinhaPendentes);
+        creditosLinhaPendentes.clear();
+        for (const auto& f : pendentes)
+            f(*this);
+    }
 
     // The one road of every query: runs `sql` (recorded when recording is on)
     // and answers its rows; a refused query raises Exception with the server's

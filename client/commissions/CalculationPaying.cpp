@@ -401,6 +401,7 @@ private:
 // them: a later return takes back from these records.
 void pagaCreditosLinha(CalculationEngine& m, GravacaoPagamento& g, const TClientDataSet& regra)
 {
+    m.completaCreditosLinha();
     auto codigo = [&](const char* nome) { return regra.FieldByName(QString::fromLatin1(nome)).AsInteger(); };
     const auto registros = m.creditosLinhaPecas.find(
         {codigo("EMPRESA"), codigo("REVENDA"), codigo("COD_COMISSAO"), codigo("VENDEDOR"), codigo("COD_REGRA")});

@@ -163,6 +163,7 @@ void CalculationEngine::LimpaResultado()
     regrasDaFormula_.clear();
     orfaosTomados_.clear();
     creditosLinhaPecas.clear();
+    creditosLinhaPendentes.clear();
     usuarios_.clear();
     diasDSR_.clear();
     leiturasDaExecucao_.clear();

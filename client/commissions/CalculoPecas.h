@@ -226,11 +226,18 @@ private:
         double percentual = 0;
     };
     QList<NotaCreditada> notasCreditadas_;
+    // Where the records are worked out after the run: whether the rule groups
+    // an invoice by group and by category (linhaDe).
+    std::optional<std::pair<bool, bool>> agrupamento_;
+    // The records of notasCreditadas_ from `linhas` (leLinhasDasVendas) under
+    // scheme `formula` and rule `regra`.
+    void registraLinhasDasNotas(TClientDataSet& linhas, const std::tuple<int, int, int>& formula, int regra);
     bool registraLinhas() const;
     QString medida(double percentual) const;
     // The lines (one row per invoice line, with ORDEM and item) of the sales
     // under `operacoes` as the rule's sales statement selects them.
     std::unique_ptr<TClientDataSet> leLinhasDasVendas(const std::set<ChaveOperacao>& operacoes);
+    QString sqlLinhasDasVendas(const std::set<ChaveOperacao>& operacoes) const;
     // The credit `centavos` of `linhas` (rows of `l`) shared by their measure.
     QList<qint64> repartePorLinhas(TClientDataSet& l, const QList<int>& registros, qint64 centavos, bool porUnidades);
     void registraVenda(int vendedor, const TClientDataSet& b, const DocumentoPecas& d);

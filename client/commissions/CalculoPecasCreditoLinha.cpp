@@ -97,6 +97,11 @@ QString CalculoPecas::medida(double percentual) const
 
 std::unique_ptr<TClientDataSet> CalculoPecas::leLinhasDasVendas(const std::set<ChaveOperacao>& operacoes)
 {
+    return e_.consulta(sqlLinhasDasVendas(operacoes));
+}
+
+QString CalculoPecas::sqlLinhasDasVendas(const std::set<ChaveOperacao>& operacoes) const
+{
     // One row per invoice line (its key is the line's own): the values a
     // document's are summed from, the group and category names only where
     // the rule groups by them.
@@ -109,8 +114,7 @@ std::unique_ptr<TClientDataSet> CalculoPecas::leLinhasDasVendas(const std::set<C
                                   ? QString()
                                   : QStringLiteral("(select DES_CATEGORIA from PEC_CATEGORIA where EMPRESA = "
                                                    "PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA, ");
-    return e_.consulta(
-        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMI.ORDEM, PIE.ITEM_EDICAO ITEM_ESTOQUE, ") +
+    return QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMI.ORDEM, PIE.ITEM_EDICAO ITEM_ESTOQUE, ") +
         grupo + categoria +
         QStringLiteral("FMC.DTA_ENTRADA_SAIDA DTA_VENDA, FMI.VAL_TOTAL_REAL_ITEM + coalesce(FMI.VAL_FRETE,0) - "
                        "coalesce(FMI.VAL_DESCONTO,0) VALOR_VENDA, coalesce(FMI.VAL_DESCONTO,0) VALOR_DESCONTO, "
@@ -118,7 +122,7 @@ std::unique_ptr<TClientDataSet> CalculoPecas::leLinhasDasVendas(const std::set<C
                        "FMI.VAL_COFINS, FMI.VAL_IPI ") +
         pecas::documentosDasOperacoes(
             c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
-            operacoes, QStringLiteral("FATOPERACAO")));
+            operacoes, QStringLiteral("FATOPERACAO"));
 }
 
 QList<qint64> CalculoPecas::repartePorLinhas(TClientDataSet& l, const QList<int>& registros, qint64 total,
@@ -158,36 +162,55 @@ void CalculoPecas::registraNotasCreditadas()
     std::set<ChaveOperacao> operacoes;
     for (const NotaCreditada& n : std::as_const(notasCreditadas_))
         operacoes.insert(n.operacao);
-    const auto l = leLinhasDasVendas(operacoes);
-    QHash<QString, QList<int>> linhas;  // company|dealership|operation|line key: rows of l
-    for (l->First(); !l->Eof(); l->Next())
-        linhas[pecasCreditoLinha::chave(inteiroCampo(*l, QStringLiteral("EMPRESA")),
-                                        inteiroCampo(*l, QStringLiteral("REVENDA")),
-                                        qint64(std::llround(numeroCampo(*l, QStringLiteral("FATOPERACAO"))))) +
-               linhaDe(*l)]
-            << l->RecNo();
+    // Shared among their lines when first needed (by the payment), with the
+    // rule's valuation as it is now.
     const CalculationContext& c = e_.ctx;
+    e_.creditosLinhaPendentes.push_back(
+        [sql = sqlLinhasDasVendas(operacoes), notas = std::move(notasCreditadas_),
+         formula = std::tuple{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula}, regra = c.iPvCodRegra,
+         agrupamento = std::pair{!c.po.sPvGrupoPeca.isEmpty(), !c.po.sPvCategoriaPeca.isEmpty()},
+         aplicarSobre = aplicarSobre_, impostosVenda = impostosVenda_, impostosRentabilidade = impostosRentabilidade_,
+         perImpostoOutros = perImpostoOutros_](CalculationEngine& e) {
+            CalculoPecas v(e);
+            v.agrupamento_ = agrupamento;
+            v.aplicarSobre_ = aplicarSobre;
+            v.impostosVenda_ = impostosVenda;
+            v.impostosRentabilidade_ = impostosRentabilidade;
+            v.perImpostoOutros_ = perImpostoOutros;
+            v.notasCreditadas_ = notas;
+            v.registraLinhasDasNotas(*e.consulta(sql), formula, regra);
+        });
+    notasCreditadas_.clear();
+}
+
+void CalculoPecas::registraLinhasDasNotas(TClientDataSet& l, const std::tuple<int, int, int>& formula, int regra)
+{
+    QHash<QString, QList<int>> linhas;  // company|dealership|operation|line key: rows of l
+    for (l.First(); !l.Eof(); l.Next())
+        linhas[pecasCreditoLinha::chave(inteiroCampo(l, QStringLiteral("EMPRESA")), inteiroCampo(l, QStringLiteral("REVENDA")),
+                                        qint64(std::llround(numeroCampo(l, QStringLiteral("FATOPERACAO"))))) +
+               linhaDe(l)]
+            << l.RecNo();
+    const auto& [empresaFormula, revendaFormula, codFormula] = formula;
     for (const NotaCreditada& n : std::as_const(notasCreditadas_)) {
         const auto& [empresa, revenda, operacao] = n.operacao;
         const QList<int> registros = linhas.value(pecasCreditoLinha::chave(empresa, revenda, operacao) + n.linha);
         if (registros.isEmpty())
             continue;
         const QString m = medida(n.percentual);
-        const QList<qint64> partes = repartePorLinhas(*l, registros, n.centavos, m == QLatin1String("Q"));
-        auto& destino =
-            e_.creditosLinhaPecas[{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula, n.vendedor, c.iPvCodRegra}];
+        const QList<qint64> partes = repartePorLinhas(l, registros, n.centavos, m == QLatin1String("Q"));
+        auto& destino = e_.creditosLinhaPecas[{empresaFormula, revendaFormula, codFormula, n.vendedor, regra}];
         for (int i = 0; i < registros.size(); ++i) {
             if (partes[i] == 0)
                 continue;
-            l->SetRecNo(registros[i]);
-            const DocumentoPecas linha = ValoresDocumento(*l, false);
-            destino.push_back({empresa, revenda, operacao, inteiroCampo(*l, QStringLiteral("ORDEM")),
-                               textoCampo(*l, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha.quantidade, m,
+            l.SetRecNo(registros[i]);
+            const DocumentoPecas linha = ValoresDocumento(l, false);
+            destino.push_back({empresa, revenda, operacao, inteiroCampo(l, QStringLiteral("ORDEM")),
+                               textoCampo(l, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha.quantidade, m,
                                m == QLatin1String("Q") ? linha.quantidade : double(valorDaBase(linha)) / 100,
                                double(partes[i]) / 100, n.percentual});
         }
     }
-    notasCreditadas_.clear();
 }
 
 void CalculoPecas::leRegistros(const std::set<ChaveOperacao>& operacoes)

@@ -85,6 +85,9 @@ bool CalculoPecas::creditoPorDocumento() const
 
 QString CalculoPecas::linhaDe(const TClientDataSet& l) const
 {
+    if (agrupamento_)
+        return (agrupamento_->first ? textoCampo(l, QStringLiteral("DES_GRUPO")).trimmed() : QString()) + u'|' +
+               (agrupamento_->second ? textoCampo(l, QStringLiteral("DES_CATEGORIA")).trimmed() : QString());
     const CamposPecasOficina& po = e_.ctx.po;
     if (po.sPvTipoCalculoPecas != QLatin1String("T"))
         return textoCampo(l, QStringLiteral("ITEM_ESTOQUE")).trimmed();
