@@ -404,6 +404,36 @@ public:
         return orfaosTomados_.try_emplace(credito, ctx.iPvCodRegra).first->second == ctx.iPvCodRegra;
     }
 
+    // A parts sale line a rule credited in this run (individual incidence):
+    // the sale's operation and invoice line, its item and units, the measure
+    // the credit was computed on ("V" net value, "L" profit, "Q" units) and
+    // the line's share of the credit (an invoice's credit shared among its
+    // lines by that measure). The payment stores them with the rule row.
+    struct CreditoLinhaPecas {
+        int empresa = 0, revenda = 0;
+        qint64 operacao = 0;
+        int ordem = 0;
+        QString item;
+        double quantidade = 0;
+        QString medida;
+        double valorMedida = 0;
+        double comissao = 0, percentual = 0;
+    };
+    // The run's records by scheme (company, dealership, code), salesperson and rule.
+    using ChaveCreditoLinha = std::tuple<int, int, int, int, int>;
+    std::map<ChaveCreditoLinha, std::vector<CreditoLinhaPecas>> creditosLinhaPecas;
+    // Records still to be worked out (an invoice's credit shared among its
+    // lines reads them): done when first needed, by the payment, so that the
+    // run does not wait on them.
+    std::vector<std::function<void(CalculationEngine&)>> creditosLinhaPendentes;
+    void completaCreditosLinha()
+    {
+        auto pendentes = std::move(creditosLinhaPendentes);
+        creditosLinhaPendentes.clear();
+        for (const auto& f : pendentes)
+            f(*this);
+    }
+
     // The one road of every query: runs `sql` (recorded when recording is on)
     // and answers its rows; a refused query raises Exception with the server's
     // text (the run shows "Erro ao executar fórmula: " + it).

@@ -406,6 +406,36 @@ private:
     std::map<TClientDataSet*, std::set<ChaveFormulaPaga>> aplicadas_;
 };
 
+// The parts sale lines the rule row credited in the run, as the run recorded
+// them: a later return takes back from these records.
+void pagaCreditosLinha(CalculationEngine& m, GravacaoPagamento& g, const TClientDataSet& regra)
+{
+    m.completaCreditosLinha();
+    auto codigo = [&](const char* nome) { return regra.FieldByName(QString::fromLatin1(nome)).AsInteger(); };
+    const auto registros = m.creditosLinhaPecas.find(
+        {codigo("EMPRESA"), codigo("REVENDA"), codigo("COD_COMISSAO"), codigo("VENDEDOR"), codigo("COD_REGRA")});
+    if (registros == m.creditosLinhaPecas.end())
+        return;
+    auto numero = [](double v, int casas) { return QString::number(v, 'f', casas); };
+    const QString chave = QStringLiteral("%1, %2, %3, %4, %5, ")
+                              .arg(codigo("EMPRESA"))
+                              .arg(codigo("REVENDA"))
+                              .arg(codigo("COD_COMISSAO"))
+                              .arg(codigo("VENDEDOR"))
+                              .arg(codigo("COD_REGRA"));
+    for (const CalculationEngine::CreditoLinhaPecas& c : registros->second)
+        g.executa(QStringLiteral("insert into MCC_PECAS_CREDITO_LINHA (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
+                                 "VENDEDOR, COD_REGRA, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, ORDEM, "
+                                 "ITEM_ESTOQUE, QUANTIDADE, MEDIDA, VAL_MEDIDA, VAL_COMISSAO, PER_COMISSAO) values (") +
+                      g.periodo() + QStringLiteral(", ") + chave +
+                      QStringLiteral("%1, %2, %3, %4, ").arg(c.empresa).arg(c.revenda).arg(c.operacao).arg(c.ordem) +
+                      (c.item.isEmpty() ? QStringLiteral("null") : QuotedStr(c.item)) + QStringLiteral(", ") +
+                      numero(c.quantidade, 4) + QStringLiteral(", ") + QuotedStr(c.medida) + QStringLiteral(", ") +
+                      numero(c.valorMedida, 4) + QStringLiteral(", ") + numero(c.comissao, 2) + QStringLiteral(", ") +
+                      numero(c.percentual, 2) + u')',
+                  QStringLiteral("Erro na atualização dos créditos das linhas de peças.\r\nErro: "));
+}
+
 // One rule row of a scheme being paid: the probe, the row, then its
 // documents by the rule's kind (a scheduling rule keeps its rule row only).
 void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TClientDataSet& regra,
@@ -453,6 +483,7 @@ void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TCli
                           u')',
                       QStringLiteral("Erro na atualização da comissão analítica de peças.\r\nErro: "));
         });
+        pagaCreditosLinha(m, g, regra);
     } else if (tipo == QLatin1String("O")) {
         g.aplicaPendentes(m.cdsAnaliticoOficina, QStringLiteral("MCC_OFICINA_PERIODO"), formula,
                           QStringLiteral("Erro na atualização da comissão analítica de oficina.\r\nErro: "));

@@ -162,6 +162,8 @@ void CalculationEngine::LimpaResultado()
     regras_.reset();
     regrasDaFormula_.clear();
     orfaosTomados_.clear();
+    creditosLinhaPecas.clear();
+    creditosLinhaPendentes.clear();
     usuarios_.clear();
     diasDSR_.clear();
     leiturasDaExecucao_.clear();

@@ -530,10 +530,18 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
         // it). Where each document is credited on its own a return takes
         // back its share of what its sale's line (or invoice) was credited.
         DocumentoPecas dv = d;
-        if (d.devolucao && linhasVendidas_)
-            devolveCredito(vendedor, b, dv);
-        else if (d.devolucao && bandaDevolvida_)
-            devolveBanda(vendedor, b, dv);
+        if (d.devolucao && linhasVendidas_) {
+            if (!devolveRegistros(vendedor, b, dv))
+                devolveCredito(vendedor, b, dv);
+        }
+        else if (d.devolucao && bandaDevolvida_ && devolveBanda(vendedor, b, dv)) {
+            // A returned unit counts once: a return of an earlier period's
+            // sale takes back its share and leaves the month's quantity.
+            unidadesDeOutrosPeriodos_[vendedor] += quantidadeInteira(dv.quantidade);
+            tomadoDaBanda_[vendedor] = addCents(tomadoDaBanda_.value(vendedor), dv.comissao);
+        }
+        if (!d.devolucao && registraLinhas())
+            registraVenda(vendedor, b, dv);
         const bool item = !d.devolucao && porItem;
         const int qtde = quantidadeInteira(dv.quantidade);
         GravaAnaliticoPecas(vendedor, b, dv, item);
@@ -584,18 +592,21 @@ void CalculoPecas::passe(bool devolucao)
     bandaDevolvida_ = devolucao && incidencia_ != QLatin1String("D") && bandaPagaUmaVez() && !creditoPorDocumento();
     if (bandaDevolvida_)
         leVendasDaBanda(b);
+    notasCreditadas_.clear();
     for (b.First(); !b.Eof(); b.Next()) {
         DocumentoPecas d = ValoresDocumento(b, devolucao);
         ComissaoDocumento(d);
         credita(b, d);
         e_.passoProgresso();
     }
+    registraNotasCreditadas();
 }
 
 // --- Rule totals ---------------------------------------------------------------------------------
 
 void CalculoPecas::totais(TClientDataSet& r)
 {
+    const int vendedor = r.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
     auto tot = [&](const char* nome) { return pecas::campo(r, nome); };
     auto poe = [&](const char* nome, double v) { r.FieldByName(QString::fromLatin1(nome)).SetAsFloat(v); };
     const double vendas = tot("TOTAL_VENDAS");
@@ -624,7 +635,7 @@ void CalculoPecas::totais(TClientDataSet& r)
             else if (tipoFaixa_ == QLatin1String("P"))
                 medida = tot("PER_LUCRO");
             else if (tipoFaixa_ == QLatin1String("Q"))
-                medida = tot("TOTAL_QTDE");
+                medida = tot("TOTAL_QTDE") + unidadesDeOutrosPeriodos_.value(vendedor);
             else if (tipoFaixa_ == QLatin1String("V"))
                 medida = vendas;
             // A band paid once is earned by a positive quantity only: a
@@ -637,14 +648,16 @@ void CalculoPecas::totais(TClientDataSet& r)
                     poe("TOTAL_COMISSAO", percentCents(base, f.percentual));
                     poe("PER_COMISSAO", f.percentual);
                 } else if (f.valor > 0) {
-                    poe("TOTAL_COMISSAO",
-                        tratarQuantidade_ && tipoFaixa_ == QLatin1String("Q") ? f.valor : tot("TOTAL_QTDE") * f.valor);
+                    // Paid once: the band of the month's own sales, and what
+                    // the returns of earlier periods' sales took back.
+                    poe("TOTAL_COMISSAO", tratarQuantidade_ && tipoFaixa_ == QLatin1String("Q")
+                                              ? addCents(f.valor, tomadoDaBanda_.value(vendedor))
+                                              : tot("TOTAL_QTDE") * f.valor);
                 }
             }
         }
     }
-    e_.AcumulaResumo(r.FieldByName(QStringLiteral("VENDEDOR")).AsInteger(), QStringLiteral("TOTAL_PECAS"),
-                     tot("TOTAL_COMISSAO"), QStringLiteral("N"));
+    e_.AcumulaResumo(vendedor, QStringLiteral("TOTAL_PECAS"), tot("TOTAL_COMISSAO"), QStringLiteral("N"));
 }
 
 void CalculoPecas::CalculaComissaoPecas(int codRegra)
@@ -656,6 +669,8 @@ void CalculoPecas::CalculaComissaoPecas(int codRegra)
             return;  // a rule without its parts row computes nothing
         }
         e_.ctx.iPvIdx = 0;
+        unidadesDeOutrosPeriodos_.clear();
+        tomadoDaBanda_.clear();
         passe(false);
         passe(true);
         e_.FechaRegra([this](TClientDataSet& r) { totais(r); });

@@ -168,12 +168,98 @@ private:
     QHash<QString, VendaDaBanda> vendasDaBanda_;  // company|dealership|operation
     QHash<QString, BandaDoPeriodo> bandas_;       // salesperson|first day of the period
     QSet<qint64> periodosDasBandas_;              // first days read into bandas_
+    // --- Records of credited sale lines ------------------------------------
+    // Every credited sale line is recorded under the rule that credited it
+    // (CalculationEngine::creditosLinhaPecas, stored with the payment): at
+    // item level the line's own credit, at invoice level the invoice's credit
+    // shared among its lines by the measure it was computed on (a line sold
+    // at a loss has its negative share). A return reverses the records of the
+    // lines it returns: each returned line meets the sale's lines of its item
+    // (those of its own price first, then in line order), never more units
+    // than remain of a line, and takes back of each record its share by units
+    // (the last piece the remainder); units beyond the sale's lines are valued
+    // as a return with no recorded sale is. A paid period's records are what
+    // its payment stored; an open period's are what the rule credits now. A
+    // record is taken back by the rule that made it while it runs in the
+    // scheme, otherwise once, by the first rule of the run that meets the
+    // return. A paid period with no record (paid before records were kept)
+    // is read as before (devolveCredito).
+    struct LinhaDaVenda {
+        int registro = 0;  // its row in the lines' dataset
+        int ordem = 0;
+        QString item, linha;  // its item; linhaDe
+        qint64 unidades = 0, bruto = 0;
+        double data = 0;
+    };
+    struct LinhaDevolvida {
+        qint64 operacao = 0;  // the return's operation
+        int ordem = 0;
+        double data = 0;
+        QString item, linha;
+        qint64 unidades = 0, bruto = 0;
+    };
+    struct Registro {
+        int regra = 0;
+        qint64 centavos = 0;
+        double percentual = 0;
+    };
+    // A sale's returns so far for one salesperson: the units back of each of
+    // its lines.
+    struct EstadoVenda {
+        QHash<int, qint64> devolvidas;  // by the sale line's ORDEM
+    };
+    std::unique_ptr<TClientDataSet> linhasDasVendas_;          // the returned sales' lines (invoice level)
+    QHash<QString, QList<LinhaDaVenda>> linhasDaVenda_;        // company|dealership|operation|
+    QHash<QString, QList<LinhaDevolvida>> devolucoesDaVenda_;  // company|dealership|sale operation|, by day
+    QHash<QString, QList<Registro>> registrosPagos_;  // salesperson|company|dealership|operation|ORDEM
+    QSet<int> periodosComRegistros_;                  // paid periods whose payment stored records
+    QList<CalculationEngine::PeriodoPago> pagos_;     // the scheme's paid periods
+    QHash<QString, QList<Registro>> registrosAgora_;  // salesperson|...|ORDEM: credited now
+    QHash<QString, EstadoVenda> estados_;             // salesperson|company|dealership|operation|
+    // Invoice-level sales credited in the pass, shared among their lines
+    // once the pass is read.
+    struct NotaCreditada {
+        int vendedor = 0;
+        ChaveOperacao operacao;
+        QString linha;
+        qint64 centavos = 0;
+        double percentual = 0;
+    };
+    QList<NotaCreditada> notasCreditadas_;
+    // Where the records are worked out after the run: whether the rule groups
+    // an invoice by group and by category (linhaDe).
+    std::optional<std::pair<bool, bool>> agrupamento_;
+    // The records of notasCreditadas_ from `linhas` (leLinhasDasVendas) under
+    // scheme `formula` and rule `regra`.
+    void registraLinhasDasNotas(TClientDataSet& linhas, const std::tuple<int, int, int>& formula, int regra);
+    bool registraLinhas() const;
+    QString medida(double percentual) const;
+    // The lines (one row per invoice line, with ORDEM and item) of the sales
+    // under `operacoes` as the rule's sales statement selects them.
+    std::unique_ptr<TClientDataSet> leLinhasDasVendas(const std::set<ChaveOperacao>& operacoes);
+    QString sqlLinhasDasVendas(const std::set<ChaveOperacao>& operacoes) const;
+    // The credit `centavos` of `linhas` (rows of `l`) shared by their measure.
+    QList<qint64> repartePorLinhas(TClientDataSet& l, const QList<int>& registros, qint64 centavos, bool porUnidades);
+    void registraVenda(int vendedor, const TClientDataSet& b, const DocumentoPecas& d);
+    void registraNotasCreditadas();
+    void leRegistros(const std::set<ChaveOperacao>& operacoes);
+    QList<Registro> registrosDaLinha(int vendedor, const QString& venda, const LinhaDaVenda& linha, bool pago);
+    // Reverses what the current return row `b` returns (false when its sale
+    // falls in a period paid without records: devolveCredito then).
+    bool devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
     bool bandaPagaUmaVez() const;
     // The operations that decide the rows of `b` (operacaoDaLinha).
     std::set<ChaveOperacao> operacoesDe(TClientDataSet& b) const;
     void leVendasDaBanda(TClientDataSet& devolucoes);
     void leBandasDoPeriodo(double ini, double fim);
-    void devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
+    // Whether the return `b` is of an earlier period's sale (which takes
+    // back its share into `d`); a return of the period's own sale takes back
+    // nothing and lowers the month's quantity.
+    bool devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
+    // Per salesperson, the units of the returns of earlier periods' sales
+    // (the month's band counts its own sales) and what they took back.
+    QHash<int, qint64> unidadesDeOutrosPeriodos_;
+    QHash<int, double> tomadoDaBanda_;
     // Whether the rule's total is the sum of its documents' commissions, so
     // that each document is credited on its own.
     bool creditoPorDocumento() const;
@@ -224,6 +310,11 @@ QString juncaoNota(const QString& nota, const QString& outra);
 // of `operacoes`.
 QString condicaoOperacoes(const std::set<std::tuple<int, int, qint64>>& operacoes, const QString& empresa,
                           const QString& revenda, const QString& operacao);
+// The parts invoices (live) under `operacoes`, by the column `operacao` of
+// their header FMC, with the filters `filtros`: the from and where of a
+// statement over the sales or returns of given operations.
+QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple<int, int, qint64>>& operacoes,
+                               const QString& operacao);
 // The value columns of a parts document (group and category names, client,
 // gross, discount, costs, units, freight and taxes), summed over its lines.
 extern const QString kColunasValores;

@@ -41,6 +41,10 @@ QString chave(const TClientDataSet& l, const QString& empresa, const QString& re
                  linha);
 }
 
+}  // namespace pecasDevolucao
+
+namespace pecas {
+
 // The parts invoices (live) under `operacoes`, by the column `operacao` of
 // their header FMC, with the filters `filtros`: the from and where of a
 // statement over the sales or returns of given operations.
@@ -57,7 +61,7 @@ QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple
                                     QStringLiteral("FMC.") + operacao);
 }
 
-}  // namespace pecasDevolucao
+}  // namespace pecas
 
 using pecasDevolucao::unidades;
 
@@ -81,6 +85,9 @@ bool CalculoPecas::creditoPorDocumento() const
 
 QString CalculoPecas::linhaDe(const TClientDataSet& l) const
 {
+    if (agrupamento_)
+        return (agrupamento_->first ? textoCampo(l, QStringLiteral("DES_GRUPO")).trimmed() : QString()) + u'|' +
+               (agrupamento_->second ? textoCampo(l, QStringLiteral("DES_CATEGORIA")).trimmed() : QString());
     const CamposPecasOficina& po = e_.ctx.po;
     if (po.sPvTipoCalculoPecas != QLatin1String("T"))
         return textoCampo(l, QStringLiteral("ITEM_ESTOQUE")).trimmed();
@@ -108,6 +115,14 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     creditos_.clear();
     andamento_.clear();
     linhasVendidas_.reset();
+    linhasDasVendas_.reset();
+    linhasDaVenda_.clear();
+    devolucoesDaVenda_.clear();
+    registrosPagos_.clear();
+    periodosComRegistros_.clear();
+    registrosAgora_.clear();
+    estados_.clear();
+    pagos_.clear();
     const std::set<ChaveOperacao> operacoes = operacoesDe(b);
     if (operacoes.empty())
         return;
@@ -121,11 +136,11 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     const QString grupos = po.sPvGrupoPeca + po.sPvCategoriaPeca;
     linhasVendidas_ = e_.consulta(
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, ") +
-        (porItem ? QStringLiteral("PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
+        (porItem ? QStringLiteral("FMI.ORDEM, PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL || '-' || FMI.SERIE_NOTA_FISCAL NRO_DOCUMENTO, "
                        "max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, ") +
         pecas::kColunasValores +
-        pecasDevolucao::documentosDasOperacoes(
+        pecas::documentosDasOperacoes(
             c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
             operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, ") + grupos +
@@ -146,7 +161,22 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     }
     for (const LinhaVendida& v : std::as_const(vendidas_))
         ++linhasDaNota_[pecasDevolucao::chaveNota(v.empresa, v.revenda, v.nota)];
+    // The sale's lines one by one: at item level the rows above, at invoice
+    // level read apart.
+    if (!porItem)
+        linhasDasVendas_ = leLinhasDasVendas(operacoes);
+    TClientDataSet& porLinha = porItem ? *linhasVendidas_ : *linhasDasVendas_;
+    for (porLinha.First(); !porLinha.Eof(); porLinha.Next())
+        linhasDaVenda_[pecasDevolucao::chave(porLinha, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                             QStringLiteral("FATOPERACAO"), QString())]
+            .append({porLinha.RecNo(), inteiroCampo(porLinha, QStringLiteral("ORDEM")),
+                     textoCampo(porLinha, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linhaDe(porLinha),
+                     unidades(numeroCampo(porLinha, QStringLiteral("QUANTIDADE"))),
+                     std::llround(numeroCampo(porLinha, QStringLiteral("VALOR_VENDA")) * 100),
+                     std::floor(porLinha.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime())});
+    pagos_ = e_.PeriodosPagosFormula();
     leLinhasPagas(operacoes, leDevolucoesAnteriores(operacoes));
+    leRegistros(operacoes);
 }
 
 std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes)
@@ -158,36 +188,72 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
     const CamposPecasOficina& po = c.po;
     const bool porItem = po.sPvTipoCalculoPecas != QLatin1String("T");
     const QString grupos = po.sPvGrupoPeca + po.sPvCategoriaPeca;
+    // A promotion rule takes a return's lines as the returns statement does:
+    // their items in promotion at their sale's date.
+    const QString promocao =
+        c.sPvFiltro_TipoVendaPecas.isEmpty()
+            ? QString()
+            : QStringLiteral("   and exists (select 1 from FAT_MOVIMENTO_CAPA FMC1 where FMC1.EMPRESA = FMC.EMPRESA and "
+                             "FMC1.REVENDA = FMC.REVENDA and FMC1.FATOPERACAO = FMC.FATOPERACAO_ORIGINAL and "
+                             "FMC1.STATUS = 'F' ") +
+                  QString(c.sPvFiltro_TipoVendaPecas).replace(QStringLiteral("FMC."), QStringLiteral("FMC1.")) + u')';
+    // Read line by line up to the period's end: the returns of the period
+    // too, for the records of the lines they return.
     const auto d = e_.consulta(
-        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") +
-        (porItem ? QStringLiteral("PIE.ITEM_EDICAO ITEM_ESTOQUE, ") : QString()) + grupos +
-        QStringLiteral("max(FMC.DTA_ENTRADA_SAIDA) DTA_DEVOLUCAO, ") + pecas::kColunasValores +
-        pecasDevolucao::documentosDasOperacoes(c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria +
-                                                   QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") +
-                                                   e_.DataSql(std::floor(c.tPvDataIni)),
-                                               operacoes, QStringLiteral("FATOPERACAO_ORIGINAL")) +
+        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, FMI.ORDEM, "
+                       "PIE.ITEM_EDICAO ITEM_ESTOQUE, ") +
+        grupos + QStringLiteral("max(FMC.DTA_ENTRADA_SAIDA) DTA_DEVOLUCAO, ") + pecas::kColunasValores +
+        pecas::documentosDasOperacoes(c.sPvFiltro_TransacaoDev + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + promocao +
+                                          QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA < ") +
+                                          e_.DataSql(std::floor(c.tPvDataFim) + 1),
+                                      operacoes, QStringLiteral("FATOPERACAO_ORIGINAL")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO_ORIGINAL, FMC.FATOPERACAO, ") + grupos +
-        QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR") +
-        (porItem ? QStringLiteral(", FMI.ORDEM, PIE.ITEM_EDICAO") : QString()));
-    QHash<QString, int> linhasDaDevolucao;
+        QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM, "
+                       "PIE.ITEM_EDICAO"));
+    const double inicio = std::floor(c.tPvDataIni);
+    QHash<QString, QSet<QString>> linhasDaDevolucao;
+    // The earlier pieces of a line by return: at invoice level a return's
+    // lines of one key are one piece.
+    QHash<QString, int> pecaDaDevolucao;
     std::set<ChaveOperacao> devolucoes;
     for (d->First(); !d->Eof(); d->Next()) {
         const DocumentoPecas doc = ValoresDocumento(*d, true);
         const qint64 operacao = qint64(std::llround(numeroCampo(*d, QStringLiteral("FATOPERACAO"))));
+        const double dia = std::floor(d->FieldByName(QStringLiteral("DTA_DEVOLUCAO")).AsDateTime());
+        const QString linha = linhaDe(*d);
+        devolucoesDaVenda_[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                 QStringLiteral("FATOPERACAO_ORIGINAL"), QString())]
+            .append({operacao, inteiroCampo(*d, QStringLiteral("ORDEM")), dia,
+                     textoCampo(*d, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha, unidades(doc.quantidade),
+                     std::llround(doc.bruto * 100)});
+        if (dia >= inicio)
+            continue;
         devolucoes.insert({inteiroCampo(*d, QStringLiteral("EMPRESA")), inteiroCampo(*d, QStringLiteral("REVENDA")), operacao});
-        devolvidasAntes_[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                               QStringLiteral("FATOPERACAO_ORIGINAL"), linhaDe(*d))]
-            .append({operacao, std::floor(d->FieldByName(QStringLiteral("DTA_DEVOLUCAO")).AsDateTime()),
-                     unidades(doc.quantidade), std::max<qint64>(0, valorDaBase(doc))});
-        ++linhasDaDevolucao[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                                  QStringLiteral("FATOPERACAO"), QString())];
+        const QString chaveLinha = pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                         QStringLiteral("FATOPERACAO_ORIGINAL"), linha);
+        QList<PecaDevolvida>& pecas = devolvidasAntes_[chaveLinha];
+        const QString chavePeca = chaveLinha + QStringLiteral("|%1").arg(operacao);
+        if (porItem || !pecaDaDevolucao.contains(chavePeca)) {
+            pecaDaDevolucao[chavePeca] = int(pecas.size());
+            pecas.append({operacao, dia, 0, 0});
+        }
+        PecaDevolvida& p = pecas[porItem ? pecas.size() - 1 : pecaDaDevolucao.value(chavePeca)];
+        p.unidades += unidades(doc.quantidade);
+        p.valor += std::max<qint64>(0, valorDaBase(doc));
+        linhasDaDevolucao[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                QStringLiteral("FATOPERACAO"), QString())]
+            .insert(porItem ? QString::number(inteiroCampo(*d, QStringLiteral("ORDEM"))) : linha);
     }
+    for (QList<LinhaDevolvida>& linhas : devolucoesDaVenda_)
+        std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaDevolvida& a, const LinhaDevolvida& b) {
+            return std::tie(a.data, a.operacao, a.ordem) < std::tie(b.data, b.operacao, b.ordem);
+        });
     for (QList<PecaDevolvida>& pecas : devolvidasAntes_)
         std::sort(pecas.begin(), pecas.end(), [](const PecaDevolvida& a, const PecaDevolvida& b) {
             return std::tie(a.data, a.operacao) < std::tie(b.data, b.operacao);
         });
     for (auto it = linhasDaDevolucao.cbegin(); it != linhasDaDevolucao.cend(); ++it)
-        if (it.value() == 1)
+        if (it.value().size() == 1)
             operacoesDeUmaLinha_.insert(it.key());
     return devolucoes;
 }
@@ -200,7 +266,7 @@ void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const
                                 .arg(c.iPvRevendaFormula)
                                 .arg(c.iPvCodFormula);
     QStringList codigos;
-    for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula())
+    for (const CalculationEngine::PeriodoPago& p : std::as_const(pagos_))
         if (p.fim != 0) {
             periodosPagos_.append({p.inicio, p.fim});
             codigos << QString::number(p.codigo);
@@ -417,7 +483,7 @@ void CalculoPecas::leVendasDaBanda(TClientDataSet& b)
     const auto v = e_.consulta(
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, max(FMC.DTA_ENTRADA_SAIDA) DTA_VENDA, "
                        "sum(FMI.QUANTIDADE) QUANTIDADE ") +
-        pecasDevolucao::documentosDasOperacoes(
+        pecas::documentosDasOperacoes(
             c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoVendaPecas,
             operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO"));
@@ -436,19 +502,35 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
     for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula()) {
         if (p.inicio > ini || ini > p.fim)
             continue;
-        // Paid: the rule rows it stored, the band value of a positive total.
+        // Paid: the rule rows it stored, the band value of a positive own
+        // quantity. The returns that took back an earlier period's share
+        // (the return rows with a commission) are that period's, not this
+        // one's: their units and what they took are left out.
+        const QString chave = QStringLiteral("COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO "
+                                             "= %4   and COD_REGRA = %5")
+                                  .arg(p.codigo)
+                                  .arg(c.iPvEmpresaFormula)
+                                  .arg(c.iPvRevendaFormula)
+                                  .arg(c.iPvCodFormula)
+                                  .arg(c.iPvCodRegra);
         const auto r = e_.consulta(QStringLiteral("select VENDEDOR, TOTAL_QTDE, TOTAL_COMISSAO   from "
-                                                  "MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = %1   and EMPRESA = "
-                                                  "%2   and REVENDA = %3   and COD_COMISSAO = %4   and COD_REGRA = %5")
-                                       .arg(p.codigo)
-                                       .arg(c.iPvEmpresaFormula)
-                                       .arg(c.iPvRevendaFormula)
-                                       .arg(c.iPvCodFormula)
-                                       .arg(c.iPvCodRegra));
+                                                  "MCC_REGRA_COMISSAO_PERIODO  where ") +
+                                   chave);
+        const auto dp = e_.consulta(QStringLiteral("select VENDEDOR, sum(QUANTIDADE) QUANTIDADE, sum(VAL_COMISSAO) "
+                                                   "VAL_COMISSAO   from MCC_PECAS_PERIODO  where ") +
+                                    chave +
+                                    QStringLiteral("   and TIPO_VENDA = 'DP'   and VAL_COMISSAO <> 0 group by VENDEDOR"));
+        QHash<int, std::pair<qint64, qint64>> deOutros;  // salesperson: units back, cents taken
+        for (dp->First(); !dp->Eof(); dp->Next())
+            deOutros[inteiroCampo(*dp, QStringLiteral("VENDEDOR"))] = {
+                -unidades(numeroCampo(*dp, QStringLiteral("QUANTIDADE"))),
+                std::llround(numeroCampo(*dp, QStringLiteral("VAL_COMISSAO")) * 100)};
         for (r->First(); !r->Eof(); r->Next()) {
-            const qint64 qtde = unidades(numeroCampo(*r, QStringLiteral("TOTAL_QTDE")));
-            bandas_[QString::number(inteiroCampo(*r, QStringLiteral("VENDEDOR"))) + periodo] = {
-                qtde > 0 ? std::llround(numeroCampo(*r, QStringLiteral("TOTAL_COMISSAO")) * 100) : 0, qtde};
+            const int vendedor = inteiroCampo(*r, QStringLiteral("VENDEDOR"));
+            const auto [voltaram, tomados] = deOutros.value(vendedor);
+            const qint64 qtde = unidades(numeroCampo(*r, QStringLiteral("TOTAL_QTDE"))) + voltaram;
+            bandas_[QString::number(vendedor) + periodo] = {
+                qtde > 0 ? std::llround(numeroCampo(*r, QStringLiteral("TOTAL_COMISSAO")) * 100) - tomados : 0, qtde};
         }
         return;
     }
@@ -473,7 +555,10 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
                     sinal * quantidadeInteira(numeroCampo(*d, QStringLiteral("QUANTIDADE")));
         };
         conta(po.sPvSql_VendaPecas, 1);
-        conta(po.sPvSql_DevolucoesPecas, -1);
+        // The returns of the period's own sales: a return of an earlier
+        // period's sale took back that period's share.
+        conta(po.sPvSql_DevolucoesPecas + QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA >= ") + e_.DataSql(std::floor(ini)),
+              -1);
     } catch (...) {
         restaura();
         throw;
@@ -485,25 +570,28 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
     }
 }
 
-void CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
+bool CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
 {
     const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
     const auto venda = vendasDaBanda_.constFind(pecasDevolucao::chave(empresa, revenda, operacao, QString()));
     d.comissao = 0;
     d.percentual = 0;
     if (venda == vendasDaBanda_.cend())
-        return;
+        return false;
     const auto [ini, fim] = e_.PeriodoDe(venda->data);
+    if (ini >= std::floor(e_.ctx.tPvDataIni))
+        return false;  // the period's own sale: its quantity nets
     if (!periodosDasBandas_.contains(qint64(ini)))
         leBandasDoPeriodo(ini, fim);
     const BandaDoPeriodo banda = bandas_.value(QStringLiteral("%1|%2").arg(vendedor).arg(qint64(ini)));
     if (banda.centavos == 0 || banda.unidades <= 0)
-        return;
+        return true;
     // The return's units, never more than its sale's, of the period's.
     const qint64 devolvidas = std::min({unidades(d.quantidade), venda->unidades, banda.unidades});
     const qint64 tomado =
         devolvidas <= 0 ? 0 : shareCents(banda.centavos, {devolvidas, banda.unidades - devolvidas}).first();
     d.comissao = tomado == 0 ? 0.0 : -double(tomado) / 100;
+    return true;
 }
 
 }  // namespace commissions

@@ -574,6 +574,34 @@ CREATE TABLE MCC_PECAS_PERIODO (
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, ORDEM)
 );
 
+-- What a payment recorded of each credited parts sale line: the line (the
+-- sale's operation and the invoice line, its item and units), the measure its
+-- rule's credit was computed on (MEDIDA "V" net value, "L" profit, "Q" units,
+-- VAL_MEDIDA its amount) and the line's share of that credit, under the rule
+-- row that credited it. A return takes back from these records.
+CREATE TABLE MCC_PECAS_CREDITO_LINHA (
+  COD_PERIODO         INTEGER NOT NULL,
+  EMPRESA             INTEGER NOT NULL,
+  REVENDA             INTEGER NOT NULL,
+  COD_COMISSAO        INTEGER NOT NULL,
+  VENDEDOR            INTEGER NOT NULL,
+  COD_REGRA           INTEGER NOT NULL,
+  EMPRESA_FATOPERACAO INTEGER NOT NULL,
+  REVENDA_FATOPERACAO INTEGER NOT NULL,
+  FATOPERACAO         INTEGER NOT NULL,
+  ORDEM               INTEGER NOT NULL,
+  ITEM_ESTOQUE        VARCHAR(40),
+  QUANTIDADE          NUMERIC(15,4),
+  MEDIDA              VARCHAR(1),
+  VAL_MEDIDA          NUMERIC(15,4),
+  VAL_COMISSAO        NUMERIC(15,2),
+  PER_COMISSAO        NUMERIC(15,2),
+  PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, EMPRESA_FATOPERACAO,
+               REVENDA_FATOPERACAO, FATOPERACAO, ORDEM)
+);
+CREATE INDEX MCC_PECAS_CREDITO_LINHA_I1 ON MCC_PECAS_CREDITO_LINHA (EMPRESA, REVENDA, COD_COMISSAO, EMPRESA_FATOPERACAO,
+  REVENDA_FATOPERACAO, FATOPERACAO);
+
 -- Paid workshop document rows.
 CREATE TABLE MCC_OFICINA_PERIODO (
   COD_PERIODO           INTEGER NOT NULL,

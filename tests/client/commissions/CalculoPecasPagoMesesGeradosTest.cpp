@@ -12,6 +12,8 @@
 #include "tests/client/commissions/CalculoPecasFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
 
+#include "server/sql/SqlConnection.h"
+
 #include <cmath>
 #include <map>
 #include <vector>
@@ -226,6 +228,26 @@ protected:
         calcula();
     }
 
+    // Every payment of scheme 935 gone, with its records of credited lines.
+    void limpaPagamentos()
+    {
+        for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
+            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+    }
+
+    // April 2026 as period 990401.
+    void abril()
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                      "VALUES (990401, %1, %2)")
+                                           .arg(EncodeDate(2026, 4, 1))
+                                           .arg(EncodeDate(2026, 4, 30))));
+    }
+
     void paga()
     {
         Aplicacao = &apl;
@@ -285,11 +307,7 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnNetsItsSaleOrTakesBackItsShareWhatev
     for (const Tipo& t : tipos)
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string(t.nome) + (pago ? ", fevereiro pago" : ", fevereiro não pago"));
-            for (const char* s : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+            limpaPagamentos();
             regra(t.antes);
             roda(2);
             auto creditos = linhas("VP");
@@ -367,10 +385,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
           col("VAL_FAIXA1", "8"), col("FAIXA2_INI", "3"), col("FAIXA2_FIM", "100"), col("PER_FAIXA2", "0"),
           col("VAL_FAIXA2", "6")}},
     };
-    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                  "VALUES (990401, %1, %2)")
-                                       .arg(EncodeDate(2026, 4, 1))
-                                       .arg(EncodeDate(2026, 4, 30))));
+    abril();
     int inteiras = 0, emParte = 0, fracionadas = 0;
     for (const Tipo& t : tipos) {
         // The sales of this kind: fractional units only where a commission
@@ -379,11 +394,7 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
         const std::vector<VendaEmPecas> vendas = vendasEmPecas(!porUnidadeValor);
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string(t.nome) + (pago ? ", cada mês pago" : ", nenhum pago"));
-            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            limpaPagamentos();
             // The rule of each month: February's, then the edited one.
             auto regraDoMes = [&](int mes) { regra(mes == 2 ? t.antes : t.depois); };
             if (!pago)
@@ -403,12 +414,11 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
                         c = creditos.find({usuario, v.operacao, QString()});
                     if (c == creditos.end())
                         continue;
-                    double devolvido = 0, unidades = 0, valor = 0;
+                    double devolvido = 0, unidades = 0;
                     int numero = 600 + 10 * (v.operacao - 8000);
                     for (const auto& [mes, u] : v.pecas) {
                         ++numero;
                         unidades += u;
-                        valor += std::round(v.total * u / v.quantidade * 100) / 100;
                         const auto d = devolvidos.find({usuario, 9000 + numero, QString()});
                         if (d != devolvidos.end())
                             devolvido = commissions::addCents(devolvido, d->second.comissao);
@@ -416,11 +426,8 @@ TEST_P(CalculoPecasPagoMesesGerados, ALineReturnedInPiecesTakesBackItsCreditOnce
                     ++(v.inteira ? inteiras : emParte);
                     if (v.quantidade != std::floor(v.quantidade))
                         ++fracionadas;
-                    // In part, by what came back: units under a value per
-                    // unit, else value.
-                    const double devido = v.inteira         ? -c->second.comissao
-                                          : porUnidadeValor ? -c->second.comissao * unidades / v.quantidade
-                                                            : -c->second.comissao * valor / v.total;
+                    // In part, by the units that came back (one line).
+                    const double devido = v.inteira ? -c->second.comissao : -c->second.comissao * unidades / v.quantidade;
                     EXPECT_NEAR(devolvido, devido, (v.inteira ? 0 : 0.005) + 1e-9)
                         << "operação " << v.operacao << " de " << usuario << ", " << v.pecas.size() << " peças"
                         << (v.inteira ? ", inteira" : ", em parte");
@@ -441,21 +448,14 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
     // earns its band; any other earns none and is what its returns took
     // back; a sale returned whole takes back its share by units of the band
     // value its February earned, one returned in part no more than that.
-    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                  "VALUES (990401, %1, %2)")
-                                       .arg(EncodeDate(2026, 4, 1))
-                                       .arg(EncodeDate(2026, 4, 30))));
+    abril();
     const std::vector<NotaDeLinhas> notas = notasDeLinhas();
     auto banda = [](double q) { return q >= 6 && q <= 999 ? 300.0 : q >= 1 && q <= 5 ? 100.0 : 0.0; };
     int inteiras = 0, semBanda = 0;
     for (const char* inicio : {"1", "-999"})
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string("faixa 1 desde ") + inicio + (pago ? ", cada mês pago" : ", nenhum pago"));
-            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            limpaPagamentos();
             regra({col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"),
                    col("FAIXA1_INI", QString::fromLatin1(inicio)), col("FAIXA1_FIM", "5"), col("PER_FAIXA1", "0"),
                    col("VAL_FAIXA1", "100"), col("FAIXA2_INI", "6"), col("FAIXA2_FIM", "999"), col("PER_FAIXA2", "0"),
@@ -516,6 +516,112 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
     EXPECT_GT(semBanda, 0);
 }
 
+TEST_P(CalculoPecasPagoMesesGerados, OneAnswerPaidOrOpenAndEachLineGivesBackItsOwnRecord)
+{
+    // The invoices of several lines of a seed (an item on two lines at two
+    // prices; the second line of each sold at a loss), returned whole, a
+    // line, part of a line or line by line over March and April, under each
+    // per-document rule kind with no change between the months. Every
+    // month's rule rows and return rows are the same whether the earlier
+    // months were paid or not; February's payment records each credited
+    // line, and a line returned whole takes back exactly its record, a part
+    // of it no more, an invoice returned whole its whole credit; lines not
+    // returned give nothing back.
+    abril();
+    const std::vector<NotaDeLinhas> notas = notasDeLinhas();
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE FAT_MOVIMENTO_ITEM SET VAL_CUSTO_MEDIO = round(VAL_TOTAL_REAL_ITEM * (CASE WHEN ORDEM = 2 THEN 1.5 ELSE "
+        "0.4 END), 2) WHERE EMPRESA = 7 AND TIPO_TRANSACAO = 'P71'")));
+    const Colunas desdeZero = {col("TIPO_FAIXA", "'V'"),  col("FAIXA1_INI", "0"),       col("FAIXA1_FIM", "300"),
+                               col("PER_FAIXA1", "1"),    col("FAIXA2_INI", "300.01"), col("FAIXA2_FIM", "100000"),
+                               col("PER_FAIXA2", "2")};
+    const std::pair<const char*, Colunas> tipos[] = {
+        {"percentual fixo por item", porItem({col("PER_COMISSAO", "2")})},
+        {"faixas por valor por item", faixasValor("1", "2")},
+        {"valor por unidade por item", porUnidade("5", "3")},
+        {"lucro por item", porItem({col("PER_COMISSAO", "2"), col("APLICAR_SOBRE", "'L'")})},
+        {"faixas por nota desde 0,00", desdeZero},
+        {"lucro por nota desde 0,00", desdeZero + Colunas{col("APLICAR_SOBRE", "'L'")}},
+    };
+    // Per month: each salesperson's rule total and the return rows.
+    using Mes = std::pair<std::map<int, double>, std::map<std::tuple<int, int, QString>, Linha>>;
+    int inteiras = 0, linhasInteiras = 0, prejuizos = 0;
+    for (const auto& [nome, colunas] : tipos) {
+        SCOPED_TRACE(nome);
+        std::map<bool, std::vector<Mes>> meses;
+        std::map<std::pair<int, int>, double> registros;  // (operation, line): February's record of its salesperson
+        for (const bool pago : {true, false}) {
+            limpaPagamentos();
+            regra(colunas);
+            for (int mes = 2; mes <= 4; ++mes) {
+                motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
+                gerador::datas(*motor, mes - 2);
+                calcula();
+                Mes m{{}, linhas("DP")};
+                for (const int usuario : {900001, 900002})
+                    m.first[usuario] = total(usuario, "TOTAL_COMISSAO");
+                meses[pago].push_back(m);
+                if (pago)
+                    paga();
+                if (pago && mes == 2) {
+                    server::SqlConnection pagas;
+                    pagas.open(banco);
+                    for (const auto& r : pagas.query(QStringLiteral("SELECT FATOPERACAO, ORDEM, VAL_COMISSAO FROM "
+                                                                    "MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"))
+                                             .rows)
+                        registros[{r[0].toInt(), r[1].toInt()}] = r[2].toDouble();
+                }
+            }
+        }
+        for (size_t i = 0; i < meses[true].size(); ++i) {
+            EXPECT_EQ(meses[true][i].first, meses[false][i].first) << "mês " << i + 2;
+            const auto& a = meses[true][i].second;
+            const auto& b = meses[false][i].second;
+            ASSERT_EQ(a.size(), b.size()) << "mês " << i + 2;
+            for (auto x = a.cbegin(), y = b.cbegin(); x != a.cend(); ++x, ++y) {
+                EXPECT_EQ(x->first, y->first);
+                EXPECT_EQ(x->second.comissao, y->second.comissao) << "mês " << i + 2;
+            }
+        }
+        for (const NotaDeLinhas& n : notas) {
+            const int usuario = n.vendedor == 71 ? 900001 : 900002;
+            double devolvido = 0, credito = 0;
+            for (const std::vector<Mes>& porMes : {meses[true]})
+                for (const Mes& m : porMes)
+                    for (int k = 0; k < 10; ++k)
+                        if (const auto d = m.second.find({usuario, 9700 + 10 * (n.operacao - 9500) + k, QString()});
+                            d != m.second.end())
+                            devolvido = commissions::addCents(devolvido, d->second.comissao);
+            for (int l = 1; l <= n.itens.size(); ++l) {
+                const double r = registros.count({n.operacao, l}) ? registros[{n.operacao, l}] : 0.0;
+                credito = commissions::addCents(credito, r);
+                if (r < 0)
+                    ++prejuizos;
+            }
+            if (n.modo == 0) {
+                EXPECT_EQ(devolvido, 0) << "operação " << n.operacao;
+            } else if (n.modo == 1 || n.modo == 4) {
+                ++inteiras;
+                EXPECT_NEAR(devolvido, -credito, 1e-9) << "operação " << n.operacao << ", modo " << n.modo;
+            } else {
+                // The returned line's own record, whole or in part; the
+                // other lines give nothing.
+                const double r = registros.count({n.operacao, n.linha + 1}) ? registros[{n.operacao, n.linha + 1}] : 0.0;
+                if (n.modo == 2) {
+                    ++linhasInteiras;
+                    EXPECT_NEAR(devolvido, -r, 1e-9) << "operação " << n.operacao << ", linha " << n.linha;
+                } else {
+                    EXPECT_LE(std::abs(devolvido), std::abs(r) + 1e-9) << "operação " << n.operacao;
+                    EXPECT_LE(devolvido * r, 1e-9) << "operação " << n.operacao;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inteiras, 0);
+    EXPECT_GT(linhasInteiras, 0);
+    EXPECT_GT(prejuizos, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoPecasPagoMesesGerados, ::testing::Values(1u, 2u, 3u));
 
 TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLinesAndReplacedRules)
@@ -530,10 +636,7 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
     // unit) among its own sale's lines, to the cent, under whichever rule
     // runs now; an invoice returned whole, at once or line by line, nets to
     // nothing exactly.
-    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
-                                                  "VALUES (990401, %1, %2)")
-                                       .arg(EncodeDate(2026, 4, 1))
-                                       .arg(EncodeDate(2026, 4, 30))));
+    abril();
     ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
         "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9037, 'PECAS NOVA', 'P', 'S', "
         "'PC37')")));
@@ -553,12 +656,8 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
     for (const Tipo& t : tipos)
         for (const Modo modo : {Pago, NaoPago, Trocada}) {
             SCOPED_TRACE(std::string(t.nome) + (modo == Pago ? ", pago" : modo == NaoPago ? ", não pago" : ", trocada"));
-            for (const char* q : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
-                                  "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
+            limpaPagamentos();
+            ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935")));
             auto liga = [&](int regra) {
                 ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935")));
                 ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, "
@@ -618,8 +717,20 @@ TEST_P(CalculoPecasPagoMesesGerados, AReturnedLineTakesBackWhatItBroughtAcrossLi
                     continue;
                 }
                 ++emParte;
+                if (!porNota &&
+                    std::count_if(n.itens.cbegin(), n.itens.cend(),
+                                  [&](const Item& l) { return l.item == n.itens[n.linha].item; }) > 1) {
+                    // An item on several lines: the returned line takes back
+                    // of its own record, never more than the item was credited.
+                    EXPECT_LE(std::abs(devolvido), std::abs(credito) + 1e-9)
+                        << "operação " << n.operacao << ", modo " << n.modo << ", linha " << n.linha;
+                    continue;
+                }
                 devolvida = medida(n.itens[n.linha], n.unidades);
-                EXPECT_NEAR(devolvido, -credito * devolvida / total, 0.005 + 1e-9)
+                // By invoice a line takes back (its part by units of) its
+                // record, the line's share of the invoice's credit: its exact
+                // part rounded down or up.
+                EXPECT_NEAR(devolvido, -credito * devolvida / total, (porNota ? 0.01 : 0.005) + 1e-9)
                     << "operação " << n.operacao << ", modo " << n.modo << ", linha " << n.linha;
             }
         }

@@ -16,6 +16,12 @@ namespace {
 
 const int kFevereiro = int(EncodeDate(2026, 2, 1)) - 1;  // + d: 2026-02-d
 
+// An invoice of a case: its number, operation, day and lines.
+struct NotaDoCaso {
+    int numero, operacao, data;
+    QList<Item> itens;
+};
+
 class CalculoPecasPago : public CalculoPecasBase {
 protected:
     void SetUp() override
@@ -62,6 +68,30 @@ protected:
         return soma;
     }
 
+    // February's invoices `vendas` under the rule's columns `colunas`, and
+    // a return of `volta` against invoice 51 (operation 5001) on 5 March:
+    // February credits `creditado` and March takes back `devolvido`, with
+    // February paid and not.
+    void confereDevolucao(const Colunas& colunas, const QList<NotaDoCaso>& vendas, const QList<Item>& volta,
+                          double creditado, double devolvidoEsperado)
+    {
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(pago ? "pago" : "não pago");
+            limpa();
+            for (const NotaDoCaso& n : vendas)
+                nota(7, n.numero, "P71", n.data, n.operacao, 71, n.itens);
+            nota(7, 52, "P73", dia(5), 5002, 0, volta, 5001);
+            regra(colunas);
+            roda(2);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), creditado, 1e-9);
+            if (pago)
+                paga();
+            roda(3);
+            EXPECT_NEAR(devolvido(), devolvidoEsperado, 1e-9);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), devolvidoEsperado, 1e-9);
+        }
+    }
+
     // Every document, payment and rule of a case gone.
     void limpa()
     {
@@ -71,7 +101,8 @@ protected:
                               "DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
                               "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 935",
                               "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 935",
-                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935"})
+                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 935",
+                              "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"})
             ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
     }
 };
@@ -281,7 +312,7 @@ TEST_F(CalculoPecasPago, APaidPeriodWithoutTheSalesRowOrWithoutItsOperation)
                 server::SqlConnection antigo;
                 antigo.open(banco);
                 antigo.executeScript(QStringLiteral("alter table MCC_PECAS_PERIODO drop column FATOPERACAO; alter table "
-                                                    "MCC_PECAS_PERIODO drop column QUANTIDADE;"));
+                                                    "MCC_PECAS_PERIODO drop column QUANTIDADE; drop table MCC_PECAS_CREDITO_LINHA;"));
             }
             const zeltdb::SchemaUpgrade u =
                 zeltdb::upgradeDatabase(banco, testsupport::SourceDir() + QStringLiteral("/db/schema"));
@@ -412,21 +443,10 @@ TEST_F(CalculoPecasPago, AReturnedLineTakesBackWhatItBroughtToItsSalesCredit)
         {"por nota sobre o lucro, a peça de 10,00 devolvida", porNota + Colunas{col("APLICAR_SOBRE", "'L'")}, {a, b},
          {b}, 12.12, -0.12},
     };
-    for (const Caso& c : casos)
-        for (const bool pago : {true, false}) {
-            SCOPED_TRACE(std::string(c.nome) + (pago ? ", pago" : ", não pago"));
-            limpa();
-            nota(7, 51, "P71", kFevereiro + 10, 5001, 71, c.venda);
-            nota(7, 52, "P73", dia(5), 5002, 0, c.volta, 5001);
-            regra(c.regra);
-            roda(2);
-            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.creditado, 1e-9);
-            if (pago)
-                paga();
-            roda(3);
-            EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
-            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
-        }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        confereDevolucao(c.regra, {{51, 5001, kFevereiro + 10, c.venda}}, c.volta, c.creditado, c.devolvido);
+    }
 }
 
 TEST_F(CalculoPecasPago, EarlierPiecesCountAsTheirPaidMonthsStoredThem)
@@ -449,6 +469,7 @@ TEST_F(CalculoPecasPago, EarlierPiecesCountAsTheirPaidMonthsStoredThem)
     paga();
     ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
         "UPDATE MCC_PECAS_PERIODO SET VAL_COMISSAO = -6.67 WHERE COD_COMISSAO = 935 AND TIPO_VENDA = 'DP'")));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935")));
     roda(4);
     EXPECT_NEAR(devolvido(), -6.66, 1e-9);
     EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), -6.66, 1e-9);
@@ -479,6 +500,7 @@ TEST_F(CalculoPecasPago, ARowPaidWithoutItsItemOrOperationIsItsInvoicesOnlyLine)
         paga();
         ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
             "UPDATE MCC_PECAS_PERIODO SET ITEM_ESTOQUE = NULL, FATOPERACAO = NULL WHERE COD_COMISSAO = 935")));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935")));
         regra({col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "3")});
         roda(3);
         EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
@@ -594,5 +616,271 @@ TEST_F(CalculoPecasPago, AReturnUnderABandPaidOnceTakesBackItsSalesShare)
             roda(3);
             EXPECT_NEAR(devolvido(), c.devolvido, 1e-9);
             EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.devolvido, 1e-9);
+        }
+}
+
+TEST_F(CalculoPecasPago, AReturnReversesTheRecordsOfTheLinesItReturns)
+{
+    // Item 1001 is X, 1002 is Y. February's invoices are credited and, paid
+    // or not, a return against invoice 51 (operation 5001) in March takes
+    // back of each line it returns that line's record, by units, and
+    // nothing of a line it does not return; units beyond the sale's lines
+    // are valued as a return with no recorded sale.
+    const NotaDoCaso xy = {51, 5001, kFevereiro + 10, {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}, {1002, 1, 900, 0, 0, 360, 0, 0, 0, 0}}};
+    const NotaDoCaso x = {53, 5003, kFevereiro + 12, {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}};
+    const Colunas porNota = {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
+                             col("PER_FAIXA1", "2")};
+    const Colunas lucro = {col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2"), col("APLICAR_SOBRE", "'L'")};
+    const Colunas faixasValor = {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'V'"),  col("FAIXA1_INI", "0"),
+                                 col("FAIXA1_FIM", "500"),   col("PER_FAIXA1", "1"),    col("FAIXA2_INI", "500.01"),
+                                 col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "3")};
+    const Colunas faixasQtde = {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'Q'"), col("FAIXA1_INI", "0"),
+                                col("FAIXA1_FIM", "2"),     col("PER_FAIXA1", "0"),   col("VAL_FAIXA1", "10"),
+                                col("FAIXA2_INI", "2.01"),  col("FAIXA2_FIM", "100"), col("PER_FAIXA2", "0"),
+                                col("VAL_FAIXA2", "15")};
+    const NotaDoCaso comPrejuizo = {51, 5001, kFevereiro + 10,
+                                    {{1001, 1, 1000, 0, 0, 500, 0, 0, 0, 0}, {1001, 1, 100, 0, 0, 150, 0, 0, 0, 0}}};
+    const NotaDoCaso duasFaixas = {51, 5001, kFevereiro + 10,
+                                   {{1001, 3, 750, 0, 0, 300, 0, 0, 0, 0}, {1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}};
+    struct Caso {
+        const char* nome;
+        Colunas regra;
+        QList<NotaDoCaso> vendas;
+        QList<Item> volta;
+        double creditado, devolvido;
+    } casos[] = {
+        // By invoice, bands from 0,00 at 2 %: invoice 51 (X 100.00, Y 900.00)
+        // 20.00, its records X 2.00 and Y 18.00; invoice 53 (X 100.00) 2.00.
+        // Two X come back against invoice 51: X's record, 2.00, and the unit
+        // beyond it valued on its own (half of 2 % of 200.00), 2.00; Y's
+        // 18.00 stays. (Before: -20.00, every unit of the invoice back.)
+        {"por nota, duas X contra a nota de uma X", porNota, {xy, x}, {{1001, 2, 200, 0, 0, 80, 0, 0, 0, 0}}, 22, -4},
+        // Item level, 2 % of the profit: X on two lines, 1,000.00 at a cost of
+        // 500.00 (10.00) and 100.00 at 150.00 (-1.00): 9.00. The loss line
+        // back gives its -1.00 back (+1.00); the other takes back 10.00.
+        // (Before: 0.00 and -9.00.)
+        {"por item sobre o lucro, a linha com prejuízo devolvida", lucro, {comPrejuizo},
+         {{1001, 1, 100, 0, 0, 150, 0, 0, 0, 0}}, 9, 1},
+        {"por item sobre o lucro, a outra linha devolvida", lucro, {comPrejuizo}, {{1001, 1, 1000, 0, 0, 500, 0, 0, 0, 0}},
+         9, -10},
+        // One item on two lines in different bands: 3 x 250.00 at 3 % (22.50)
+        // and 1 x 100.00 at 1 % (1.00); the 100.00 line returned takes back
+        // its own 1.00 (before: 23.50 x 100 / 850 = 2.76).
+        {"por item, linha de 100,00 em outra faixa de valor", faixasValor, {duasFaixas},
+         {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}, 23.5, -1},
+        // By quantity: 3 units at 15.00 (45.00) and 1 at 10.00 (10.00); the
+        // 100.00 line's unit takes back 10.00 (before: 55.00 / 4 = 13.75).
+        {"por item, linha de 100,00 em outra faixa de quantidade", faixasQtde, {duasFaixas},
+         {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}, 55, -10},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        confereDevolucao(c.regra, c.vendas, c.volta, c.creditado, c.devolvido);
+    }
+}
+
+TEST_F(CalculoPecasPago, ThePaymentStoresTheRecordsAndAReopeningWithdrawsThem)
+{
+    // By invoice, bands from 0,00 at 2 % on X 600.00 and Y 400.00: 20.00,
+    // recorded as X 12.00 and Y 8.00 on their lines, each with its units
+    // and the net value the credit was computed on. Reopened, the period's
+    // records go with its payment.
+    limpa();
+    regra({col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "2")});
+    nota(7, 51, "P71", kFevereiro + 10, 5001, 71,
+         {{1001, 2, 600, 0, 0, 240, 0, 0, 0, 0}, {1002, 1, 400, 0, 0, 160, 0, 0, 0, 0}});
+    roda(2);
+    paga();
+    server::SqlConnection pagas;
+    pagas.open(banco);
+    const QString consulta = QStringLiteral(
+        "SELECT COD_PERIODO, VENDEDOR, COD_REGRA, FATOPERACAO, ORDEM, ITEM_ESTOQUE, QUANTIDADE, MEDIDA, VAL_MEDIDA, "
+        "VAL_COMISSAO FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935 ORDER BY ORDEM");
+    const auto linhas = pagas.query(consulta).rows;
+    ASSERT_EQ(linhas.size(), 2);
+    const QVariantList esperadas[] = {{990201, 900001, 9035, 5001, 1, "A-1001", 2.0, "V", 600.0, 12.0},
+                                      {990201, 900001, 9035, 5001, 2, "A-1002", 1.0, "V", 400.0, 8.0}};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < esperadas[i].size(); ++j)
+            EXPECT_EQ(linhas[i][j].toString(), esperadas[i][j].toString()) << i << " " << j;
+
+    Aplicacao = &apl;
+    dmConexao = &conexao;
+    Marca({935});
+    const RunResult reaberto = motor->Reabre();
+    Aplicacao = nullptr;
+    dmConexao = nullptr;
+    ASSERT_EQ(reaberto.kind, RunResult::Ok) << reaberto.message.toStdString();
+    EXPECT_TRUE(pagas.query(consulta).rows.isEmpty());
+}
+
+TEST_F(CalculoPecasPago, TheRuleThatRecordedALineTakesItBackWhileItRuns)
+{
+    // Which rule takes a record back: the one that recorded it while it
+    // still runs in the scheme, otherwise the first rule of the run that
+    // meets the return, once per scheme; each rule row gets what its own
+    // records give back.
+    auto novaRegra = [&](int codigo, const Colunas& colunas) {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, "
+                                                      "VERBA) VALUES (%1, 'PECAS %1', 'P', 'S', 'PC%1')")
+                                           .arg(codigo)));
+        regra(colunas, codigo);
+    };
+    auto liga = [&](int codigo, bool ligada) {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            ligada ? QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES "
+                                    "(7, 7, 935, %1)")
+                         .arg(codigo)
+                   : QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935 AND COD_REGRA = %1")
+                         .arg(codigo)));
+    };
+    auto recomeca = [&]() {
+        limpa();
+        for (const char* s : {"DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 935",
+                              "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 935, 9035)",
+                              "DELETE FROM MCC_REGRA_PECA WHERE COD_REGRA IN (9037, 9038)",
+                              "DELETE FROM MCC_REGRA WHERE COD_REGRA IN (9037, 9038)"})
+            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+    };
+    const Colunas porNota2 = {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
+                              col("PER_FAIXA1", "2")};
+    const Colunas porNota3 = {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
+                              col("PER_FAIXA1", "3")};
+    const Colunas porItem2 = {col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")};
+    const Colunas porItem3 = {col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "3")};
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro não pago");
+        {
+            // An invoice-level rule at 2 % (X 600.00 and Y 400.00: 20.00,
+            // recorded 12.00 and 8.00) edited to item level at 3 %; both
+            // lines back in March take back 12.00 and 8.00 (before: 30.00,
+            // today's figure). Open, February is what the rule credits now.
+            SCOPED_TRACE("por nota trocada por item");
+            recomeca();
+            regra({col("PER_COMISSAO", "2")});
+            nota(7, 51, "P71", kFevereiro + 10, 5001, 71,
+                 {{1001, 1, 600, 0, 0, 240, 0, 0, 0, 0}, {1002, 1, 400, 0, 0, 160, 0, 0, 0, 0}});
+            nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 600, 0, 0, 240, 0, 0, 0, 0}, {1002, 1, 400, 0, 0, 160, 0, 0, 0, 0}},
+                 5001);
+            roda(2);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 20, 1e-9);
+            if (pago)
+                paga();
+            regra(porItem3);
+            roda(3);
+            EXPECT_NEAR(devolvido(), pago ? -20 : -30, 1e-9);
+            TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001 and TIPO_VENDA = 'DP'"));
+            QList<double> linhas;
+            for (; !d.Eof(); d.Next())
+                linhas << campo("VAL_COMISSAO");
+            d.SetFiltered(false);
+            std::sort(linhas.begin(), linhas.end());
+            EXPECT_EQ(linhas, pago ? QList<double>({-12, -8}) : QList<double>({-18, -12}));
+        }
+        {
+            // An all-parts invoice rule (X 100.00 + Y 900.00 at 2 %: 20.00)
+            // replaced on 1 March by a rule for X's category at 3 %: X back
+            // takes back X's 2.00 (before: 0.00 or 20.00, by how the
+            // categories' names sort). Open: the new rule's 3.00 now.
+            SCOPED_TRACE("trocada por uma regra da categoria de X");
+            recomeca();
+            regra(porNota2);
+            nota(7, 51, "P71", kFevereiro + 10, 5001, 71,
+                 {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}, {1002, 1, 900, 0, 0, 360, 0, 0, 0, 0}});
+            nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}, 5001);
+            roda(2);
+            if (pago)
+                paga();
+            liga(9035, false);
+            novaRegra(9037, porNota3 + Colunas{col("CATEGORIA", "'7.1'")});
+            liga(9037, true);
+            roda(3);
+            EXPECT_NEAR(devolvido(9037), pago ? -2 : -3, 1e-9);
+        }
+        {
+            // An item-level rule (20.00) replaced on 1 March by two rules,
+            // one by item and one by invoice (bands from 0,00): the sale back
+            // whole is taken back once in the scheme (before: 40.00).
+            SCOPED_TRACE("trocada por duas regras");
+            recomeca();
+            regra(porItem2);
+            nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}});
+            nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}}, 5001);
+            roda(2);
+            if (pago)
+                paga();
+            liga(9035, false);
+            novaRegra(9037, porItem2);
+            novaRegra(9038, porNota2);
+            liga(9037, true);
+            liga(9038, true);
+            roda(3);
+            // Open, each new rule credits February now and takes back its own.
+            EXPECT_NEAR(commissions::addCents(devolvido(9037), devolvido(9038)), pago ? -20 : -40, 1e-9);
+        }
+    }
+    {
+        // Rule 9035 credits 2 units (20.00) in February, paid; 9037 replaces
+        // it in March and takes back 10.00 of a unit returned (paid); in
+        // April 9035 is linked back beside 9037 and the other unit returns:
+        // 9035 takes back what is left of its record, 10.00, and 9037
+        // nothing (before: 9035 -20.00, 9037 +10.00).
+        SCOPED_TRACE("ligada de volta");
+        recomeca();
+        regra(porItem2);
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 2, 1000, 0, 0, 400, 0, 0, 0, 0}});
+        nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 1, 500, 0, 0, 200, 0, 0, 0, 0}}, 5001);
+        nota(7, 53, "P73", int(EncodeDate(2026, 4, 5)), 5003, 0, {{1001, 1, 500, 0, 0, 200, 0, 0, 0, 0}}, 5001);
+        roda(2);
+        paga();
+        liga(9035, false);
+        novaRegra(9037, porItem3);
+        liga(9037, true);
+        roda(3);
+        EXPECT_NEAR(devolvido(9037), -10, 1e-9);
+        paga();
+        liga(9035, true);
+        roda(4);
+        EXPECT_NEAR(devolvido(9035), -10, 1e-9);
+        EXPECT_NEAR(devolvido(9037), 0, 1e-9);
+    }
+}
+
+TEST_F(CalculoPecasPago, AMonthsBandIsFoundFromItsOwnSalesAndAReturnedUnitCountsOnce)
+{
+    // Quantity bands paid once on the month's total: 1 to 5 units 100.00, 6
+    // to 999 300.00. February sells 6 units (300.00). March sells 6 or 7 new
+    // units and February's 6 come back: March's own sales earn 300.00 and
+    // the return takes back February's 300.00, 0.00 in all; the returned
+    // units do not also lower March's quantity (before: -300.00 for 6 new,
+    // +100.00 for 7).
+    const Colunas faixas = {col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"),
+                            col("FAIXA1_INI", "1"),   col("FAIXA1_FIM", "5"),
+                            col("PER_FAIXA1", "0"),   col("VAL_FAIXA1", "100"),
+                            col("FAIXA2_INI", "6"),   col("FAIXA2_FIM", "999"),
+                            col("PER_FAIXA2", "0"),   col("VAL_FAIXA2", "300")};
+    for (const double novas : {6.0, 7.0})
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::to_string(int(novas)) + (pago ? " novas, pago" : " novas, não pago"));
+            limpa();
+            regra(faixas);
+            nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {{1001, 6, 600, 0, 0, 240, 0, 0, 0, 0}});
+            nota(7, 53, "P71", dia(15), 5003, 71, {{1001, novas, 100 * novas, 0, 0, 40 * novas, 0, 0, 0, 0}});
+            nota(7, 52, "P73", dia(5), 5002, 0, {{1001, 6, 600, 0, 0, 240, 0, 0, 0, 0}}, 5001);
+            roda(2);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 300, 1e-9);
+            if (pago)
+                paga();
+            roda(3);
+            EXPECT_NEAR(devolvido(), -300, 1e-9);
+            EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), 0, 1e-9);
+            // March paid, April takes back a unit of March's sale: its share
+            // of the 300.00 March's own sales earned, not of March's total.
+            if (!pago)
+                continue;
+            paga();
+            nota(7, 54, "P73", int(EncodeDate(2026, 4, 5)), 5004, 0, {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}}, 5003);
+            roda(4);
+            EXPECT_NEAR(devolvido(), novas == 6 ? -50 : -42.86, 1e-9);
         }
 }

@@ -311,7 +311,11 @@ TEST_F(CalculoPecasRun, QuantityBandPaidPerUnitOrOnce)
         double ini, comissao1, comissao2, documentoN1;
     } casos[] = {
         {"N", 1, 30, 30, 30},  // 3 x 10 over the totals
-        {"S", 1, 10, 10, 0},   // the band's value once; sales documents carry 0
+        // The band's value once, of the month's own sales; sales documents
+        // carry 0. 900002's own 4 units earn 5.00, and R1 takes back its
+        // February sale's share of February's band (1 unit, 10.00): -5.00.
+        // R1's unit does not also lower March's quantity.
+        {"S", 1, 10, -5, 0},
         {"N", 0, 30, 10, 30},  // no band over the totals: the documents' sum
         {"S", 0, 0, 0, 0},     // ... and a return takes back its sale's 0
     };

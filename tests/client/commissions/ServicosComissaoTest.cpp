@@ -172,7 +172,7 @@ TEST_F(Reabertura, AnEmptySuffixEmptiesThePlainTablesOfTheSchemeAndPeriod)
 
 TEST_F(Reabertura, AFailingDeleteLeavesEveryRow)
 {
-    // The fifth delete is refused: the four before it are undone with it.
+    // The delete of the rule rows is refused: the deletes before it are undone with it.
     server::SqlConnection c;
     c.open(banco);
     c.executeScript(QStringLiteral("create trigger TRG_BLOQUEIA before delete on MCC_REGRA_COMISSAO_PERIODO "
