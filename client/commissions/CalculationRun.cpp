@@ -162,6 +162,7 @@ void CalculationEngine::LimpaResultado()
     regras_.reset();
     regrasDaFormula_.clear();
     orfaosTomados_.clear();
+    creditosVeiculo.clear();
     usuarios_.clear();
     diasDSR_.clear();
     leiturasDaExecucao_.clear();

@@ -501,8 +501,8 @@ void CalculoVeiculos::vendasNormais()
     }, [this](TClientDataSet& b) {
         leCarrosNota(b, false);
         leEstornos(b);
-        if (!estornados_.isEmpty())
-            leCreditosPagos(b, QStringLiteral("FATOPERACAO"), true);
+        if (!estornados_.isEmpty() || !movimentosCarro_.isEmpty())
+            leCreditosPagos(b, QStringLiteral("FATOPERACAO"), movimentosCarro_.isEmpty());
     });
 }
 
@@ -515,6 +515,7 @@ void CalculoVeiculos::devolucoes()
     const bool porVeiculo = sPvTipoCalculoVeiculos == QLatin1String("V");
     const bool pago = sPvAplicarSobre == QLatin1String("P");
     QHash<QString, double> primeiroPagamento;
+    QSet<QString> carrosDevolvidos;
     percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
@@ -547,10 +548,16 @@ void CalculoVeiculos::devolucoes()
         // On the paid value each payment was credited in its own period.
         credito.dataPagamento =
             pago ? dataDaVenda(b, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime()) : credito.dataUnidade;
+        credito.operacaoVenda = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
         for (int v : creditadosVeiculo(e_, b, incidencia)) {
             credita(b, v, d, tipo, 0, -1, 0);
+            // On the paid value the car's value per car goes back once, on
+            // the first of its return's rows.
+            const QString carro = QString::number(v) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
+            credito.semValorCarro = pago && porVeiculo && carrosDevolvidos.contains(carro);
+            carrosDevolvidos.insert(carro);
             if (porVeiculo)
-                credito.comissaoPaga = creditoPago(v, b, credito.dataPagamento);
+                credito.comissaoPaga = creditoPago(v, b, credito.dataPagamento, !credito.semValorCarro);
             credito.custeioPago = custeioPago(v, b, credito.dataUnidade);
             creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
         }
