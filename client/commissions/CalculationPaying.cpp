@@ -446,6 +446,14 @@ void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TCli
             const QString chaveRegra = sqlCodigo(campo("EMPRESA")) + QStringLiteral(", ") + sqlCodigo(campo("REVENDA")) +
                                        QStringLiteral(", ") + sqlCodigo(campo("COD_COMISSAO")) + QStringLiteral(", ") +
                                        sqlCodigo(campo("VENDEDOR")) + QStringLiteral(", ") + sqlCodigo(campo("COD_REGRA"));
+            // Records left without their rule row (never by a payment, which
+            // stores and deletes them with it) give way to the rule row's own.
+            g.executa(QStringLiteral("delete from MCC_CREDITO_VEICULO_PERIODO where COD_PERIODO = ") + g.periodo() +
+                      QStringLiteral(" and EMPRESA = ") + sqlCodigo(campo("EMPRESA")) + QStringLiteral(" and REVENDA = ") +
+                      sqlCodigo(campo("REVENDA")) + QStringLiteral(" and COD_COMISSAO = ") +
+                      sqlCodigo(campo("COD_COMISSAO")) + QStringLiteral(" and VENDEDOR = ") +
+                      sqlCodigo(campo("VENDEDOR")) + QStringLiteral(" and COD_REGRA = ") + sqlCodigo(campo("COD_REGRA")),
+                      QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
             int sequencia = 0;
             for (const CalculationEngine::CreditoVeiculo& c : creditos.value())
                 g.executa(QStringLiteral("insert into MCC_CREDITO_VEICULO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, "

@@ -12,6 +12,7 @@
 // it has none): one source row, one contact of the rule row, 10.00.
 #include "tests/client/commissions/CalculoAgendamentoFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/UmaResposta.h"
 
 #include <map>
 #include <vector>
@@ -152,6 +153,31 @@ TEST_P(CalculoAgendamentoMesesGerados, EachContactCountedOnceWithItsWorkOrders)
         }
     }
     leis.confere("ativos e passivos pela data do agendamento");
+}
+
+// With no rule or scheme changed between the months, each month's summary,
+// rule and document rows are the same whether the months before it were paid
+// or left open.
+TEST_P(CalculoAgendamentoMesesGerados, OneAnswerPaidOrOpen)
+{
+    gerador::SessaoDoProcesso sessao(apl, conexao);
+    const QStringList codigos = gerador::periodosDosMeses(conexao);
+    QStringList linhas[2][gerador::kPeriodos];
+    for (const bool pago : {false, true})
+        for (int p = 0; p < gerador::kPeriodos; ++p) {
+            gerador::datas(*motor, p);
+            motor->inputs.periodo = codigos[p];
+            Marca({951});
+            const RunResult r = motor->Executar();
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            linhas[pago][p] =
+                gerador::linhasDoResultado({&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoAgendamento});
+            if (pago) {
+                const RunResult pagou = motor->Paga();
+                ASSERT_NE(pagou.kind, RunResult::Error) << pagou.message.toStdString();
+            }
+        }
+    gerador::confereUmaResposta(GetParam(), linhas[0], linhas[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoAgendamentoMesesGerados, ::testing::Values(1u, 2u, 3u));

@@ -13,6 +13,7 @@
 // list, with no units returned to stock, nets to nothing.
 #include "tests/client/commissions/CalculoBoquetaFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/UmaResposta.h"
 
 #include <map>
 #include <vector>
@@ -136,6 +137,31 @@ TEST_P(CalculoBoquetaMesesGerados, EachLineCreditedOnceAndTakenBackOnlyByItsCler
         leis.comissoes(p, motor->cdsRegraComissao);
     }
     leis.confere("interna e externa, 2 %");
+}
+
+// With no rule or scheme changed between the months, each month's summary,
+// rule and document rows are the same whether the months before it were paid
+// or left open.
+TEST_P(CalculoBoquetaMesesGerados, OneAnswerPaidOrOpen)
+{
+    gerador::SessaoDoProcesso sessao(apl, conexao);
+    const QStringList codigos = gerador::periodosDosMeses(conexao);
+    QStringList linhas[2][gerador::kPeriodos];
+    for (const bool pago : {false, true})
+        for (int p = 0; p < gerador::kPeriodos; ++p) {
+            gerador::datas(*motor, p);
+            motor->inputs.periodo = codigos[p];
+            Marca({911});
+            const RunResult r = motor->Executar();
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            linhas[pago][p] =
+                gerador::linhasDoResultado({&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoBoqueta});
+            if (pago) {
+                const RunResult pagou = motor->Paga();
+                ASSERT_NE(pagou.kind, RunResult::Error) << pagou.message.toStdString();
+            }
+        }
+    gerador::confereUmaResposta(GetParam(), linhas[0], linhas[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoBoquetaMesesGerados, ::testing::Values(1u, 2u, 3u));
