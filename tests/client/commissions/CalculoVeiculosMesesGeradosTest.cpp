@@ -585,6 +585,58 @@ protected:
         }
     }
 
+    // The retail rule unlinked from scheme 910 after a paid February and an
+    // equal rule (kVarejoNova) taking its cars in March and April, each
+    // month paid, under each of `bases`: each car nets once across the two
+    // rules; with `comissao` its commission is checked too.
+    void substituiRegra(std::initializer_list<Variante> bases, bool comissao)
+    {
+        SessaoDoProcesso sessao(apl, conexao);
+        const QStringList codigos = periodosDosMeses();
+        executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
+                               "'VAREJO NOVA', 'V', 'S', 'VB07')")
+                    .arg(kVarejoNova));
+        // A car whose payments were all cancelled keeps its cost-formula
+        // commission (still sold); its percentage nets to nothing.
+        QSet<QString> canceladas;
+        for (const NotaVenda& n : notas)
+            for (const Carro& c : n.carros)
+                if (n.cancelada)
+                    canceladas.insert(
+                        QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota));
+        for (const Variante& v : bases) {
+            SCOPED_TRACE(v.nome);
+            for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                                  "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
+                executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
+            executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = %1")
+                        .arg(kVarejoNova));
+            executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) SELECT "
+                                   "7, 7, 910, 9001 WHERE NOT EXISTS (SELECT 1 FROM MCC_COMISSAO_REGRA WHERE "
+                                   "COD_COMISSAO = 910 AND COD_REGRA = 9001)"));
+            regras(v.base, true);
+            regras(v.base, true, kVarejoNova);
+            gerador::Leis leis(GetParam());
+            devidos(v.base, leis, !comissao);
+            for (int p = 0; p < gerador::kPeriodos; ++p) {
+                if (p == 1) {
+                    executa(QStringLiteral(
+                        "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = 9001"));
+                    executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                                           "VALUES (7, 7, 910, %1)")
+                                .arg(kVarejoNova));
+                }
+                motor->inputs.periodo = codigos[p];
+                // Its commission checked, a car's cost-formula commission
+                // is left out (a car cancelled whole keeps it).
+                lancaPeriodo(p, v.base, leis, comissao ? nullptr : &canceladas);
+                const RunResult pago = motor->Paga();
+                ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+            }
+            leis.confere(v.nome);
+        }
+    }
+
     // What each car is due under `b`, by hand from the documents; with
     // `soDevolvidos` the commission of a car kept sold is not checked (the
     // tiers change between the months), a car returned whole still nets to
@@ -777,50 +829,21 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
 // (its commission and cost-formula commission), and none is counted twice.
 TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedBetweenPaidMonths)
 {
-    SessaoDoProcesso sessao(apl, conexao);
-    const QStringList codigos = periodosDosMeses();
-    executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
-                           "'VAREJO NOVA', 'V', 'S', 'VB07')")
-                .arg(kVarejoNova));
-    // A car whose payments were all cancelled keeps its cost-formula
-    // commission (still sold); its percentage nets to nothing.
-    QSet<QString> canceladas;
-    for (const NotaVenda& n : notas)
-        for (const Carro& c : n.carros)
-            if (n.cancelada)
-                canceladas.insert(QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota));
-    const Variante bases[] = {{"1 % do valor pago", Base::Pago},
-                              {"faixa por valor de venda, valor por carro", Base::Valor},
-                              {"faixas por quantidade, valor por carro", Base::Quantidade},
-                              {"1 % pela data da nota", Base::Nota}};
-    for (const Variante& v : bases) {
-        SCOPED_TRACE(v.nome);
-        for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
-                              "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
-            executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
-        executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = %1")
-                    .arg(kVarejoNova));
-        executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) SELECT 7, 7, "
-                               "910, 9001 WHERE NOT EXISTS (SELECT 1 FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 "
-                               "AND COD_REGRA = 9001)"));
-        regras(v.base, true);
-        regras(v.base, true, kVarejoNova);
-        gerador::Leis leis(GetParam());
-        devidos(v.base, leis, true);
-        for (int p = 0; p < gerador::kPeriodos; ++p) {
-            if (p == 1) {
-                executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = 9001"));
-                executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
-                                       "VALUES (7, 7, 910, %1)")
-                            .arg(kVarejoNova));
-            }
-            motor->inputs.periodo = codigos[p];
-            lancaPeriodo(p, v.base, leis, &canceladas);
-            const RunResult pago = motor->Paga();
-            ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
-        }
-        leis.confere(v.nome);
-    }
+    substituiRegra({{"1 % do valor pago", Base::Pago},
+                    {"faixa por valor de venda, valor por carro", Base::Valor},
+                    {"faixas por quantidade, valor por carro", Base::Quantidade},
+                    {"1 % pela data da nota", Base::Nota}},
+                   false);
+}
+
+// The same over payments cancelled in part, across two payments, in two
+// steps, or whole and paid again: what the old rule was credited for a
+// payment or a car is reversed by the new one, so each car is credited
+// once net over the two rules, its value per car too.
+TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedOverCancelledPayments)
+{
+    cancelamentos(GetParam());
+    substituiRegra({{"1 % do valor pago", Base::Pago}, {"valor por carro do valor pago", Base::CarroPago}}, true);
 }
 
 // Payments cancelled in part, across two payments in one entry, in two
