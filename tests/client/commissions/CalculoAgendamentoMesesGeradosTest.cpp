@@ -160,24 +160,7 @@ TEST_P(CalculoAgendamentoMesesGerados, EachContactCountedOnceWithItsWorkOrders)
 // or left open.
 TEST_P(CalculoAgendamentoMesesGerados, OneAnswerPaidOrOpen)
 {
-    gerador::SessaoDoProcesso sessao(apl, conexao);
-    const QStringList codigos = gerador::periodosDosMeses(conexao);
-    QStringList linhas[2][gerador::kPeriodos];
-    for (const bool pago : {false, true})
-        for (int p = 0; p < gerador::kPeriodos; ++p) {
-            gerador::datas(*motor, p);
-            motor->inputs.periodo = codigos[p];
-            Marca({951});
-            const RunResult r = motor->Executar();
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-            linhas[pago][p] =
-                gerador::linhasDoResultado({&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoAgendamento});
-            if (pago) {
-                const RunResult pagou = motor->Paga();
-                ASSERT_NE(pagou.kind, RunResult::Error) << pagou.message.toStdString();
-            }
-        }
-    gerador::confereUmaResposta(GetParam(), linhas[0], linhas[1]);
+    gerador::confereUmaResposta(GetParam(), *motor, apl, conexao, motor->cdsAnaliticoAgendamento, [this] { Marca({951}); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoAgendamentoMesesGerados, ::testing::Values(1u, 2u, 3u));

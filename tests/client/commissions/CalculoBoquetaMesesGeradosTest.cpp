@@ -144,24 +144,7 @@ TEST_P(CalculoBoquetaMesesGerados, EachLineCreditedOnceAndTakenBackOnlyByItsCler
 // or left open.
 TEST_P(CalculoBoquetaMesesGerados, OneAnswerPaidOrOpen)
 {
-    gerador::SessaoDoProcesso sessao(apl, conexao);
-    const QStringList codigos = gerador::periodosDosMeses(conexao);
-    QStringList linhas[2][gerador::kPeriodos];
-    for (const bool pago : {false, true})
-        for (int p = 0; p < gerador::kPeriodos; ++p) {
-            gerador::datas(*motor, p);
-            motor->inputs.periodo = codigos[p];
-            Marca({911});
-            const RunResult r = motor->Executar();
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-            linhas[pago][p] =
-                gerador::linhasDoResultado({&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoBoqueta});
-            if (pago) {
-                const RunResult pagou = motor->Paga();
-                ASSERT_NE(pagou.kind, RunResult::Error) << pagou.message.toStdString();
-            }
-        }
-    gerador::confereUmaResposta(GetParam(), linhas[0], linhas[1]);
+    gerador::confereUmaResposta(GetParam(), *motor, apl, conexao, motor->cdsAnaliticoBoqueta, [this] { Marca({911}); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoBoquetaMesesGerados, ::testing::Values(1u, 2u, 3u));

@@ -80,4 +80,35 @@ inline void confereUmaResposta(unsigned semente, const QStringList (&aberto)[kPe
             }
 }
 
+// Runs the three months with `marca` (marking the scheme) open, then each
+// paid after its run, and compares each month's summary, rule and `detalhe`
+// rows both ways.
+template <class Marca>
+void confereUmaResposta(unsigned semente, commissions::CalculationEngine& motor, TAplicacao& apl, TdmConexao& conexao,
+                        TClientDataSet& detalhe, Marca marca)
+{
+    SessaoDoProcesso sessao(apl, conexao);
+    const QStringList codigos = periodosDosMeses(conexao);
+    QStringList linhas[2][kPeriodos];
+    const QString marcadores = QStringLiteral("select count(*) from MCC_COMISSAO_PERIODO where COD_PERIODO in (") +
+                               codigos.join(QStringLiteral(", ")) + u')';
+    const int antes = conexao.ExecutaSQLInteger(marcadores);
+    for (const bool pago : {false, true})
+        for (int p = 0; p < kPeriodos; ++p) {
+            datas(motor, p);
+            motor.inputs.periodo = codigos[p];
+            marca();
+            const commissions::RunResult r = motor.Executar();
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            linhas[pago][p] = linhasDoResultado({&motor.cdsResumo, &motor.cdsRegraComissao, &detalhe});
+            if (pago) {
+                const commissions::RunResult pagou = motor.Paga();
+                ASSERT_NE(pagou.kind, commissions::RunResult::Error) << pagou.message.toStdString();
+            }
+        }
+    // Each month was paid.
+    EXPECT_EQ(conexao.ExecutaSQLInteger(marcadores), antes + kPeriodos);
+    confereUmaResposta(semente, linhas[0], linhas[1]);
+}
+
 }  // namespace gerador
