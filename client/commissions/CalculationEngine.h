@@ -407,9 +407,10 @@ public:
     // What the vehicle calculator credited and took back on the paid value,
     // vehicle by vehicle, at the grain a later cancellation or return names
     // (MCC_CREDITO_VEICULO_PERIODO): "P" a document row's payment (the car's
-    // share, signed) and the credit it gave under the rule's percentage; "C"
-    // a movement of the car's value per car. A payment stores them with the
-    // rule row; a computed period yields them from its run.
+    // share, signed) and the credit it gave under the rule's percentage ("D"
+    // a return row's, its sale's payment taken back); "C" a movement of the
+    // car's value per car. A payment stores them with the rule row; a
+    // computed period yields them from its run.
     struct CreditoVeiculo {
         QString tipo;
         int empresaOperacao = 0, revendaOperacao = 0, operacao = 0;

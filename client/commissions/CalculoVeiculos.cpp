@@ -516,6 +516,7 @@ void CalculoVeiculos::devolucoes()
     const bool pago = sPvAplicarSobre == QLatin1String("P");
     QHash<QString, double> primeiroPagamento;
     QSet<QString> carrosDevolvidos;
+    QHash<QString, double> liquidoDaVenda;  // the sum of the return's payment rows, by car
     percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
@@ -552,9 +553,13 @@ void CalculoVeiculos::devolucoes()
         for (int v : creditadosVeiculo(e_, b, incidencia)) {
             credita(b, v, d, tipo, 0, -1, 0);
             // On the paid value the car's value per car goes back once, on
-            // the first of its return's rows.
-            const QString carro = QString::number(v) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
-            credito.semValorCarro = pago && porVeiculo && carrosDevolvidos.contains(carro);
+            // the first of its return's rows, and only while the car has a
+            // payment standing (a car whose payments were all cancelled gave
+            // it back then).
+            const QString documento = CalculationEngine::chaveDocumento(b, kChaveDocumento);
+            const QString carro = QString::number(v) + u'\x1f' + documento;
+            credito.semValorCarro =
+                pago && porVeiculo && (carrosDevolvidos.contains(carro) || liquidoDaVenda.value(documento) <= 0);
             carrosDevolvidos.insert(carro);
             if (porVeiculo)
                 credito.comissaoPaga = creditoPago(v, b, credito.dataPagamento, !credito.semValorCarro);
@@ -571,9 +576,12 @@ void CalculoVeiculos::devolucoes()
             return;
         for (b.First(); !b.Eof(); b.Next()) {
             const double pagoEm = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
-            double& primeiro = primeiroPagamento[CalculationEngine::chaveDocumento(b, kChaveDocumento)];
+            const QString documento = CalculationEngine::chaveDocumento(b, kChaveDocumento);
+            double& primeiro = primeiroPagamento[documento];
             if (pagoEm != 0 && (primeiro == 0 || pagoEm < primeiro))
                 primeiro = pagoEm;
+            double& liquido = liquidoDaVenda[documento];
+            liquido = addCents(liquido, numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")));
         }
     });
 }

@@ -138,8 +138,9 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
             custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))][regra];
         custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
     }
-    // The credits recorded by payment and by car: a payment's credit (the
-    // first record of it), and the car's value per car as last credited.
+    // The credits recorded by payment and by car: a payment's credit (a
+    // cancellation's, what it took back), and the car's value per car as
+    // last credited; a return's take-backs ("D") decide nothing later.
     const auto registros = e_.consulta(
         QStringLiteral("select COD_REGRA, VENDEDOR, TIPO_CREDITO, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, "
                        "FATOPERACAO, VEICULO, TITULO, DUPLICATA, NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, "
@@ -163,7 +164,7 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         if (carro) {
             if (valor > 0 || (valor < 0 && !registrosCarro_.value(credito).contains(regra)))
                 registrosCarro_[credito][regra] = std::abs(valor);
-        } else if (numeroCampo(l, QStringLiteral("VAL_PAGAMENTO")) > 0 &&
+        } else if (textoCampo(l, QStringLiteral("TIPO_CREDITO")) == QLatin1String("P") &&
                    !registrosPagamento_.value(credito).contains(regra)) {
             registrosPagamento_[credito][regra] = valor;
         }
@@ -449,7 +450,9 @@ void CalculoVeiculos::registraCreditos(double credito, double parteCarro, const 
     QList<CalculationEngine::CreditoVeiculo>& lista = e_.creditosVeiculo[CalculationEngine::chaveCreditosVeiculo(
         c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula, inteiroCampo(docs, QStringLiteral("VENDEDOR")),
         c.iPvCodRegra)];
-    r.tipo = QStringLiteral("P");
+    // A return row's payment is its sale's, taken back: "D".
+    r.tipo = textoCampo(docs, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV") ? QStringLiteral("D")
+                                                                                  : QStringLiteral("P");
     r.valorComissao = addCents(credito, -parteCarro);
     lista.append(r);
     if (parteCarro != 0) {

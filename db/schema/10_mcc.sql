@@ -540,10 +540,11 @@ CREATE TABLE MCC_VEICULOS_PERIODO (
 -- What a paid period credited on the paid value, vehicle by vehicle, at the
 -- grain a later cancellation or return names: one row per document row with a
 -- payment ("P": the car's share of the payment, signed, and its credit under
--- the rule's percentage) and one per movement of the car's value per car
--- ("C": credited at its first payment, taken back when the car is left with
--- no payment standing, credited again when it is paid again). A take-back
--- reverses these, never works them out again at today's tiers.
+-- the rule's percentage; "D" the same taken back by a return of the car) and
+-- one per movement of the car's value per car ("C": credited at its first
+-- payment, taken back when the car is left with no payment standing,
+-- credited again when it is paid again). A take-back reverses these, never
+-- works them out again at today's tiers.
 CREATE TABLE MCC_CREDITO_VEICULO_PERIODO (
   COD_PERIODO          INTEGER NOT NULL,
   EMPRESA              INTEGER NOT NULL,

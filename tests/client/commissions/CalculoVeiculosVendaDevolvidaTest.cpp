@@ -851,6 +851,31 @@ TEST_F(CalculoVeiculosCreditoRegistrado, AReturnTakesBackTheValuePerCarOnceWhate
     }
 }
 
+TEST_F(CalculoVeiculosCreditoRegistrado, AReturnOfACarLeftUnpaidTakesNoValuePerCarAgain)
+{
+    // 300.00 a car: ANA's car of 40,000.00 paid on 12 February (300.00),
+    // its payment cancelled on 10 March (-300.00: none standing), the car
+    // returned on 6 April: April takes back nothing more, 0.00, with the
+    // months paid or open; the car nets to nothing.
+    periodoDeFevereiro();
+    periodoDeAbril();
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                         "PER_FAIXA1, VAL_FAIXA1"),
+          kPorCarro);
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "meses pagos" : "meses abertos");
+        const int nota = pago ? 175 : 176;
+        semPagamentos();
+        vendido(nota, pago ? "U1" : "U2", 71, fevereiro(12), 40000, int(EncodeDate(2026, 4, 6)));
+        titulo(2000 + nota, 1000 + nota, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
+        EXPECT_DOUBLE_EQ(mes(2, "990201", pago), 300);
+        EXPECT_DOUBLE_EQ(mes(3, "990301", pago), -300);
+        EXPECT_DOUBLE_EQ(mes(4, "990401", false), 0);
+        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
+            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+    }
+}
+
 TEST_F(CalculoVeiculosCreditoRegistrado, APaymentStoresItsRecordsAndAReopeningWithdrawsThem)
 {
     // Case 2's February paid: each payment recorded with its credit (0.00
