@@ -880,10 +880,10 @@ TEST_F(CalculoVeiculosCreditoRegistrado, APaymentStoresItsRecordsAndAReopeningWi
 {
     // Case 2's February paid: each payment recorded with its credit (0.00
     // under a value per car) and the car's 300.00 once. Reopening
-    // February withdraws them with the rest of its payment. With the
-    // records gone but the document rows kept (a month paid before the
-    // records were kept), a partial cancellation reads the stored rows as
-    // before: a quarter of the first payment's 300.00, -75.00.
+    // February withdraws them with the rest of its payment. In a database
+    // from before the records (the table made by the upgrade, empty), the
+    // paid month keeps its document rows and a partial cancellation reads
+    // them as before: a quarter of the first payment's 300.00, -75.00.
     periodoDeFevereiro();
     vendido(181, "R81", 71, fevereiro(12), 40000);
     titulo(2181, 1181, {{fevereiro(12), 40000, 0}, {dia(10), -10000, 0}});
@@ -895,7 +895,15 @@ TEST_F(CalculoVeiculosCreditoRegistrado, APaymentStoresItsRecordsAndAReopeningWi
     EXPECT_EQ(registros("990201", "C"), (std::pair<int, double>{1, 300}));
     EXPECT_DOUBLE_EQ(mes(3, "990301", false), 0);
 
-    executa(QStringLiteral("DELETE FROM MCC_CREDITO_VEICULO_PERIODO WHERE COD_COMISSAO = 901"));
+    // A database from before the records: the table dropped, brought back
+    // empty by the upgrade at start.
+    {
+        server::SqlConnection antigo;
+        antigo.open(banco);
+        antigo.executeScript(QStringLiteral("drop table MCC_CREDITO_VEICULO_PERIODO;"));
+    }
+    EXPECT_FALSE(zeltdb::upgradeDatabase(banco, testsupport::SourceDir() + QStringLiteral("/db/schema")).current);
+    EXPECT_EQ(registros("990201", "C").first, 0);
     EXPECT_DOUBLE_EQ(mes(3, "990301", false), -75);
 
     executa(QStringLiteral("INSERT INTO MCC_CREDITO_VEICULO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
