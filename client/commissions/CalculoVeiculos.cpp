@@ -502,7 +502,7 @@ void CalculoVeiculos::vendasNormais()
         leCarrosNota(b, false);
         leEstornos(b);
         if (!estornados_.isEmpty() || !movimentosCarro_.isEmpty())
-            leCreditosPagos(b, QStringLiteral("FATOPERACAO"), movimentosCarro_.isEmpty());
+            leCreditosPagos(b, QStringLiteral("FATOPERACAO"), true);
     });
 }
 

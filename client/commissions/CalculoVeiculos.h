@@ -337,7 +337,8 @@ private:
                  double desconto, int quantidade, double servicos);
     // Reads the sale rows that the scheme's paid periods stored under the
     // rule for the sales of the phase's rows `b` (their operation in column
-    // `operacao`; with `soEstornos` only the rows of a negative payment), and
+    // `operacao`; with `soEstornos` only the rows of a negative payment or of
+    // a car paid before the period, whose value per car may come back), and
     // those periods (none read when the scheme has no paid period).
     void leCreditosPagos(TClientDataSet& b, const QString& operacao = QStringLiteral("FATOPERACAO_ORIGINAL"),
                          bool soEstornos = false);

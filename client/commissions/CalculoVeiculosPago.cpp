@@ -94,7 +94,8 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         return;
     Operacoes operacoes;
     for (b.First(); !b.Eof(); b.Next()) {
-        if (soEstornos && numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) >= 0)
+        if (soEstornos && numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) >= 0 &&
+            numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) <= 0)
             continue;
         const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
         const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
