@@ -803,30 +803,44 @@ TEST_F(CalculoVeiculosCreditoRegistrado, ACancellationReversesThePaymentsItCance
         }
 }
 
-TEST_F(CalculoVeiculosCreditoRegistrado, ACarLeftUnpaidGivesItsValueBackAndTakesItAgainWhenPaidAgain)
+TEST_F(CalculoVeiculosCreditoRegistrado, ACarLeftUnpaidGivesItsValuePerCarBackOnce)
 {
     // 300.00 a car: ANA's car of 40,000.00 paid on 12 February (300.00),
-    // cancelled on 10 March (-300.00: none standing) and paid again on
-    // 8 April (+300.00): credited once over the three months, with the
-    // months paid one after the other or none paid.
+    // its payment cancelled on 10 March (-300.00: none standing), then in
+    // April either paid again on the 8th (+300.00: credited once over the
+    // three months) or returned on the 6th (0.00: the cancellation gave the
+    // value back already); with the months paid one after the other or
+    // none paid.
     periodoDeFevereiro();
     periodoDeAbril();
     regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
                          "PER_FAIXA1, VAL_FAIXA1"),
           kPorCarro);
-    for (const bool pago : {true, false}) {
-        SCOPED_TRACE(pago ? "meses pagos" : "meses abertos");
-        const int nota = pago ? 171 : 172;
-        semPagamentos();
-        vendido(nota, pago ? "P1" : "P2", 71, fevereiro(12), 40000);
-        titulo(2000 + nota, 1000 + nota,
-               {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}, {int(EncodeDate(2026, 4, 8)), 40000, 0}});
-        EXPECT_DOUBLE_EQ(mes(2, "990201", pago), 300);
-        EXPECT_DOUBLE_EQ(mes(3, "990301", pago), -300);
-        EXPECT_DOUBLE_EQ(mes(4, "990401", false), 300);
-        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
-            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-    }
+    const int abril8 = int(EncodeDate(2026, 4, 8)), abril6 = int(EncodeDate(2026, 4, 6));
+    struct Caso {
+        const char* nome;
+        bool pagoDeNovo;
+        double abril;
+    };
+    int nota = 170;
+    for (const Caso& c : {Caso{"pago de novo", true, 300}, Caso{"devolvido", false, 0}})
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (pago ? ", meses pagos" : ", meses abertos"));
+            ++nota;
+            semPagamentos();
+            vendido(nota, QStringLiteral("P%1").arg(nota).toLatin1().constData(), 71, fevereiro(12), 40000,
+                    c.pagoDeNovo ? 0 : abril6);
+            QList<std::tuple<int, double, double>> pagamentos = {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}};
+            if (c.pagoDeNovo)
+                pagamentos.append({abril8, 40000, 0});
+            titulo(2000 + nota, 1000 + nota, pagamentos);
+            EXPECT_DOUBLE_EQ(mes(2, "990201", pago), 300);
+            EXPECT_DOUBLE_EQ(mes(3, "990301", pago), -300);
+            EXPECT_DOUBLE_EQ(mes(4, "990401", false), c.abril);
+            for (const char* t :
+                 {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
+                executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+        }
 }
 
 TEST_F(CalculoVeiculosCreditoRegistrado, AReturnTakesBackTheValuePerCarOnceWhateverItsPayments)
@@ -848,31 +862,6 @@ TEST_F(CalculoVeiculosCreditoRegistrado, AReturnTakesBackTheValuePerCarOnceWhate
         EXPECT_DOUBLE_EQ(mes(2, "990201", pago), 300);
         EXPECT_DOUBLE_EQ(mes(3, "990301", false), -300);
         EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
-    }
-}
-
-TEST_F(CalculoVeiculosCreditoRegistrado, AReturnOfACarLeftUnpaidTakesNoValuePerCarAgain)
-{
-    // 300.00 a car: ANA's car of 40,000.00 paid on 12 February (300.00),
-    // its payment cancelled on 10 March (-300.00: none standing), the car
-    // returned on 6 April: April takes back nothing more, 0.00, with the
-    // months paid or open; the car nets to nothing.
-    periodoDeFevereiro();
-    periodoDeAbril();
-    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
-                         "PER_FAIXA1, VAL_FAIXA1"),
-          kPorCarro);
-    for (const bool pago : {true, false}) {
-        SCOPED_TRACE(pago ? "meses pagos" : "meses abertos");
-        const int nota = pago ? 175 : 176;
-        semPagamentos();
-        vendido(nota, pago ? "U1" : "U2", 71, fevereiro(12), 40000, int(EncodeDate(2026, 4, 6)));
-        titulo(2000 + nota, 1000 + nota, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
-        EXPECT_DOUBLE_EQ(mes(2, "990201", pago), 300);
-        EXPECT_DOUBLE_EQ(mes(3, "990301", pago), -300);
-        EXPECT_DOUBLE_EQ(mes(4, "990401", false), 0);
-        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
-            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
     }
 }
 
