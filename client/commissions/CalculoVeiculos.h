@@ -228,7 +228,6 @@ private:
         double dataUnidade = 0, dataPagamento = 0;
         std::optional<double> comissaoPaga;
         std::optional<double> custeioPago;
-        bool valorDoCarro = false;  // a reversal of the payment the car's own amounts counted at
         // Read from the credits recorded by payment and by car (and, for
         // periods not paid, from their computation): a cancellation's
         // payments reversed, latest first, each its share of the amount
@@ -356,18 +355,16 @@ private:
     std::optional<double> creditoPagoDe(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
                                         const QString& pagamento, const QString& pagamentoSemNumero, double data);
     // On the paid value, vehicle by vehicle, a reversal (a negative payment)
-    // takes back what the payment it reverses was credited, as a return
+    // takes back what the payments it reverses were credited, as a return
     // takes back its sale's: by the reversal's invoice, receivable and
-    // number, the payment it reverses (the latest of its receivable of the
-    // same amount not reversed yet; failing that, a partial cancellation,
-    // the latest with enough of it not reversed yet, of which it takes back
-    // its share), read once per sales phase. Reversing the invoice's first
-    // payment, at which the car's own amounts counted, takes back a tier's
-    // value per car too.
+    // number, the first payment it reverses (the latest of its receivable of
+    // the same amount not reversed yet; failing that the latest with
+    // something left, its receivable's first), of which it takes back its
+    // share, read once per sales phase; a payment paid before the records
+    // were kept is read through it as before.
     struct Estornado {
         PagamentoNota pagamento;
         qint64 parte = 0, total = 0;  // the cents reversed, of the payment's
-        bool primeiro = false;
     };
     QHash<QString, Estornado> estornados_;
     // By the same key, the payments a reversal row reverses (latest first,

@@ -389,9 +389,7 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return's base is its sale's turned, so
         // its percentage turns by itself; its tier value is turned here.
-        // A reversal of the payment the car's own amounts counted at takes
-        // its tier value back, as a return does.
-        const bool valorDevolvido = devolucao || (credito && credito->valorDoCarro);
+        const bool valorDevolvido = devolucao;
         double valorVeiculo = faixa[0] != 0                 ? percentCents(numeroCampo(docs, base), faixa[0])
                               : carro && !valorDevolvido ? 0
                                                             : faixa[1];

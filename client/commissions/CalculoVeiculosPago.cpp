@@ -290,15 +290,13 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         if (feito.centavos < 0) {
             const QString chave = nota + u'|' + pagamentoDaLinha(p, true);
             const QString recebivel = feito.pagamento.titulo.section(u'/', 0, 1);
-            const auto primeiro =
-                std::find_if(daNota.begin(), daNota.end(), [](const Feito& x) { return x.centavos > 0; });
             qint64 falta = -feito.centavos;
             auto estorna = [&](Feito& f) {
                 const qint64 parte = std::min(f.restante, falta);
                 if (parte <= 0)
                     return;
                 if (!parcelas_.contains(chave))
-                    estornados_.insert(chave, {f.pagamento, parte, f.centavos, &*primeiro == &f});
+                    estornados_.insert(chave, {f.pagamento, parte, f.centavos});
                 parcelas_[chave].append({f.pagamento.titulo + QString::number(f.pagamento.nro), f.conta,
                                          f.pagamento.valor, parte, f.centavos, f.anteriores, std::nullopt});
                 f.anteriores.append(parte);
