@@ -434,6 +434,30 @@ public:
             f(*this);
     }
 
+    // What the vehicle calculator credited and took back on the paid value,
+    // vehicle by vehicle, at the grain a later cancellation or return names
+    // (MCC_CREDITO_VEICULO_PERIODO): "P" a document row's payment (the car's
+    // share, signed) and the credit it gave under the rule's percentage ("D"
+    // a return row's, its sale's payment taken back); "C" a movement of the
+    // car's value per car. A payment stores them with the rule row; a
+    // computed period yields them from its run.
+    struct CreditoVeiculo {
+        QString tipo;
+        int empresaOperacao = 0, revendaOperacao = 0, operacao = 0;
+        QString veiculo;
+        int titulo = 0;
+        QString duplicata;
+        int nroPagamento = 0;
+        double dataPagamento = 0;
+        double valorPagamento = 0, valorComissao = 0;
+    };
+    // By "company|dealership|scheme|salesperson|rule", in the order credited.
+    QHash<QString, QList<CreditoVeiculo>> creditosVeiculo;
+    static QString chaveCreditosVeiculo(int empresa, int revenda, int formula, int vendedor, int regra)
+    {
+        return QStringLiteral("%1|%2|%3|%4|%5").arg(empresa).arg(revenda).arg(formula).arg(vendedor).arg(regra);
+    }
+
     // The one road of every query: runs `sql` (recorded when recording is on)
     // and answers its rows; a refused query raises Exception with the server's
     // text (the run shows "Erro ao executar fórmula: " + it).

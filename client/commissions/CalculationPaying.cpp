@@ -42,6 +42,12 @@ QString sqlNumeroOpcional(const TField& f)
     return f.AsString().isEmpty() ? QStringLiteral("null") : sqlNumero(f);
 }
 
+// An amount as the paid tables take it ("0.00", a point).
+QString numeroSql(double v)
+{
+    return FormatFloat(QStringLiteral("0.00"), v).replace(u',', u'.');
+}
+
 QString sqlCodigo(const TField& f)
 {
     static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]{1,18}$"));
@@ -397,6 +403,7 @@ public:
     }
 
     const QString& periodo() const { return periodo_; }
+    QString dataHora(double d) const { return d == 0 ? QStringLiteral("null") : DataHoraPSql(banco_, d); }
 
 private:
     TdmConexao& con_;
@@ -469,6 +476,40 @@ void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TCli
                           QStringLiteral(") "),
                       QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
         });
+        // What the rule row credited at the grain a later cancellation or
+        // return takes back: its payments and the car's value per car.
+        const auto creditos = m.creditosVeiculo.constFind(CalculationEngine::chaveCreditosVeiculo(
+            campo("EMPRESA").AsInteger(), campo("REVENDA").AsInteger(), campo("COD_COMISSAO").AsInteger(),
+            campo("VENDEDOR").AsInteger(), campo("COD_REGRA").AsInteger()));
+        if (creditos != m.creditosVeiculo.cend()) {
+            const QString chaveRegra = sqlCodigo(campo("EMPRESA")) + QStringLiteral(", ") + sqlCodigo(campo("REVENDA")) +
+                                       QStringLiteral(", ") + sqlCodigo(campo("COD_COMISSAO")) + QStringLiteral(", ") +
+                                       sqlCodigo(campo("VENDEDOR")) + QStringLiteral(", ") + sqlCodigo(campo("COD_REGRA"));
+            // Records left without their rule row (never by a payment, which
+            // stores and deletes them with it) give way to the rule row's own.
+            g.executa(QStringLiteral("delete from MCC_CREDITO_VEICULO_PERIODO where COD_PERIODO = ") + g.periodo() +
+                      QStringLiteral(" and EMPRESA = ") + sqlCodigo(campo("EMPRESA")) + QStringLiteral(" and REVENDA = ") +
+                      sqlCodigo(campo("REVENDA")) + QStringLiteral(" and COD_COMISSAO = ") +
+                      sqlCodigo(campo("COD_COMISSAO")) + QStringLiteral(" and VENDEDOR = ") +
+                      sqlCodigo(campo("VENDEDOR")) + QStringLiteral(" and COD_REGRA = ") + sqlCodigo(campo("COD_REGRA")),
+                      QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
+            int sequencia = 0;
+            for (const CalculationEngine::CreditoVeiculo& c : creditos.value())
+                g.executa(QStringLiteral("insert into MCC_CREDITO_VEICULO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, "
+                                         "COD_COMISSAO, VENDEDOR, COD_REGRA, SEQUENCIA, TIPO_CREDITO, "
+                                         "EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, VEICULO, TITULO, "
+                                         "DUPLICATA, NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, VAL_COMISSAO) "
+                                         "values (") +
+                              g.periodo() + QStringLiteral(", ") + chaveRegra + QStringLiteral(", ") +
+                              QString::number(++sequencia) + QStringLiteral(", ") + QuotedStr(c.tipo) +
+                              QStringLiteral(", %1, %2, %3, ").arg(c.empresaOperacao).arg(c.revendaOperacao).arg(c.operacao) +
+                              QuotedStr(c.veiculo) + QStringLiteral(", ") + QString::number(c.titulo) +
+                              QStringLiteral(", ") + QuotedStr(c.duplicata) + QStringLiteral(", ") +
+                              QString::number(c.nroPagamento) + QStringLiteral(", ") + g.dataHora(c.dataPagamento) +
+                              QStringLiteral(", ") + numeroSql(c.valorPagamento) + QStringLiteral(", ") +
+                              numeroSql(c.valorComissao) + u')',
+                          QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
+        }
     } else if (tipo == QLatin1String("P")) {
         g.percorre(m.cdsAnaliticoPecas, chave, [&](TClientDataSet& doc) {
             g.executa(QStringLiteral("insert into MCC_PECAS_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "

@@ -164,6 +164,7 @@ void CalculationEngine::LimpaResultado()
     orfaosTomados_.clear();
     creditosLinhaPecas.clear();
     creditosLinhaPendentes.clear();
+    creditosVeiculo.clear();
     usuarios_.clear();
     diasDSR_.clear();
     leiturasDaExecucao_.clear();

@@ -501,7 +501,7 @@ void CalculoVeiculos::vendasNormais()
     }, [this](TClientDataSet& b) {
         leCarrosNota(b, false);
         leEstornos(b);
-        if (!estornados_.isEmpty())
+        if (!estornados_.isEmpty() || !movimentosCarro_.isEmpty())
             leCreditosPagos(b, QStringLiteral("FATOPERACAO"), true);
     });
 }
@@ -515,6 +515,8 @@ void CalculoVeiculos::devolucoes()
     const bool porVeiculo = sPvTipoCalculoVeiculos == QLatin1String("V");
     const bool pago = sPvAplicarSobre == QLatin1String("P");
     QHash<QString, double> primeiroPagamento;
+    QSet<QString> carrosDevolvidos;
+    QHash<QString, double> liquidoDaVenda;  // the sum of the return's payment rows, by car
     percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
@@ -547,10 +549,20 @@ void CalculoVeiculos::devolucoes()
         // On the paid value each payment was credited in its own period.
         credito.dataPagamento =
             pago ? dataDaVenda(b, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime()) : credito.dataUnidade;
+        credito.operacaoVenda = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
         for (int v : creditadosVeiculo(e_, b, incidencia)) {
             credita(b, v, d, tipo, 0, -1, 0);
+            // On the paid value the car's value per car goes back once, on
+            // the first of its return's rows, and only while the car has a
+            // payment standing (a car whose payments were all cancelled gave
+            // it back then).
+            const QString documento = CalculationEngine::chaveDocumento(b, kChaveDocumento);
+            const QString carro = QString::number(v) + u'\x1f' + documento;
+            credito.semValorCarro =
+                pago && porVeiculo && (carrosDevolvidos.contains(carro) || liquidoDaVenda.value(documento) <= 0);
+            carrosDevolvidos.insert(carro);
             if (porVeiculo)
-                credito.comissaoPaga = creditoPago(v, b, credito.dataPagamento);
+                credito.comissaoPaga = creditoPago(v, b, credito.dataPagamento, !credito.semValorCarro);
             credito.custeioPago = custeioPago(v, b, credito.dataUnidade);
             creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
         }
@@ -564,9 +576,12 @@ void CalculoVeiculos::devolucoes()
             return;
         for (b.First(); !b.Eof(); b.Next()) {
             const double pagoEm = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
-            double& primeiro = primeiroPagamento[CalculationEngine::chaveDocumento(b, kChaveDocumento)];
+            const QString documento = CalculationEngine::chaveDocumento(b, kChaveDocumento);
+            double& primeiro = primeiroPagamento[documento];
             if (pagoEm != 0 && (primeiro == 0 || pagoEm < primeiro))
                 primeiro = pagoEm;
+            double& liquido = liquidoDaVenda[documento];
+            liquido = addCents(liquido, numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")));
         }
     });
 }

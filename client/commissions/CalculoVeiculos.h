@@ -77,6 +77,12 @@ namespace veiculos {
 
 // "company.dealership.operation".
 QString chaveOperacao(int empresa, int revenda, int operacao);
+// The part of a payment's credit `credito` (cents) that reversing `parte`
+// of its `total` cents takes back, after the parts `anteriores` reversed
+// before: in proportion to the amount (halves to even), never more than
+// what is left of the credit; the part that leaves nothing of the payment
+// takes what is left.
+qint64 parteDoCredito(qint64 credito, qint64 parte, qint64 total, const QList<qint64>& anteriores);
 // "(campo in (v1, v2) or campo in (...))" over literals already written as
 // SQL, at most 995 per IN list.
 QString listaIn(const QString& campo, const QStringList& literais);
@@ -222,7 +228,30 @@ private:
         double dataUnidade = 0, dataPagamento = 0;
         std::optional<double> comissaoPaga;
         std::optional<double> custeioPago;
-        bool valorDoCarro = false;  // a reversal of the payment the car's own amounts counted at
+        // Read from the credits recorded by payment and by car (and, for
+        // periods not paid, from their computation): a cancellation's
+        // payments reversed, latest first, each its share of the amount
+        // (`parte` of `total` cents, after the earlier reversals'
+        // `anteriores`), the credit a paid period recorded for it (none: its
+        // tiers at `data`) and the car's share of it (`valorCarro`).
+        struct Parcela {
+            QString pagamento;  // receivable, day and number (pagamentoDaLinha)
+            double data = 0, valorCarro = 0;
+            qint64 parte = 0, total = 0;
+            QList<qint64> anteriores;
+            std::optional<double> gravado;
+        };
+        bool registros = false;
+        QList<Parcela> parcelas;
+        // The car's value per car: -1 goes back (left with no payment
+        // standing), +1 comes back (paid again); what a paid period recorded
+        // for it (none: its tiers at `dataUnidade`).
+        int movimentoCarro = 0;
+        std::optional<double> valorCarroGravado;
+        // On the paid value a return comes once per payment: only one row
+        // of the car takes back its value per car.
+        bool semValorCarro = false;
+        int operacaoVenda = 0;
     };
     QHash<int, CreditoDevolvido> creditosDevolvidos_;
     // The sale rows the scheme's paid periods stored under the rule for the
@@ -307,7 +336,8 @@ private:
                  double desconto, int quantidade, double servicos);
     // Reads the sale rows that the scheme's paid periods stored under the
     // rule for the sales of the phase's rows `b` (their operation in column
-    // `operacao`; with `soEstornos` only the rows of a negative payment), and
+    // `operacao`; with `soEstornos` only the rows of a negative payment or of
+    // a car paid before the period, whose value per car may come back), and
     // those periods (none read when the scheme has no paid period).
     void leCreditosPagos(TClientDataSet& b, const QString& operacao = QStringLiteral("FATOPERACAO_ORIGINAL"),
                          bool soEstornos = false);
@@ -315,7 +345,9 @@ private:
     // stored for `vendedor`: its car's commission there (on the paid value
     // the payment's), 0 when that period is paid without it, none when the
     // period is not paid.
-    std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data);
+    // The credits recorded for the payment come first; `comCarro` adds the
+    // car's value per car recorded for it.
+    std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data, bool comCarro);
     // The same for the sale `operacao` of car `veiculo` and its payment
     // `pagamento` ("receivable/duplicate/day/number"), or, for a row stored
     // before payments carried their number, `pagamentoSemNumero` (receivable,
@@ -323,20 +355,33 @@ private:
     std::optional<double> creditoPagoDe(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
                                         const QString& pagamento, const QString& pagamentoSemNumero, double data);
     // On the paid value, vehicle by vehicle, a reversal (a negative payment)
-    // takes back what the payment it reverses was credited, as a return
+    // takes back what the payments it reverses were credited, as a return
     // takes back its sale's: by the reversal's invoice, receivable and
-    // number, the payment it reverses (the latest of its receivable of the
-    // same amount not reversed yet; failing that, a partial cancellation,
-    // the latest with enough of it not reversed yet, of which it takes back
-    // its share), read once per sales phase. Reversing the invoice's first
-    // payment, at which the car's own amounts counted, takes back a tier's
-    // value per car too.
+    // number, the first payment it reverses (the latest of its receivable of
+    // the same amount not reversed yet; failing that the latest with
+    // something left, its receivable's first), of which it takes back its
+    // share, read once per sales phase; a payment paid before the records
+    // were kept is read through it as before.
     struct Estornado {
         PagamentoNota pagamento;
         qint64 parte = 0, total = 0;  // the cents reversed, of the payment's
-        bool primeiro = false;
     };
     QHash<QString, Estornado> estornados_;
+    // By the same key, the payments a reversal row reverses (latest first,
+    // across as many as it spans), and the rows where the car's value per
+    // car goes back (-1) or comes back (+1).
+    QHash<QString, QList<CreditoDevolvido::Parcela>> parcelas_;
+    QHash<QString, int> movimentosCarro_;
+    // The credits recorded by the scheme's paid periods
+    // (MCC_CREDITO_VEICULO_PERIODO): by payment (chaveCreditoPago) and by
+    // car (the same key with an empty payment), each by rule.
+    QHash<QString, QMap<int, double>> registrosPagamento_;
+    QHash<QString, QMap<int, double>> registrosCarro_;
+    // What `registros` hold for `credito` under the rule (pagoPorRegra),
+    // none when nothing was recorded for it.
+    std::optional<double> registroDe(const QHash<QString, QMap<int, double>>& registros, const QString& credito);
+    // Records the credits of the current document row on the paid value.
+    void registraCreditos(double credito, double parteCarro, const CreditoDevolvido* devolvido);
     void leEstornos(TClientDataSet& vendas);
     // Registers what the reversal row `b` just credited to `vendedor` takes
     // back (nothing when `b` reverses no payment).

@@ -370,6 +370,7 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         else if (tipoFaixa == QLatin1String("V"))
             procurado = doCarro(&ValoresCarro::venda, "VAL_VENDA");
         std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
+        const std::vector<double> faixaDoCarro = faixa;
         // A percentage went on each payment at its own period's quantity; a
         // value went on the unit, at the quantity of the period it counted in.
         if (credito && tipoFaixa == QLatin1String("Q") && faixa[0] == 0 &&
@@ -388,9 +389,7 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return's base is its sale's turned, so
         // its percentage turns by itself; its tier value is turned here.
-        // A reversal of the payment the car's own amounts counted at takes
-        // its tier value back, as a return does.
-        const bool valorDevolvido = devolucao || (credito && credito->valorDoCarro);
+        const bool valorDevolvido = devolucao;
         double valorVeiculo = faixa[0] != 0                 ? percentCents(numeroCampo(docs, base), faixa[0])
                               : carro && !valorDevolvido ? 0
                                                             : faixa[1];
@@ -399,13 +398,55 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // A return the rule takes back whose sale's period is paid takes
         // back what that period stored for its car, whatever the tiers say
         // now.
+        // On the paid value only one return row of a car takes back its
+        // value per car.
+        if (credito && credito->semValorCarro && faixa[0] == 0)
+            valorVeiculo = 0;
+        double parteCarro = faixa[0] == 0 ? valorVeiculo : 0;
         if (credito && credito->comissaoPaga && tomada) {
             faixa[0] = 0;
+            parteCarro = 0;
             valorVeiculo = -*credito->comissaoPaga;
+        }
+        // A cancellation reverses what the payments it cancels were credited,
+        // each its share; the car's value per car goes back when the car is
+        // left with no payment standing and comes back when it is paid again.
+        if (credito && credito->registros) {
+            qint64 devolvido = 0;
+            for (const CreditoDevolvido::Parcela& p : credito->parcelas) {
+                double pago = 0;
+                if (p.gravado) {
+                    pago = *p.gravado;
+                } else {
+                    const double per = tipoFaixa == QLatin1String("Q")
+                                           ? BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, p.data))[0]
+                                           : faixaDoCarro[0];
+                    pago = per != 0 ? percentCents(p.valorCarro, per) : 0;
+                }
+                devolvido += parteDoCredito(std::llround(pago * 100), p.parte, p.total, p.anteriores);
+            }
+            parteCarro = 0;
+            if (credito->movimentoCarro != 0) {
+                double valorCarro = 0;
+                if (credito->valorCarroGravado)
+                    valorCarro = *credito->valorCarroGravado;
+                else if (tipoFaixa == QLatin1String("Q"))
+                    valorCarro = BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, credito->dataUnidade))[1];
+                else
+                    valorCarro = faixaDoCarro[1];
+                parteCarro = credito->movimentoCarro * valorCarro;
+            }
+            // A payment the car comes back at keeps its own credit.
+            const double proprio =
+                credito->parcelas.isEmpty() && numeroCampo(docs, base) > 0 && faixa[0] != 0 ? valorVeiculo : 0;
+            faixa[0] = 0;
+            valorVeiculo = addCents(addCents(proprio, double(-devolvido) / 100), parteCarro);
         }
         credita(valorVeiculo);
         poe("TOTAL_COMISSAO",
             addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false)));
+        if (aplicar == QLatin1String("P"))
+            registraCreditos(numeroCampo(docs, QStringLiteral("VAL_COMISSAO")), parteCarro, credito);
     });
 }
 

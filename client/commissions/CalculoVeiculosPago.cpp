@@ -47,6 +47,22 @@ QString valorPago(double valor)
     return QStringLiteral("R") + QString::number(std::llround(valor * 100));
 }
 
+qint64 parteDoCredito(qint64 credito, qint64 parte, qint64 total, const QList<qint64>& anteriores)
+{
+    auto limitada = [](qint64 p, qint64 resto) { return resto >= 0 ? std::clamp<qint64>(p, 0, resto) : std::clamp<qint64>(p, resto, 0); };
+    auto proporcional = [&](qint64 p) {
+        return p >= total ? credito : shareCents(credito, {p, total - p}).first();
+    };
+    qint64 resto = credito, restoValor = total;
+    for (qint64 a : anteriores) {
+        resto -= limitada(a >= restoValor ? resto : proporcional(a), resto);
+        restoValor -= a;
+    }
+    if (parte >= restoValor)
+        return resto;
+    return limitada(proporcional(parte), resto);
+}
+
 }  // namespace veiculos
 
 void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOperacao, bool soEstornos)
@@ -54,6 +70,8 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
     comissoesPagas_.clear();
     custeiosPagos_.clear();
     periodosPagos_.clear();
+    registrosPagamento_.clear();
+    registrosCarro_.clear();
     if (b.IsEmpty())
         return;
     const CalculationContext& c = e_.ctx;
@@ -76,7 +94,8 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         return;
     Operacoes operacoes;
     for (b.First(); !b.Eof(); b.Next()) {
-        if (soEstornos && numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) >= 0)
+        if (soEstornos && numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) >= 0 &&
+            numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) <= 0)
             continue;
         const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
         const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
@@ -120,10 +139,50 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
             custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))][regra];
         custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
     }
+    // The credits recorded by payment and by car: a payment's credit (a
+    // cancellation's, what it took back), and the car's value per car as
+    // last credited; a return's take-backs ("D") decide nothing later.
+    const auto registros = e_.consulta(
+        QStringLiteral("select COD_REGRA, VENDEDOR, TIPO_CREDITO, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, "
+                       "FATOPERACAO, VEICULO, TITULO, DUPLICATA, NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, "
+                       "VAL_COMISSAO   from MCC_CREDITO_VEICULO_PERIODO  where ") +
+        listaIn(QStringLiteral("COD_PERIODO"), codigos) + QStringLiteral("   and ") + formula(QString()) +
+        QStringLiteral("   and (") +
+        operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
+                           QStringLiteral("FATOPERACAO")) +
+        QStringLiteral(") order by COD_PERIODO, SEQUENCIA"));
+    for (registros->First(); !registros->Eof(); registros->Next()) {
+        const TClientDataSet& l = *registros;
+        const int regra = inteiroCampo(l, QStringLiteral("COD_REGRA"));
+        if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
+            continue;
+        const double valor = numeroCampo(l, QStringLiteral("VAL_COMISSAO"));
+        const bool carro = textoCampo(l, QStringLiteral("TIPO_CREDITO")) == QLatin1String("C");
+        const QString credito = chaveCreditoPago(
+            inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
+            inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
+            textoCampo(l, QStringLiteral("VEICULO")), carro ? QString() : pagamentoDaLinha(l, true));
+        if (carro) {
+            if (valor > 0 || (valor < 0 && !registrosCarro_.value(credito).contains(regra)))
+                registrosCarro_[credito][regra] = std::abs(valor);
+        } else if (textoCampo(l, QStringLiteral("TIPO_CREDITO")) == QLatin1String("P") &&
+                   !registrosPagamento_.value(credito).contains(regra)) {
+            registrosPagamento_[credito][regra] = valor;
+        }
+    }
 }
 
-std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDataSet& b, double data)
+std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDataSet& b, double data, bool comCarro)
 {
+    const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA")), revenda = inteiroCampo(b, QStringLiteral("REVENDA")),
+              operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
+    const QString veiculo = textoCampo(b, QStringLiteral("VEICULO"));
+    if (const auto registrado = registroDe(
+            registrosPagamento_, chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamentoDaLinha(b, true))))
+        return comCarro ? addCents(*registrado, registroDe(registrosCarro_, chaveCreditoPago(vendedor, empresa, revenda,
+                                                                                                operacao, veiculo, QString()))
+                                                    .value_or(0.0))
+                        : *registrado;
     return creditoPagoDe(vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
                          inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
                          pagamentoDaLinha(b, true), pagamentoDaLinha(b, false) + valorPago(pagamentoCarro(b)), data);
@@ -181,104 +240,225 @@ std::optional<double> CalculoVeiculos::pagoPorRegra(const QMap<int, double>& pag
 void CalculoVeiculos::leEstornos(TClientDataSet& b)
 {
     estornados_.clear();
+    parcelas_.clear();
+    movimentosCarro_.clear();
     if (sPvAplicarSobre != QLatin1String("P") || sPvTipoCalculoVeiculos != QLatin1String("V"))
         return;
+    // The invoices with a reversal in the period, and those paid again after
+    // an earlier period (whose car may come back), with their invoice day.
     Operacoes operacoes;
+    QHash<QString, double> notas;
     for (b.First(); !b.Eof(); b.Next())
-        if (numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) < 0)
-            operacoes.insere(inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
-                             inteiroCampo(b, QStringLiteral("OPERACAO_VENDA")));
+        if (numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) < 0 ||
+            numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0) {
+            const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
+            const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
+            const int operacao = inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"));
+            operacoes.insere(empresa, revenda, operacao);
+            notas.insert(chaveOperacao(empresa, revenda, operacao),
+                         std::floor(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
+        }
     if (operacoes.isEmpty())
         return;
     // Every payment of those invoices in the order made: a reversal reverses
     // the latest payment of its receivable of the same amount not reversed
-    // yet, as the shares of an invoice of several cars are undone.
+    // yet, as the shares of an invoice of several cars are undone; failing
+    // that, the latest payments with something left, its receivable's first,
+    // across as many as it spans.
     const auto pagos = e_.consulta(SqlPagamentosNota(
         operacoes.condicao(QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"), QStringLiteral("FMC.FATOPERACAO"))));
     struct Feito {
         PagamentoNota pagamento;
         qint64 centavos = 0;
         qint64 restante = 0;  // not reversed yet
+        QList<qint64> anteriores;  // the parts reversed so far
+        double conta = 0;  // the day it counts in: the later of the invoice and the payment
     };
     QHash<QString, QList<Feito>> feitos;  // by invoice
+    const double ini = std::floor(e_.ctx.tPvDataIni), fim = std::floor(e_.ctx.tPvDataFim) + 1;
     for (pagos->First(); !pagos->Eof(); pagos->Next()) {
         const TClientDataSet& p = *pagos;
         const QString nota = chaveOperacao(inteiroCampo(p, QStringLiteral("EMPRESA")),
                                            inteiroCampo(p, QStringLiteral("REVENDA")),
                                            inteiroCampo(p, QStringLiteral("FATOPERACAO")));
         const qint64 centavos = std::llround(numeroCampo(p, QStringLiteral("VAL_PAGAMENTO")) * 100);
-        const Feito feito{{pagamentoDaLinha(p, false), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")),
-                           p.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime(),
-                           numeroCampo(p, QStringLiteral("VAL_PAGAMENTO"))},
-                          centavos, centavos};
+        const double data = p.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
+        Feito feito{{pagamentoDaLinha(p, false), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")), data,
+                     numeroCampo(p, QStringLiteral("VAL_PAGAMENTO"))},
+                    centavos, centavos, {}, std::max(std::floor(data), notas.value(nota))};
         QList<Feito>& daNota = feitos[nota];
         if (feito.centavos < 0) {
+            const QString chave = nota + u'|' + pagamentoDaLinha(p, true);
             const QString recebivel = feito.pagamento.titulo.section(u'/', 0, 1);
-            auto estorna = [&](auto aceita) {
-                for (qsizetype k = daNota.size() - 1; k >= 0; --k) {
-                    Feito& f = daNota[k];
-                    if (f.centavos <= 0 || f.pagamento.titulo.section(u'/', 0, 1) != recebivel || !aceita(f))
-                        continue;
-                    const qint64 parte = std::min(f.restante, -feito.centavos);
-                    f.restante -= parte;
-                    const auto primeiro = std::find_if(daNota.cbegin(), daNota.cend(),
-                                                       [](const Feito& x) { return x.centavos > 0; });
-                    estornados_.insert(nota + u'|' + pagamentoDaLinha(p, true),
-                                       {f.pagamento, parte, f.centavos, &*primeiro == &f});
-                    return true;
-                }
-                return false;
+            qint64 falta = -feito.centavos;
+            auto estorna = [&](Feito& f) {
+                const qint64 parte = std::min(f.restante, falta);
+                if (parte <= 0)
+                    return;
+                if (!parcelas_.contains(chave))
+                    estornados_.insert(chave, {f.pagamento, parte, f.centavos});
+                parcelas_[chave].append({f.pagamento.titulo + QString::number(f.pagamento.nro), f.conta,
+                                         f.pagamento.valor, parte, f.centavos, f.anteriores, std::nullopt});
+                f.anteriores.append(parte);
+                f.restante -= parte;
+                falta -= parte;
             };
-            // The payment of the same amount not reversed yet; else one
-            // with enough of it left.
-            if (!estorna([&](const Feito& f) { return f.restante == f.centavos && f.centavos == -feito.centavos; }))
-                estorna([&](const Feito& f) { return f.restante >= -feito.centavos; });
+            // The payment of the same amount not reversed yet.
+            for (qsizetype k = daNota.size() - 1; k >= 0; --k) {
+                Feito& f = daNota[k];
+                if (f.centavos == falta && f.restante == f.centavos &&
+                    f.pagamento.titulo.section(u'/', 0, 1) == recebivel) {
+                    estorna(f);
+                    break;
+                }
+            }
+            for (const bool doRecebivel : {true, false})
+                for (qsizetype k = daNota.size() - 1; k >= 0 && falta > 0; --k)
+                    if (daNota[k].centavos > 0 &&
+                        (daNota[k].pagamento.titulo.section(u'/', 0, 1) == recebivel) == doRecebivel)
+                        estorna(daNota[k]);
         }
         daNota.append(feito);
     }
-    // The value per car goes back only with a car left unpaid over all its
-    // invoice's payments (one paid again counted its own amounts once).
-    for (auto it = estornados_.begin(); it != estornados_.end(); ++it) {
-        if (!it->primeiro)
-            continue;
-        qint64 liquido = 0;
-        for (const Feito& f : std::as_const(feitos[it.key().section(u'|', 0, 0)]))
-            liquido += f.centavos;
-        it->primeiro = liquido <= 0;
+    // The car's value per car is held while the car has a payment standing:
+    // it goes back on the period's last reversal when the period ends with
+    // none, and comes back on its first payment when an earlier period had
+    // left it with none (a car first paid in the period credits it as its
+    // first payment does).
+    for (auto it = feitos.cbegin(); it != feitos.cend(); ++it) {
+        qint64 antes = 0, depois = 0;
+        bool pagoAntes = false;
+        QString primeiroNoPeriodo, ultimoEstorno;
+        for (const Feito& f : it.value()) {
+            if (f.conta < ini) {
+                antes += f.centavos;
+                pagoAntes = true;
+            }
+            if (f.conta >= fim)
+                continue;
+            depois += f.centavos;
+            if (f.conta < ini)
+                continue;
+            const QString chave = it.key() + u'|' + f.pagamento.titulo + QString::number(f.pagamento.nro);
+            if (f.centavos < 0)
+                ultimoEstorno = chave;
+            else if (primeiroNoPeriodo.isEmpty())
+                primeiroNoPeriodo = chave;
+        }
+        const bool mantido = pagoAntes ? antes > 0 : !primeiroNoPeriodo.isEmpty();
+        if (mantido && depois <= 0 && !ultimoEstorno.isEmpty())
+            movimentosCarro_.insert(ultimoEstorno, -1);
+        else if (pagoAntes && !mantido && depois > 0 && !primeiroNoPeriodo.isEmpty())
+            movimentosCarro_.insert(primeiroNoPeriodo, 1);
     }
+}
+
+std::optional<double> CalculoVeiculos::registroDe(const QHash<QString, QMap<int, double>>& registros,
+                                                  const QString& credito)
+{
+    const auto it = registros.constFind(credito);
+    if (it == registros.cend())
+        return std::nullopt;
+    return pagoPorRegra(it.value(), QStringLiteral("R|") + credito).value_or(0.0);
 }
 
 void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
 {
-    if (estornados_.isEmpty())
+    if (estornados_.isEmpty() && movimentosCarro_.isEmpty())
         return;
     const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
     const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-    const auto it = estornados_.constFind(chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))) +
-                                          u'|' + pagamentoDaLinha(b, true));
-    if (it == estornados_.cend())
+    const int operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO"));
+    const QString veiculo = textoCampo(b, QStringLiteral("VEICULO"));
+    const QString chave = chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))) + u'|' +
+                          pagamentoDaLinha(b, true);
+    const auto it = estornados_.constFind(chave);
+    const int movimento = movimentosCarro_.value(chave);
+    if (it == estornados_.cend() && movimento == 0)
         return;
-    // The reversed payment was credited in the period holding the later of
-    // the invoice and that payment; what it stored there (its tiers as
-    // that period computed now would find them when it is not paid).
-    // A partial cancellation takes back its share of what the payment was
-    // credited.
-    const PagamentoNota& pago = it->pagamento;
-    const bool inteiro = it->parte == it->total;
     CreditoDevolvido credito;
-    credito.dataUnidade = credito.dataPagamento =
-        std::max(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime(), pago.data);
-    credito.comissaoPaga = creditoPagoDe(
-        vendedor, empresa, revenda, inteiroCampo(b, QStringLiteral("FATOPERACAO")),
-        textoCampo(b, QStringLiteral("VEICULO")), pago.titulo + QString::number(pago.nro),
-        pago.titulo + valorPago(inteiro ? -pagamentoCarro(b) : -pagamentoCarro(b) * double(it->total) / double(it->parte)),
-        credito.dataPagamento);
-    if (credito.comissaoPaga && !inteiro)
-        credito.comissaoPaga =
-            double(shareCents(std::llround(*credito.comissaoPaga * 100), {it->parte, it->total - it->parte}).first()) /
-            100;
-    credito.valorDoCarro = it->primeiro && inteiro;
+    credito.dataUnidade = credito.dataPagamento = std::max(
+        b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime(), it != estornados_.cend() ? it->pagamento.data : 0.0);
+    credito.operacaoVenda = operacao;
+    // What the payments reversed and the car were credited: as the paid
+    // periods recorded them, else (not paid) as their periods compute them.
+    // A payment whose paid period kept only its document row (paid before
+    // the records were kept) is read as it was then.
+    const double pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+    const double fatia = pagamento != 0 ? pagamentoCarro(b) / pagamento : 1.0;
+    bool antigo = false;
+    for (CreditoDevolvido::Parcela p : parcelas_.value(chave)) {
+        p.valorCarro *= fatia;
+        p.gravado = registroDe(registrosPagamento_,
+                               chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, p.pagamento));
+        if (!p.gravado && !periodosPagos_.isEmpty() && periodosPagos_.contains(qint64(periodoDe(p.data).first))) {
+            const QString semNumero = p.pagamento.left(p.pagamento.lastIndexOf(u'/') + 1) +
+                                      valorPago(p.valorCarro);
+            antigo = antigo ||
+                     comissoesPagas_.contains(chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, p.pagamento)) ||
+                     comissoesPagas_.contains(chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, semNumero));
+            p.gravado = 0.0;
+        }
+        credito.parcelas.append(p);
+    }
+    if (antigo && it != estornados_.cend()) {
+        // The reversed payment's stored row: its share of it for a partial
+        // cancellation.
+        const PagamentoNota& pago = it->pagamento;
+        const bool inteiro = it->parte == it->total;
+        credito.parcelas.clear();
+        credito.comissaoPaga = creditoPagoDe(
+            vendedor, empresa, revenda, operacao, veiculo, pago.titulo + QString::number(pago.nro),
+            pago.titulo + valorPago(inteiro ? -pagamentoCarro(b)
+                                            : -pagamentoCarro(b) * double(it->total) / double(it->parte)),
+            credito.dataPagamento);
+        if (credito.comissaoPaga && !inteiro)
+            credito.comissaoPaga =
+                double(shareCents(std::llround(*credito.comissaoPaga * 100), {it->parte, it->total - it->parte})
+                           .first()) /
+                100;
+        creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
+        return;
+    }
+    credito.registros = true;
+    credito.movimentoCarro = movimento;
+    if (movimento != 0)
+        credito.valorCarroGravado = registroDe(
+            registrosCarro_, chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, QString()));
     creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
+}
+
+void CalculoVeiculos::registraCreditos(double credito, double parteCarro, const CreditoDevolvido* devolvido)
+{
+    const TClientDataSet& docs = e_.cdsAnaliticoVeiculo;
+    const TField& data = docs.FieldByName(QStringLiteral("DTA_PAGAMENTO"));
+    if (data.IsNull() || data.AsDateTime() == 0)
+        return;
+    const CalculationContext& c = e_.ctx;
+    CalculationEngine::CreditoVeiculo r;
+    r.empresaOperacao = inteiroCampo(docs, QStringLiteral("EMPRESA_FATOPERACAO"));
+    r.revendaOperacao = inteiroCampo(docs, QStringLiteral("REVENDA_FATOPERACAO"));
+    r.operacao = devolvido && devolvido->operacaoVenda != 0 ? devolvido->operacaoVenda
+                                                            : inteiroCampo(docs, QStringLiteral("FATOPERACAO"));
+    r.veiculo = textoCampo(docs, QStringLiteral("VEICULO"));
+    r.titulo = inteiroCampo(docs, QStringLiteral("TITULO"));
+    r.duplicata = textoCampo(docs, QStringLiteral("DUPLICATA")).trimmed();
+    r.nroPagamento = inteiroCampo(docs, QStringLiteral("NRO_PAGAMENTO"));
+    r.dataPagamento = data.AsDateTime();
+    r.valorPagamento = numeroCampo(docs, QStringLiteral("VAL_PAGAMENTO"));
+    QList<CalculationEngine::CreditoVeiculo>& lista = e_.creditosVeiculo[CalculationEngine::chaveCreditosVeiculo(
+        c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula, inteiroCampo(docs, QStringLiteral("VENDEDOR")),
+        c.iPvCodRegra)];
+    // A return row's payment is its sale's, taken back: "D".
+    r.tipo = textoCampo(docs, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV") ? QStringLiteral("D")
+                                                                                  : QStringLiteral("P");
+    r.valorComissao = addCents(credito, -parteCarro);
+    lista.append(r);
+    if (parteCarro != 0) {
+        r.tipo = QStringLiteral("C");
+        r.valorComissao = parteCarro;
+        lista.append(r);
+    }
 }
 
 }  // namespace commissions

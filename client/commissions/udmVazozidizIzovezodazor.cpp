@@ -327,7 +327,7 @@ QString TdmVazozidizIzovezodazor::ReabreComissaoPaga(const QString& pEmpresa, co
     QStringList comandos;
     for (const QString& tabela : {QStringLiteral("MCC_VEICULOS_PERIODO") + pTipo, QStringLiteral("MCC_OFICINA_PERIODO") + pTipo,
                                   QStringLiteral("MCC_PECAS_PERIODO") + pTipo, QStringLiteral("MCC_BOQUETA_PERIODO") + pTipo,
-                                  QStringLiteral("MCC_PECAS_CREDITO_LINHA"),
+                                  QStringLiteral("MCC_PECAS_CREDITO_LINHA"), QStringLiteral("MCC_CREDITO_VEICULO_PERIODO"),
                                   QStringLiteral("MCC_REGRA_COMISSAO_PERIODO"), QStringLiteral("MCC_RESUMO_PERIODO")})
         comandos << QStringLiteral(" delete  from ") + tabela + QStringLiteral(" where COD_PERIODO = ") + p +
                         QStringLiteral("   and EMPRESA = ") + e + QStringLiteral("   and REVENDA = ") + r +
@@ -335,7 +335,7 @@ QString TdmVazozidizIzovezodazor::ReabreComissaoPaga(const QString& pEmpresa, co
     comandos << QStringLiteral(" delete   from MCC_COMISSAO_PERIODO  where EMPRESA = ") + e + QStringLiteral("   and REVENDA = ") + r +
                     QStringLiteral("   and COD_COMISSAO = ") + c + QStringLiteral("   and COD_PERIODO = ") + p;
 
-    // All eight deletes or none: a scheme left marked paid with part of its rows
+    // Every delete or none: a scheme left marked paid with part of its rows
     // gone would be reloaded as the paid commission.
     TdmConexao& con = conexao();
     bool propria = false;

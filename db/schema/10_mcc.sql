@@ -537,6 +537,36 @@ CREATE TABLE MCC_VEICULOS_PERIODO (
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, ORDEM)
 );
 
+-- What a paid period credited on the paid value, vehicle by vehicle, at the
+-- grain a later cancellation or return names: one row per document row with a
+-- payment ("P": the car's share of the payment, signed, and its credit under
+-- the rule's percentage; "D" the same taken back by a return of the car) and
+-- one per movement of the car's value per car ("C": credited at its first
+-- payment, taken back when the car is left with no payment standing,
+-- credited again when it is paid again). A take-back reverses these, never
+-- works them out again at today's tiers.
+CREATE TABLE MCC_CREDITO_VEICULO_PERIODO (
+  COD_PERIODO          INTEGER NOT NULL,
+  EMPRESA              INTEGER NOT NULL,
+  REVENDA              INTEGER NOT NULL,
+  COD_COMISSAO         INTEGER NOT NULL,
+  VENDEDOR             INTEGER NOT NULL,
+  COD_REGRA            INTEGER NOT NULL,
+  SEQUENCIA            INTEGER NOT NULL,
+  TIPO_CREDITO         CHAR(1) NOT NULL,
+  EMPRESA_FATOPERACAO  INTEGER,
+  REVENDA_FATOPERACAO  INTEGER,
+  FATOPERACAO          INTEGER,
+  VEICULO              VARCHAR(20),
+  TITULO               INTEGER,
+  DUPLICATA            VARCHAR(3),
+  NRO_PAGAMENTO        INTEGER,
+  DTA_PAGAMENTO        DATE,
+  VAL_PAGAMENTO        NUMERIC(15,2),
+  VAL_COMISSAO         NUMERIC(15,2),
+  PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, SEQUENCIA)
+);
+
 -- Paid parts document rows.
 CREATE TABLE MCC_PECAS_PERIODO (
   COD_PERIODO         INTEGER NOT NULL,

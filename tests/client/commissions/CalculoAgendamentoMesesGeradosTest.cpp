@@ -12,6 +12,7 @@
 // it has none): one source row, one contact of the rule row, 10.00.
 #include "tests/client/commissions/CalculoAgendamentoFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/UmaResposta.h"
 
 #include <map>
 #include <vector>
@@ -152,6 +153,14 @@ TEST_P(CalculoAgendamentoMesesGerados, EachContactCountedOnceWithItsWorkOrders)
         }
     }
     leis.confere("ativos e passivos pela data do agendamento");
+}
+
+// With no rule or scheme changed between the months, each month's summary,
+// rule and document rows are the same whether the months before it were paid
+// or left open.
+TEST_P(CalculoAgendamentoMesesGerados, OneAnswerPaidOrOpen)
+{
+    gerador::confereUmaResposta(GetParam(), *motor, apl, conexao, motor->cdsAnaliticoAgendamento, [this] { Marca({951}); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoAgendamentoMesesGerados, ::testing::Values(1u, 2u, 3u));

@@ -13,6 +13,7 @@
 // list, with no units returned to stock, nets to nothing.
 #include "tests/client/commissions/CalculoBoquetaFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/UmaResposta.h"
 
 #include <map>
 #include <vector>
@@ -136,6 +137,14 @@ TEST_P(CalculoBoquetaMesesGerados, EachLineCreditedOnceAndTakenBackOnlyByItsCler
         leis.comissoes(p, motor->cdsRegraComissao);
     }
     leis.confere("interna e externa, 2 %");
+}
+
+// With no rule or scheme changed between the months, each month's summary,
+// rule and document rows are the same whether the months before it were paid
+// or left open.
+TEST_P(CalculoBoquetaMesesGerados, OneAnswerPaidOrOpen)
+{
+    gerador::confereUmaResposta(GetParam(), *motor, apl, conexao, motor->cdsAnaliticoBoqueta, [this] { Marca({911}); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, CalculoBoquetaMesesGerados, ::testing::Values(1u, 2u, 3u));

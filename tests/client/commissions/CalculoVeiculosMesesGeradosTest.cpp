@@ -30,6 +30,7 @@
 // return's under the sale it takes back).
 #include "tests/client/commissions/CalculoVeiculosFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/UmaResposta.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,7 @@
 using commissions::RunResult;
 using namespace calculo;
 using gerador::Devido;
+using gerador::SessaoDoProcesso;
 using gerador::periodoDe;
 
 namespace {
@@ -80,11 +82,13 @@ struct NotaVenda {
 // with percentages (0 to 1 car 1 %, 2 to 99 cars 2 %). `Totais`: over the
 // salesperson's totals, tiers by sale value (-1,000,000.00 to 1,000,000.00
 // at 1 %).
-enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro, QuantidadePago, Totais };
+// `CarroPago`: on the paid value, vehicle by vehicle, 120.00 a car by
+// its sale value.
+enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro, QuantidadePago, Totais, CarroPago };
 
 bool pelaBasePaga(Base b)
 {
-    return b == Base::Pago || b == Base::QuantidadePago;
+    return b == Base::Pago || b == Base::QuantidadePago || b == Base::CarroPago;
 }
 struct Variante {
     const char* nome;
@@ -158,16 +162,7 @@ protected:
 
     // Periods 990201 and 990401 beside the fixture's 990301: the three
     // months' codes.
-    QStringList periodosDosMeses()
-    {
-        executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), "
-                               "(990401, %3, %4)")
-                    .arg(int(EncodeDate(2026, 2, 1)))
-                    .arg(int(EncodeDate(2026, 2, 28)))
-                    .arg(int(EncodeDate(2026, 4, 1)))
-                    .arg(int(EncodeDate(2026, 4, 30))));
-        return {QStringLiteral("990201"), QStringLiteral("990301"), QStringLiteral("990401")};
-    }
+    QStringList periodosDosMeses() { return gerador::periodosDosMeses(conexao); }
 
     // A new car `codigo` whose cost line gives a 5 % loss or a 10 % profit,
     // and whose historic cost line F1/1 is a twentieth of its value (what
@@ -454,6 +449,9 @@ protected:
         case Base::QuantidadePago:
             valores = QStringLiteral("'V', 'P', 'B', '10', 'Q', 0, 1, 1, 0, 2, 99, 2, 0, ");
             break;
+        case Base::CarroPago:
+            valores = QStringLiteral("'V', 'P', 'B', '10', 'V', -1000000, 1000000, 0, 120, 0, 0, 0, 0, ");
+            break;
         case Base::Totais:
             valores = QStringLiteral("'T', 'V', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, 0, 0, ");
             break;
@@ -531,10 +529,111 @@ protected:
         }
         case Base::Valor:
             return 120;
+        case Base::CarroPago:
+            return base > 0.005 ? 120 : 0;
         case Base::Lucro:
             return c.prejuizo ? -50 : 80;
         default:
             return base / 100;
+        }
+    }
+
+    // Cancellations drawn over the generated months, on kept single cars
+    // with payments (not those cancelled whole already): half of the last
+    // payment; the last two payments in one entry; everything in two steps;
+    // or everything, and paid again 5 to 30 days later. Each a negative
+    // payment on the car's receivable 3 to 40 days after its last.
+    void cancelamentos(unsigned semente)
+    {
+        gerador::Sorteio s(semente + 1000);
+        for (NotaVenda& n : notas) {
+            if (n.carros.size() != 1 || n.carros[0].devolvido != 0 || n.cancelada || n.pagamentos.empty() ||
+                !s.chance(70))
+                continue;
+            const double ultimo = n.pagamentos.back().valor;
+            double pago = 0;
+            for (const Pagamento& p : n.pagamentos)
+                pago += p.valor;
+            int dia = n.pagamentos.back().dia + s.entre(3, 40);
+            std::vector<double> novos;
+            switch (s.entre(0, 3)) {
+            case 0:
+                novos = {-std::max(100.0, std::floor(ultimo / 200) * 100)};
+                break;
+            case 1:
+                novos = {-(ultimo + (n.pagamentos.size() > 1 ? n.pagamentos[n.pagamentos.size() - 2].valor : 0))};
+                break;
+            case 2: {
+                const double parte = std::max(100.0, std::floor(pago / 300) * 100);
+                novos = {-parte, -(pago - parte)};
+                break;
+            }
+            default:
+                novos = {-pago, pago};
+            }
+            for (double valor : novos) {
+                n.pagamentos.push_back({dia, valor, {valor}});
+                executa(QStringLiteral("INSERT INTO FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, TIPO, "
+                                       "CLIENTE, NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, VAL_DESCONTO) VALUES (7, "
+                                       "7, %1, '1', 'CR', 970001, %2, %3, %4, 0)")
+                            .arg(1000 + n.nota)
+                            .arg(int(n.pagamentos.size()))
+                            .arg(dia)
+                            .arg(valor, 0, 'f', 2));
+                dia += s.entre(5, 30);
+            }
+        }
+    }
+
+    // The retail rule unlinked from scheme 910 after a paid February and an
+    // equal rule (kVarejoNova) taking its cars in March and April, each
+    // month paid, under each of `bases`: each car nets once across the two
+    // rules; with `comissao` its commission is checked too.
+    void substituiRegra(std::initializer_list<Variante> bases, bool comissao)
+    {
+        SessaoDoProcesso sessao(apl, conexao);
+        const QStringList codigos = periodosDosMeses();
+        executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
+                               "'VAREJO NOVA', 'V', 'S', 'VB07')")
+                    .arg(kVarejoNova));
+        // A car whose payments were all cancelled keeps its cost-formula
+        // commission (still sold); its percentage nets to nothing.
+        QSet<QString> canceladas;
+        for (const NotaVenda& n : notas)
+            for (const Carro& c : n.carros)
+                if (n.cancelada)
+                    canceladas.insert(
+                        QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota));
+        for (const Variante& v : bases) {
+            SCOPED_TRACE(v.nome);
+            for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                                  "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
+                executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
+            executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = %1")
+                        .arg(kVarejoNova));
+            executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) SELECT "
+                                   "7, 7, 910, 9001 WHERE NOT EXISTS (SELECT 1 FROM MCC_COMISSAO_REGRA WHERE "
+                                   "COD_COMISSAO = 910 AND COD_REGRA = 9001)"));
+            regras(v.base, true);
+            regras(v.base, true, kVarejoNova);
+            gerador::Leis leis(GetParam());
+            devidos(v.base, leis, !comissao);
+            for (int p = 0; p < gerador::kPeriodos; ++p) {
+                if (p == 1) {
+                    executa(QStringLiteral(
+                        "DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = 9001"));
+                    executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                                           "VALUES (7, 7, 910, %1)")
+                                .arg(kVarejoNova));
+                }
+                motor->inputs.periodo = codigos[p];
+                // Its commission checked, a car's cost-formula commission
+                // is left out (a car cancelled whole keeps it).
+                lancaPeriodo(p, v.base, leis, comissao ? nullptr : &canceladas);
+                const RunResult pago = motor->Paga();
+                ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+            }
+            leis.confere(v.nome);
         }
     }
 
@@ -633,20 +732,6 @@ constexpr Edicao kEdicoes[] = {
     {"sobre os totais, faixa por valor de venda", Base::Totais, "PER_FAIXA1 = PER_FAIXA1 + 1"},
 };
 
-// The process's session, which paying reads the server's clock through, for
-// the length of a test.
-struct SessaoDoProcesso {
-    SessaoDoProcesso(TAplicacao& apl, TdmConexao& con)
-    {
-        Aplicacao = &apl;
-        dmConexao = &con;
-    }
-    ~SessaoDoProcesso()
-    {
-        Aplicacao = nullptr;
-        dmConexao = nullptr;
-    }
-};
 
 }  // namespace
 
@@ -683,7 +768,7 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
             SCOPED_TRACE(std::string(e.nome) + (pago ? ", cada mês pago" : ", nenhum mês pago"));
             for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
                                   "MCC_VEICULOS_PERIODO", "MCC_PECAS_PERIODO", "MCC_OFICINA_PERIODO",
-                                  "MCC_BOQUETA_PERIODO"})
+                                  "MCC_BOQUETA_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
                 executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
             regras(e.base, true);
             std::vector<Linha> linhas[gerador::kPeriodos];
@@ -744,49 +829,64 @@ TEST_P(CalculoVeiculosMesesGerados, ReturnedCarNetsToNothingAcrossTierEditsPaidO
 // (its commission and cost-formula commission), and none is counted twice.
 TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedBetweenPaidMonths)
 {
+    substituiRegra({{"1 % do valor pago", Base::Pago},
+                    {"faixa por valor de venda, valor por carro", Base::Valor},
+                    {"faixas por quantidade, valor por carro", Base::Quantidade},
+                    {"1 % pela data da nota", Base::Nota}},
+                   false);
+}
+
+// The same over payments cancelled in part, across two payments, in two
+// steps, or whole and paid again: what the old rule was credited for a
+// payment or a car is reversed by the new one, so each car is credited
+// once net over the two rules, its value per car too.
+TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedOverCancelledPayments)
+{
+    cancelamentos(GetParam());
+    substituiRegra({{"1 % do valor pago", Base::Pago}, {"valor por carro do valor pago", Base::CarroPago}}, true);
+}
+
+// Payments cancelled in part, across two payments in one entry, in two
+// steps, or whole and paid again, over the generated months, with no rule
+// or scheme changed between them: every month's summary, rule and document
+// rows are the same whether the months before it were paid or not (one
+// answer paid or open); each car is credited once net (a car paid,
+// cancelled and paid again once, its value per car too), a car returned
+// whole nets to nothing, and nothing is taken back beyond what was credited.
+TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsAndAcrossPayments)
+{
     SessaoDoProcesso sessao(apl, conexao);
     const QStringList codigos = periodosDosMeses();
-    executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
-                           "'VAREJO NOVA', 'V', 'S', 'VB07')")
-                .arg(kVarejoNova));
-    // A car whose payments were all cancelled keeps its cost-formula
-    // commission (still sold); its percentage nets to nothing.
-    QSet<QString> canceladas;
-    for (const NotaVenda& n : notas)
-        for (const Carro& c : n.carros)
-            if (n.cancelada)
-                canceladas.insert(QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota));
+    cancelamentos(GetParam());
     const Variante bases[] = {{"1 % do valor pago", Base::Pago},
-                              {"faixa por valor de venda, valor por carro", Base::Valor},
-                              {"faixas por quantidade, valor por carro", Base::Quantidade},
-                              {"1 % pela data da nota", Base::Nota}};
+                              {"valor por carro do valor pago", Base::CarroPago},
+                              {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago}};
     for (const Variante& v : bases) {
         SCOPED_TRACE(v.nome);
-        for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
-                              "MCC_VEICULOS_PERIODO"})
-            executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
-        executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = %1")
-                    .arg(kVarejoNova));
-        executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) SELECT 7, 7, "
-                               "910, 9001 WHERE NOT EXISTS (SELECT 1 FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 "
-                               "AND COD_REGRA = 9001)"));
         regras(v.base, true);
-        regras(v.base, true, kVarejoNova);
-        gerador::Leis leis(GetParam());
-        devidos(v.base, leis, true);
-        for (int p = 0; p < gerador::kPeriodos; ++p) {
-            if (p == 1) {
-                executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 910 AND COD_REGRA = 9001"));
-                executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
-                                       "VALUES (7, 7, 910, %1)")
-                            .arg(kVarejoNova));
+        QStringList linhas[2][gerador::kPeriodos];
+        for (const bool pago : {false, true}) {
+            SCOPED_TRACE(pago ? "cada mês pago" : "nenhum mês pago");
+            for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                                  "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
+                executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
+            gerador::Leis leis(GetParam());
+            // By quantity the tiers move with the month's count: each car's
+            // commission is not worked here, its nets are.
+            devidos(v.base, leis, v.base == Base::QuantidadePago);
+            for (int p = 0; p < gerador::kPeriodos; ++p) {
+                motor->inputs.periodo = codigos[p];
+                lancaPeriodo(p, v.base, leis);
+                linhas[pago][p] = gerador::linhasDoResultado(
+                    {&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoVeiculo});
+                if (pago) {
+                    const RunResult r = motor->Paga();
+                    ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
+                }
             }
-            motor->inputs.periodo = codigos[p];
-            lancaPeriodo(p, v.base, leis, &canceladas);
-            const RunResult pago = motor->Paga();
-            ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+            leis.confere(v.nome);
         }
-        leis.confere(v.nome);
+        gerador::confereUmaResposta(GetParam(), linhas[0], linhas[1]);
     }
 }
 

@@ -92,7 +92,7 @@ protected:
     void semPagamentos()
     {
         for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
-                              "MCC_VEICULOS_PERIODO"})
+                              "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
             executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 901").arg(QString::fromLatin1(t)));
     }
 
@@ -688,4 +688,223 @@ TEST_F(CalculoVeiculosVendaDevolvida, ARuleReplacedInTheSchemeTakesBackWhatTheOl
                          pago ? -400 : -800);
         EXPECT_DOUBLE_EQ(comissaoFormula(900001), pago ? -550 : -950);
     }
+}
+
+namespace {
+
+// A car on the paid value whose payments are cancelled, in whole or in part,
+// in March (and April): what February credited, paid or computed again, is
+// reversed, never worked out again.
+class CalculoVeiculosCreditoRegistrado : public CalculoVeiculosVendaDevolvida {
+protected:
+    // The April period, 990401.
+    void periodoDeAbril()
+    {
+        executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990401, %1, %2)")
+                    .arg(int(EncodeDate(2026, 4, 1)))
+                    .arg(int(EncodeDate(2026, 4, 30))));
+    }
+
+    // Runs month `mes` under period `periodo`, paid when `pago`; answers
+    // ANA's commission under rule 9001.
+    double mes(int m, const char* periodo, bool pago)
+    {
+        motor->inputs.periodo = QString::fromLatin1(periodo);
+        roda(m);
+        const double c = comissao(900001);
+        if (pago)
+            paga();
+        return c;
+    }
+
+    // How many records of `tipo` scheme 901 holds for period `periodo`,
+    // and their credit.
+    std::pair<int, double> registros(const char* periodo, const char* tipo)
+    {
+        const QString onde = QStringLiteral(" from MCC_CREDITO_VEICULO_PERIODO where COD_COMISSAO = 901 and "
+                                            "COD_PERIODO = %1 and TIPO_CREDITO = '%2'")
+                                 .arg(QString::fromLatin1(periodo), QString::fromLatin1(tipo));
+        return {conexao.ExecutaSQLInteger(QStringLiteral("select count(*)") + onde),
+                conexao.ExecutaSQLInteger(QStringLiteral("select cast(round(coalesce(sum(VAL_COMISSAO), 0) * 100) as "
+                                                         "integer)") +
+                                          onde) /
+                    100.0};
+    }
+};
+
+const QString kPorCento = QStringLiteral("'V', 'P', 'B', 'V', -1000000, 1000000, 1, 0");
+const QString kPorCarro = QStringLiteral("'V', 'P', 'B', 'Q', 0, 99, 0, 300");
+
+struct Cancelamento {
+    const char* caso;
+    const QString* regra;
+    // Receivables of the car's invoice, each its payments (day, amount).
+    QList<QList<std::pair<int, double>>> titulos;
+    double fevereiro;
+    bool doisPorCento;  // the tier goes to 2 % on 1 March
+    double marcoPago, marcoAberto;
+};
+
+}  // namespace
+
+TEST_F(CalculoVeiculosCreditoRegistrado, ACancellationReversesThePaymentsItCancels)
+{
+    // ANA sells a car for 40,000.00 on 12 February; its invoice's
+    // receivables are paid and cancelled as below. February is run and
+    // either paid or left open; then March. Worked by hand:
+    //  1. 1 %: 30,000.00 (300.00) and 10,000.00 (100.00) in February; the
+    //     tier goes to 2 %; in March -40,000.00 in one entry reverses the
+    //     latest first across both: -100.00 - 300.00 = -400.00. Open,
+    //     February counts 800.00 at today's 2 % and March takes back
+    //     -800.00: the rule changed between the months.
+    //  1b. the same with -35,000.00: -100.00 and 25,000.00 of 30,000.00's
+    //     300.00, -250.00: -350.00 (open: -200.00 - 500.00 = -700.00).
+    //  2. 300.00 a car, two receivables of 20,000.00 paid in February; the
+    //     first one's payment cancelled in March: the car stays paid, 0.00.
+    //  3. the same, that payment cancelled and paid again in March: 0.00.
+    //  4. 300.00 a car, -10,000.00 of its only 40,000.00 payment: the car
+    //     stays paid, 0.00.
+    //  5. its only payment cancelled in two steps, -10,000.00 and
+    //     -30,000.00: the car ends March with none standing, -300.00.
+    const QList<Cancelamento> casos = {
+        {"1", &kPorCento, {{{fevereiro(12), 30000}, {fevereiro(20), 10000}, {dia(10), -40000}}}, 400, true, -400, -800},
+        {"1b", &kPorCento, {{{fevereiro(12), 30000}, {fevereiro(20), 10000}, {dia(10), -35000}}}, 400, true, -350, -700},
+        {"2", &kPorCarro, {{{fevereiro(12), 20000}, {dia(10), -20000}}, {{fevereiro(12), 20000}}}, 300, false, 0, 0},
+        {"3", &kPorCarro, {{{fevereiro(12), 20000}, {dia(10), -20000}, {dia(15), 20000}}, {{fevereiro(12), 20000}}},
+         300, false, 0, 0},
+        {"4", &kPorCarro, {{{fevereiro(12), 40000}, {dia(10), -10000}}}, 300, false, 0, 0},
+        {"5", &kPorCarro, {{{fevereiro(12), 40000}, {dia(10), -10000}, {dia(20), -30000}}}, 300, false, -300, -300},
+    };
+    int nota = 150;
+    for (const Cancelamento& c : casos)
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string("caso ") + c.caso + (pago ? ", fevereiro pago" : ", fevereiro aberto"));
+            ++nota;
+            outraPassada();
+            const QString carro = QStringLiteral("C%1").arg(nota);
+            vendido(nota, carro.toLatin1().constData(), 71, fevereiro(12), 40000);
+            periodoDeFevereiro();
+            int t = 0;
+            for (const auto& pagamentos : c.titulos) {
+                QList<std::tuple<int, double, double>> p;
+                for (const auto& [d, v] : pagamentos)
+                    p << std::tuple<int, double, double>{d, v, 0};
+                titulo(3000 + nota * 10 + t++, 1000 + nota, p);
+            }
+            regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                                 "PER_FAIXA1, VAL_FAIXA1"),
+                  *c.regra);
+            if (!pago && c.doisPorCento)
+                executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
+            EXPECT_DOUBLE_EQ(mes(2, "990201", pago), pago || !c.doisPorCento ? c.fevereiro : 2 * c.fevereiro);
+            if (c.doisPorCento)
+                executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
+            EXPECT_DOUBLE_EQ(mes(3, "990301", false), pago ? c.marcoPago : c.marcoAberto);
+        }
+}
+
+TEST_F(CalculoVeiculosCreditoRegistrado, ACarLeftUnpaidGivesItsValuePerCarBackOnce)
+{
+    // 300.00 a car: ANA's car of 40,000.00 paid on 12 February (300.00),
+    // its payment cancelled on 10 March (-300.00: none standing), then in
+    // April either paid again on the 8th (+300.00: credited once over the
+    // three months) or returned on the 6th (0.00: the cancellation gave the
+    // value back already); with the months paid one after the other or
+    // none paid.
+    periodoDeFevereiro();
+    periodoDeAbril();
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                         "PER_FAIXA1, VAL_FAIXA1"),
+          kPorCarro);
+    const int abril8 = int(EncodeDate(2026, 4, 8)), abril6 = int(EncodeDate(2026, 4, 6));
+    struct Caso {
+        const char* nome;
+        bool pagoDeNovo;
+        double abril;
+    };
+    int nota = 170;
+    for (const Caso& c : {Caso{"pago de novo", true, 300}, Caso{"devolvido", false, 0}})
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (pago ? ", meses pagos" : ", meses abertos"));
+            ++nota;
+            semPagamentos();
+            vendido(nota, QStringLiteral("P%1").arg(nota).toLatin1().constData(), 71, fevereiro(12), 40000,
+                    c.pagoDeNovo ? 0 : abril6);
+            QList<std::tuple<int, double, double>> pagamentos = {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}};
+            if (c.pagoDeNovo)
+                pagamentos.append({abril8, 40000, 0});
+            titulo(2000 + nota, 1000 + nota, pagamentos);
+            EXPECT_DOUBLE_EQ(mes(2, "990201", pago), 300);
+            EXPECT_DOUBLE_EQ(mes(3, "990301", pago), -300);
+            EXPECT_DOUBLE_EQ(mes(4, "990401", false), c.abril);
+            for (const char* t :
+                 {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
+                executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+        }
+}
+
+TEST_F(CalculoVeiculosCreditoRegistrado, AReturnTakesBackTheValuePerCarOnceWhateverItsPayments)
+{
+    // 300.00 a car: ANA's car of 40,000.00 paid in two payments in
+    // February, 10,000.00 on the 12th and 30,000.00 on the 20th (300.00 at
+    // the first), returned on 5 March: -300.00 once, not on each payment's
+    // return row, with February paid or open.
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro aberto");
+        const int nota = pago ? 173 : 174;
+        outraPassada();
+        vendido(nota, pago ? "D1" : "D2", 71, fevereiro(12), 40000, dia(5));
+        periodoDeFevereiro();
+        titulo(2000 + nota, 1000 + nota, {{fevereiro(12), 10000, 0}, {fevereiro(20), 30000, 0}});
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1, VAL_FAIXA1"),
+              kPorCarro);
+        EXPECT_DOUBLE_EQ(mes(2, "990201", pago), 300);
+        EXPECT_DOUBLE_EQ(mes(3, "990301", false), -300);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
+    }
+}
+
+TEST_F(CalculoVeiculosCreditoRegistrado, APaymentStoresItsRecordsAndAReopeningWithdrawsThem)
+{
+    // Case 2's February paid: each payment recorded with its credit (0.00
+    // under a value per car) and the car's 300.00 once. Reopening
+    // February withdraws them with the rest of its payment. In a database
+    // from before the records (the table made by the upgrade, empty), the
+    // paid month keeps its document rows and a partial cancellation reads
+    // them as before: a quarter of the first payment's 300.00, -75.00.
+    periodoDeFevereiro();
+    vendido(181, "R81", 71, fevereiro(12), 40000);
+    titulo(2181, 1181, {{fevereiro(12), 40000, 0}, {dia(10), -10000, 0}});
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                         "PER_FAIXA1, VAL_FAIXA1"),
+          kPorCarro);
+    EXPECT_DOUBLE_EQ(mes(2, "990201", true), 300);
+    EXPECT_EQ(registros("990201", "P"), (std::pair<int, double>{1, 0}));
+    EXPECT_EQ(registros("990201", "C"), (std::pair<int, double>{1, 300}));
+    EXPECT_DOUBLE_EQ(mes(3, "990301", false), 0);
+
+    // A database from before the records: the table dropped, brought back
+    // empty by the upgrade at start.
+    {
+        server::SqlConnection antigo;
+        antigo.open(banco);
+        antigo.executeScript(QStringLiteral("drop table MCC_CREDITO_VEICULO_PERIODO;"));
+    }
+    EXPECT_FALSE(zeltdb::upgradeDatabase(banco, testsupport::SourceDir() + QStringLiteral("/db/schema")).current);
+    EXPECT_EQ(registros("990201", "C").first, 0);
+    EXPECT_DOUBLE_EQ(mes(3, "990301", false), -75);
+
+    executa(QStringLiteral("INSERT INTO MCC_CREDITO_VEICULO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
+                           "VENDEDOR, COD_REGRA, SEQUENCIA, TIPO_CREDITO) VALUES (990201, 7, 7, 901, 900001, 9001, 1, "
+                           "'P')"));
+    Aplicacao = &apl;
+    dmConexao = &conexao;
+    motor->inputs.periodo = QStringLiteral("990201");
+    Marca({901});
+    const RunResult r = motor->Reabre();
+    Aplicacao = nullptr;
+    dmConexao = nullptr;
+    ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
+    EXPECT_EQ(registros("990201", "P").first, 0);
 }
