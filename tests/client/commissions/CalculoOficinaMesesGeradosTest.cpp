@@ -34,6 +34,7 @@
 // add up to its PIS.
 #include "tests/client/commissions/CalculoOficinaFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/UmaResposta.h"
 
 #include <cmath>
 #include <map>
@@ -585,6 +586,35 @@ TEST_P(CalculoOficinaMesesGerados, NoShareOfAnInvoicesTaxIsBelowZero)
     for (const auto& [nota, impostos] : porNota)
         EXPECT_EQ(std::llround(impostos.first * 100), std::llround(impostos.second * 100))
             << "notas da O.S. " << nota << ": " << impostos.first << " tirados, " << impostos.second << " devidos";
+}
+
+// With no rule or scheme changed between the months, each month's summary,
+// rule and document rows (services, parts and franchise) are the same whether
+// the months before it were paid or left open: the five rules side by side in
+// the scheme, 9051 to 9055.
+TEST_P(CalculoOficinaMesesGerados, OneAnswerPaidOrOpen)
+{
+    regra(QStringLiteral("PER_COMISSAO_TOTAL = 10, ") + QString::fromLatin1(kVariantes[0].regra));
+    for (int k = 1; k < int(std::size(kVariantes)); ++k) {
+        const int cod = oficinateste::kCodRegra + k;
+        executa({QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
+                                "'OFICINA %2', 'O', 'S', 'OF0%2')")
+                     .arg(cod)
+                     .arg(k + 1),
+                 QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, "
+                                "7, %1, %2)")
+                     .arg(oficinateste::kFormula)
+                     .arg(cod),
+                 QStringLiteral("INSERT INTO MCC_REGRA_OFICINA (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_OS, "
+                                "CONSIDERAR_PECA_SERVICO, TIPO_COMISSAO, NAO_SUBTRAIR_FRANQUIA, APLICAR_SOBRE) VALUES "
+                                "(%1, '7.7', 'I', '11001', '11', 'C', 'N', 'T')")
+                     .arg(cod),
+                 QStringLiteral("UPDATE MCC_REGRA_OFICINA SET PER_COMISSAO_TOTAL = 10, %1 WHERE COD_REGRA = %2")
+                     .arg(QString::fromLatin1(kVariantes[k].regra))
+                     .arg(cod)});
+    }
+    gerador::confereUmaResposta(GetParam(), *motor, apl, conexao, motor->cdsAnaliticoOficina,
+                                [this] { Marca({oficinateste::kFormula}); });
 }
 
 // Seed 11 draws an invoice of five equal parts sharing a PIS of 0.03 (0.006
