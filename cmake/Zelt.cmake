@@ -99,6 +99,7 @@ set(ZELT_LIGHT_FLAGS -O1 -g1)
 function(_zelt_pch_owner target)
   file(WRITE ${CMAKE_BINARY_DIR}/${target}.cpp "// Builds the shared precompiled header.\n")
   add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/${target}.cpp)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${target} PRIVATE Qt6::Core ${ARGN})
   target_compile_options(${target} PRIVATE ${ZELT_WARNINGS})
   target_precompile_headers(${target} PRIVATE ${ZELT_PCH_HEADERS})
@@ -134,11 +135,178 @@ function(zelt_library target)
   endif()
 endfunction()
 
-function(_zelt_test_program target deps)
-  add_executable(${target} ${ARGN})
+# Qt's test library without its compile definitions, for the tests and the
+# screens program: Qt6::Test puts every target's absolute source and build
+# folders on its compile line (QT_TESTCASE_SOURCEDIR, for QFINDTESTDATA, which
+# nothing here uses), and each of its sources would then miss the compiler
+# cache in any other clone.
+add_library(zelt_qttest INTERFACE)
+target_include_directories(zelt_qttest SYSTEM INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(zelt_qttest INTERFACE QT_TESTLIB_LIB)
+target_link_libraries(zelt_qttest INTERFACE $<TARGET_FILE:Qt6::Test> Qt6::Core)
+
+# A test folder's own precompiled header. A client test source spends about
+# a third of its compile time parsing its fixture and the project's headers
+# under it. The folder's fixture that most of its sources include (directly
+# or through another of the folder's headers) goes into a precompiled header
+# with the shared headers, gtest and gmock and the Qt widget and test headers
+# the tests use most; the sources that include that fixture compile with it,
+# the others with zelt_pch_test as before (in an object library linked into
+# the same program). So a source never sees a header it does not include
+# itself, and a new file, whatever names of its own it has, compiles as it
+# would alone. The fixture is named from the source tree, never by an
+# absolute path, so every clone builds the same text and shares the compiler
+# cache. A folder where fewer than ZELT_TEST_PCH_MIN sources reach its
+# fixture has no header of its own: building it would cost more than it
+# saves. -DZELT_TEST_PCH=OFF turns the lever off to compare.
+option(ZELT_TEST_PCH "A precompiled header per test folder" ON)
+set(ZELT_TEST_PCH_MIN 4 CACHE STRING "Sources that must include a test folder's fixture for a precompiled header of its own")
+set(ZELT_TEST_PCH_HEADERS
+    <gtest/gtest.h> <gmock/gmock.h> <QtTest/QTest> <QtTest/QSignalSpy>
+    <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QPointer> <QtCore/QTimer>
+    <QtCore/QRegularExpression> <QtCore/QScopeGuard> <QtCore/QJsonArray>
+    <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QSet>
+    <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+    <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+    <QtWidgets/QPushButton> <QtWidgets/QTabWidget> <QtWidgets/QTableView>
+    <QtWidgets/QToolButton>)
+
+# The folder's headers a file includes directly, named from the source tree.
+function(_zelt_folder_includes out file folder)
+  file(STRINGS ${file} lines REGEX "^#include \"${folder}/[^\"/]+\\.h\"")
+  set(names)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" name "${line}")
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# The folder's headers a file reaches, through the folder's own headers too.
+function(_zelt_folder_reach out file folder)
+  _zelt_folder_includes(todo ${file} ${folder})
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo name)
+    if(NOT name IN_LIST seen AND EXISTS ${PROJECT_SOURCE_DIR}/${name})
+      list(APPEND seen ${name})
+      _zelt_folder_includes(more ${PROJECT_SOURCE_DIR}/${name} ${folder})
+      list(APPEND todo ${more})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Picks the folder's fixtures and makes a precompiled header for each: the
+# header most sources reach, then among the sources left the one most of
+# them reach, and so on while one is reached by ZELT_TEST_PCH_MIN sources.
+# Sets <out> to the owner targets and <out>_SOURCES_<owner> to the sources
+# that compile with each.
+function(_zelt_test_pch out target dir deps)
+  set(owners)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT ZELT_TEST_PCH)
+    return()
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+  set(remaining ${ARGN})
+  foreach(file IN LISTS remaining)
+    _zelt_folder_reach(reach_${file} ${file} ${folder})
+  endforeach()
+  set(group 1)
+  while(remaining)
+    set(reached)
+    foreach(file IN LISTS remaining)
+      list(APPEND reached ${reach_${file}})
+    endforeach()
+    list(SORT reached)
+    set(fixture)
+    set(best 0)
+    set(last)
+    set(count 0)
+    foreach(name IN LISTS reached)
+      if(name STREQUAL last)
+        math(EXPR count "${count} + 1")
+      else()
+        set(last ${name})
+        set(count 1)
+      endif()
+      if(count GREATER best)
+        set(best ${count})
+        set(fixture ${name})
+      endif()
+    endforeach()
+    if(best LESS ZELT_TEST_PCH_MIN)
+      break()
+    endif()
+    set(with)
+    foreach(file IN LISTS remaining)
+      if(fixture IN_LIST reach_${file})
+        list(APPEND with ${file})
+      endif()
+    endforeach()
+    list(REMOVE_ITEM remaining ${with})
+    # The owner also compiles the fixture once outside the precompiled
+    # header, where a warning in it shows: inside, CMake marks it a system
+    # header.
+    set(owner ${target}_pch${group})
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp
+         CONTENT "// Builds a precompiled header of ${target}.\n")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${owner}_fixture.cpp
+         CONTENT "// Compiles a fixture of ${target} outside its precompiled header.\n#include \"${fixture}\"\n")
+    add_library(${owner} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp ${CMAKE_CURRENT_BINARY_DIR}/${owner}_fixture.cpp)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${owner}_fixture.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
+    target_compile_options(${owner} PRIVATE ${ZELT_WARNINGS} ${ZELT_LIGHT_FLAGS})
+    target_link_libraries(${owner} PRIVATE ${deps} zelt_testsupport GTest::gtest GTest::gmock)
+    target_precompile_headers(${owner} PRIVATE ${ZELT_PCH_HEADERS} ${ZELT_TEST_PCH_HEADERS} "\"${fixture}\"")
+    list(APPEND owners ${owner})
+    set(${out}_SOURCES_${owner} ${with} PARENT_SCOPE)
+    math(EXPR group "${group} + 1")
+  endwhile()
+  set(${out} ${owners} PARENT_SCOPE)
+endfunction()
+
+function(_zelt_test_options target deps)
   target_compile_options(${target} PRIVATE ${ZELT_WARNINGS} ${ZELT_LIGHT_FLAGS})
   target_link_libraries(${target} PRIVATE ${deps} zelt_testsupport GTest::gtest GTest::gmock)
-  _zelt_pch(${target} zelt_pch_test)
+endfunction()
+
+# One program of a test folder: the sources that include one of the folder's
+# fixtures compile with its precompiled header, the rest with the shared one;
+# each group but the first is an object library linked into the program.
+function(_zelt_test_program target deps owners)
+  set(rest ${ARGN})
+  set(groups)
+  foreach(owner IN LISTS ${owners})
+    set(part)
+    foreach(file IN LISTS rest)
+      if(file IN_LIST ${owners}_SOURCES_${owner})
+        list(APPEND part ${file})
+      endif()
+    endforeach()
+    if(part)
+      list(REMOVE_ITEM rest ${part})
+      list(APPEND groups ${owner})
+      set(files_${owner} ${part})
+    endif()
+  endforeach()
+  if(rest)
+    list(APPEND groups zelt_pch_test)
+    set(files_zelt_pch_test ${rest})
+  endif()
+  list(POP_FRONT groups first)
+  add_executable(${target} ${files_${first}})
+  _zelt_pch(${target} ${first})
+  _zelt_test_options(${target} "${deps}")
+  set(n 1)
+  foreach(owner IN LISTS groups)
+    add_library(${target}_objects${n} OBJECT ${files_${owner}})
+    _zelt_pch(${target}_objects${n} ${owner})
+    _zelt_test_options(${target}_objects${n} "${deps}")
+    target_link_libraries(${target} PRIVATE ${target}_objects${n})
+    math(EXPR n "${n} + 1")
+  endforeach()
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
@@ -149,6 +317,7 @@ function(zelt_test target)
   cmake_parse_arguments(Z "" "DIR" "DEPS;SPLIT" ${ARGN})
   _zelt_sources(src ${Z_DIR})
   list(FILTER src INCLUDE REGEX "\\.cpp$")
+  _zelt_test_pch(zelt_owners ${target} ${Z_DIR} "${Z_DEPS}" ${src})
   set(programs)
   while(Z_SPLIT)
     list(POP_FRONT Z_SPLIT suffix pattern)
@@ -161,12 +330,12 @@ function(zelt_test target)
     endforeach()
     if(part)
       list(REMOVE_ITEM src ${part})
-      _zelt_test_program(${target}_${suffix} "${Z_DEPS}" ${part})
+      _zelt_test_program(${target}_${suffix} "${Z_DEPS}" zelt_owners ${part})
       list(APPEND programs ${target}_${suffix})
     endif()
   endwhile()
   if(src)
-    _zelt_test_program(${target} "${Z_DEPS}" ${src})
+    _zelt_test_program(${target} "${Z_DEPS}" zelt_owners ${src})
     list(APPEND programs ${target})
   endif()
   set(${target}_PROGRAMS ${programs} PARENT_SCOPE)
