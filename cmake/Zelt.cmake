@@ -31,8 +31,8 @@ endfunction()
 # Qt and standard headers are parsed once a batch instead of once a file.
 # This is what keeps a cold build on two cores within CI's budget; turn it
 # off (-DZELT_UNITY=OFF) to chase a compiler message to its own file. Test
-# programs stay one unit a file: their table structs and fixtures share names
-# from file to file by design.
+# programs have batches of their own (see _zelt_test_unity below): their table
+# structs and fixtures share names from file to file by design.
 #
 # The batches are written here rather than by CMake's UNITY_BUILD: CMake
 # (3.25) names each source by its absolute path inside the batch, so a clone
@@ -158,8 +158,12 @@ target_link_libraries(zelt_qttest INTERFACE $<TARGET_FILE:Qt6::Test> Qt6::Core)
 # absolute path, so every clone builds the same text and shares the compiler
 # cache. A folder where fewer than ZELT_TEST_PCH_MIN sources reach its
 # fixture has no header of its own: building it would cost more than it
-# saves. -DZELT_TEST_PCH=OFF turns the lever off to compare.
-option(ZELT_TEST_PCH "A precompiled header per test folder" ON)
+# saves. Off by default since the test sources compile in unity batches:
+# a batch parses its fixture once anyway, and the headers' own cost (25-40 s
+# each, 13 of them) then outweighed what they saved (measured: the test
+# units and headers took a fifth more processor time with them than without).
+# -DZELT_TEST_PCH=ON turns the lever on to compare.
+option(ZELT_TEST_PCH "A precompiled header per test folder" OFF)
 set(ZELT_TEST_PCH_MIN 4 CACHE STRING "Sources that must include a test folder's fixture for a precompiled header of its own")
 set(ZELT_TEST_PCH_HEADERS
     <gtest/gtest.h> <gmock/gmock.h> <QtTest/QTest> <QtTest/QSignalSpy>
@@ -267,6 +271,209 @@ function(_zelt_test_pch out target dir deps)
   set(${out} ${owners} PARENT_SCOPE)
 endfunction()
 
+# Unity batches of test sources. A test source's file-local helpers (its
+# table structs, fixtures and constants) repeat names from file to file, so
+# each source in a batch is wrapped in a namespace of its own, named from
+# its path: its anonymous namespace, its `using namespace` lines and its
+# tests stay its own, and a new file never clashes with the others in its
+# batch. The batch first includes every header its sources include (named
+# from the source tree), so that the sources' own #include lines, inside the
+# namespace, find them already included. A source compiles alone where
+# being wrapped could change what it means: one that defines a macro (it
+# would reach the next source), specialises a template (a specialisation
+# must stay in its template's namespace), defines a printer gtest finds by
+# its argument's namespace (PrintTo, operator<<), carries a Qt meta-object
+# (its .moc), includes a header conditionally or has compile properties of
+# its own. -DZELT_TEST_UNITY=OFF compiles one unit a file, to chase a
+# message to its own file.
+option(ZELT_TEST_UNITY "Build test sources as unity batches" ON)
+set(ZELT_TEST_UNITY_BATCH 8 CACHE STRING "Test source files per unity batch")
+
+# Whether a test source may be wrapped in a batch; if so, sets <includes> to
+# the headers it includes, named as the batch must name them.
+function(_zelt_test_batchable out includes spaces file)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(value ${file} ${property})
+    if(value)
+      return()
+    endif()
+  endforeach()
+  file(STRINGS ${file} lines REGEX
+       "^[ \t]*#[ \t]*(define|if|include)|template[ \t]*<>|Q_OBJECT|Q_GADGET|PrintTo|operator[ \t]*<<|^namespace [A-Za-z_]|^(TYPED_)?TEST(_F|_P)?\\(")
+  get_filename_component(dir ${file} DIRECTORY)
+  set(names)
+  set(opened)
+  set(tests FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(TYPED_)?TEST(_F|_P)?\\(")
+      set(tests TRUE)
+    elseif(line MATCHES "^namespace ([A-Za-z_][A-Za-z_0-9:]*)[ \t]*{")
+      # A namespace the source opens, which its headers may open too.
+      string(REPLACE "::" ";" parts ${CMAKE_MATCH_1})
+      set(prefix)
+      foreach(part IN LISTS parts)
+        if(prefix)
+          string(APPEND prefix "::")
+        endif()
+        string(APPEND prefix "${part}")
+        list(APPEND opened ${prefix})
+      endforeach()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      set(name ${CMAKE_MATCH_2})
+      if(CMAKE_MATCH_1 STREQUAL "<")
+        list(APPEND names "<${name}>")
+      elseif(name MATCHES "\\.moc$")
+        return()
+      elseif(EXISTS ${dir}/${name})
+        # A quoted name is looked up beside its source first, as the compiler does.
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${dir}/${name})
+        list(APPEND names "\"${name}\"")
+      else()
+        list(APPEND names "\"${name}\"")
+      endif()
+    else()
+      return()
+    endif()
+  endforeach()
+  # A source without tests defines what other sources use (a fixture's
+  # helpers): it keeps its names where they are declared.
+  if(NOT tests)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES opened)
+  set(${out} TRUE PARENT_SCOPE)
+  set(${includes} ${names} PARENT_SCOPE)
+  set(${spaces} ${opened} PARENT_SCOPE)
+endfunction()
+
+# The test headers (under tests/) a file includes directly, named from the
+# source tree; a quoted name is looked up beside the file first.
+function(_zelt_test_headers out file)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\\.h\"")
+  get_filename_component(dir ${file} DIRECTORY)
+  set(names)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*" "\\1" name "${line}")
+    if(EXISTS ${dir}/${name})
+      file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${dir}/${name})
+    elseif(NOT EXISTS ${PROJECT_SOURCE_DIR}/${name})
+      continue()
+    endif()
+    if(name MATCHES "^tests/")
+      list(APPEND names ${name})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# The test headers a file reaches, through other test headers too, sorted.
+function(_zelt_test_reach out file)
+  _zelt_test_headers(todo ${file})
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo name)
+    if(NOT name IN_LIST seen)
+      list(APPEND seen ${name})
+      _zelt_test_headers(more ${PROJECT_SOURCE_DIR}/${name})
+      list(APPEND todo ${more})
+    endif()
+  endwhile()
+  list(SORT seen)
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Two test fixtures may declare the same names (two component fixtures both
+# have componentstest::Tela), and a batch includes its sources' headers
+# together. So a batch is made around the source that reaches the most test
+# headers, with sources whose test headers are all among its own: every
+# batch holds only test headers that one of its sources already compiles
+# together on its own.
+function(_zelt_test_unity target)
+  set(sources ${ARGN})
+  if(NOT ZELT_TEST_UNITY)
+    return()
+  endif()
+  set(by_size)
+  set(largest 0)
+  foreach(file IN LISTS sources)
+    _zelt_test_batchable(ok includes_${file} spaces_${file} ${file})
+    if(ok)
+      _zelt_test_reach(reach_${file} ${file})
+      list(LENGTH reach_${file} size)
+      list(APPEND by_size_${size} ${file})
+      if(size GREATER largest)
+        set(largest ${size})
+      endif()
+    endif()
+  endforeach()
+  set(batchable)
+  foreach(size RANGE ${largest} 0 -1)
+    list(APPEND batchable ${by_size_${size}})
+  endforeach()
+  set(batch 0)
+  while(batchable)
+    list(POP_FRONT batchable cover)
+    set(part ${cover})
+    foreach(file IN LISTS batchable)
+      list(LENGTH part count)
+      if(NOT count LESS ZELT_TEST_UNITY_BATCH)
+        break()
+      endif()
+      set(within TRUE)
+      foreach(header IN LISTS reach_${file})
+        if(NOT header IN_LIST reach_${cover})
+          set(within FALSE)
+          break()
+        endif()
+      endforeach()
+      if(within)
+        list(APPEND part ${file})
+      endif()
+    endforeach()
+    list(LENGTH part count)
+    if(count LESS 2)
+      continue()
+    endif()
+    list(REMOVE_ITEM batchable ${part})
+    set(headers)
+    foreach(file IN LISTS part)
+      list(APPEND headers ${includes_${file}})
+    endforeach()
+    list(REMOVE_DUPLICATES headers)
+    set(content "/* A unity batch of ${target}, written by cmake/Zelt.cmake. */\n")
+    foreach(header IN LISTS headers)
+      string(APPEND content "#include ${header}\n")
+    endforeach()
+    # A source that opens a namespace of its headers (a fixture's) opens,
+    # inside its wrapper, one of its own: what the headers declare there is
+    # made visible to it, as when it compiles alone.
+    foreach(file IN LISTS part)
+      foreach(opened IN LISTS spaces_${file})
+        string(APPEND content "namespace ${opened} {}\n")
+      endforeach()
+    endforeach()
+    foreach(file IN LISTS part)
+      file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+      string(MAKE_C_IDENTIFIER "zelt_unity_${name}" space)
+      string(APPEND content "namespace ${space} {\n")
+      foreach(opened IN LISTS spaces_${file})
+        string(APPEND content "using namespace ::${opened};\n")
+      endforeach()
+      string(APPEND content "#include \"${name}\"\n} // namespace ${space}\n")
+    endforeach()
+    set(unity ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unity_${batch}.cxx)
+    file(CONFIGURE OUTPUT ${unity} CONTENT "${content}" @ONLY)
+    set_source_files_properties(${part} PROPERTIES HEADER_FILE_ONLY ON)
+    # A test's class beside a fixture of the anonymous namespace is what the
+    # compiler flags in a header (the batch includes its sources as headers);
+    # in a source of its own it is fine, and so it is here.
+    set_source_files_properties(${unity} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    target_sources(${target} PRIVATE ${unity})
+    math(EXPR batch "${batch} + 1")
+  endwhile()
+endfunction()
+
 function(_zelt_test_options target deps)
   target_compile_options(${target} PRIVATE ${ZELT_WARNINGS} ${ZELT_LIGHT_FLAGS})
   target_link_libraries(${target} PRIVATE ${deps} zelt_testsupport GTest::gtest GTest::gmock)
@@ -295,13 +502,28 @@ function(_zelt_test_program target deps owners)
     list(APPEND groups zelt_pch_test)
     set(files_zelt_pch_test ${rest})
   endif()
+  # moc runs only where the folder has a Qt meta-object: elsewhere each
+  # program and object library would compile an empty file of moc's.
+  file(GLOB folder_files ${ARGN} ${ZELT_TEST_FOLDER}/*.h)
+  set(automoc OFF)
+  foreach(file IN LISTS folder_files)
+    file(STRINGS ${file} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(meta)
+      set(automoc ON)
+      break()
+    endif()
+  endforeach()
   list(POP_FRONT groups first)
   add_executable(${target} ${files_${first}})
+  set_target_properties(${target} PROPERTIES AUTOMOC ${automoc})
+  _zelt_test_unity(${target} ${files_${first}})
   _zelt_pch(${target} ${first})
   _zelt_test_options(${target} "${deps}")
   set(n 1)
   foreach(owner IN LISTS groups)
     add_library(${target}_objects${n} OBJECT ${files_${owner}})
+    set_target_properties(${target}_objects${n} PROPERTIES AUTOMOC ${automoc})
+    _zelt_test_unity(${target}_objects${n} ${files_${owner}})
     _zelt_pch(${target}_objects${n} ${owner})
     _zelt_test_options(${target}_objects${n} "${deps}")
     target_link_libraries(${target} PRIVATE ${target}_objects${n})
@@ -317,6 +539,7 @@ function(zelt_test target)
   cmake_parse_arguments(Z "" "DIR" "DEPS;SPLIT" ${ARGN})
   _zelt_sources(src ${Z_DIR})
   list(FILTER src INCLUDE REGEX "\\.cpp$")
+  set(ZELT_TEST_FOLDER ${Z_DIR})
   _zelt_test_pch(zelt_owners ${target} ${Z_DIR} "${Z_DEPS}" ${src})
   set(programs)
   while(Z_SPLIT)
