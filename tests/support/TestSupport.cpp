@@ -132,6 +132,11 @@ QString SourceDir()
     return QDir::currentPath();
 }
 
+QString BesideProgram(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

@@ -46,6 +46,9 @@ QString ImmutableNotesDir();
 // The source tree's root (for fixtures under db/ or tests/).
 QString SourceDir();
 
+// A file built beside the test programs (the libraries the tests load), by its name.
+QString BesideProgram(const char* name);
+
 // The bytes of a file, or "<sem arquivo>" when it cannot be read.
 QByteArray readFile(const QString& path);
 

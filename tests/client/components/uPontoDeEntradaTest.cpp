@@ -154,7 +154,7 @@ public:
                  const QByteArray& lista = kListaPadrao, const QByteArray& retorno = QByteArray())
     {
         QDir().mkpath(pasta());
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(biblioteca), pasta() + QLatin1Char('/') + nome));
+        ASSERT_TRUE(QFile::copy(testsupport::BesideProgram(biblioteca), pasta() + QLatin1Char('/') + nome));
         escreve(QStringLiteral("lista.json"), lista);
         if (!retorno.isNull())
             escreve(QStringLiteral("retorno.json"), retorno);
@@ -203,7 +203,7 @@ TEST_F(PontoEntrada, WithoutTheLibraryTheScreenStaysAsItIs)
         os::setExeDir(outro.path());
         if (c.arquivo) {
             QDir().mkpath(outro.file(QStringLiteral("CustomizacaoDLL")));
-            ASSERT_TRUE(QFile::copy(QString::fromUtf8(ZELT_CUSTOMIZACAO_TESTE),
+            ASSERT_TRUE(QFile::copy(testsupport::BesideProgram(ZELT_CUSTOMIZACAO_TESTE),
                                     outro.file(QStringLiteral("CustomizacaoDLL/") + QString::fromLatin1(c.arquivo))));
         }
         TelaMostrada semDLL;
@@ -329,14 +329,14 @@ TEST_F(PontoEntrada, RefusedLibrariesAddNothing)
         {"a link leading out of the folder",
          [](PontoEntrada& t, const QString& fora) {
              QDir().mkpath(t.pasta());
-             QFile::copy(QString::fromUtf8(ZELT_CUSTOMIZACAO_TESTE), fora + QStringLiteral("/lib.so"));
+             QFile::copy(testsupport::BesideProgram(ZELT_CUSTOMIZACAO_TESTE), fora + QStringLiteral("/lib.so"));
              QFile::link(fora + QStringLiteral("/lib.so"), t.pasta() + QStringLiteral("/customizacao_0.so"));
              t.escreve(QStringLiteral("lista.json"), kListaPadrao);
          },
          "leva para fora"},
         {"the folder itself a link to another",
          [](PontoEntrada& t, const QString& fora) {
-             QFile::copy(QString::fromUtf8(ZELT_CUSTOMIZACAO_TESTE), fora + QStringLiteral("/customizacao_0.so"));
+             QFile::copy(testsupport::BesideProgram(ZELT_CUSTOMIZACAO_TESTE), fora + QStringLiteral("/customizacao_0.so"));
              QFile::link(fora, t.pasta());
              t.escreve(QStringLiteral("lista.json"), kListaPadrao);
          },

@@ -6,6 +6,7 @@
 #include "tests/client/general/GeralFixture.h"
 
 #include "platform/ui/Skins.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 
@@ -14,7 +15,7 @@ namespace {
 
 class Skin : public Geral {
 protected:
-    void SetUp() override { ui::setSkinLibraryPath(QStringLiteral(ZELT_SKINS_TESTE)); }
+    void SetUp() override { ui::setSkinLibraryPath(testsupport::BesideProgram(ZELT_SKINS_TESTE)); }
     void TearDown() override
     {
         dm.dxSkinController1.SetUseSkins(false);
@@ -67,7 +68,7 @@ TEST_F(Skin, TheUsersSkinDecidesTheProgramsLook)
 TEST_F(Skin, AMissingLibraryOrExportFailsAtTheFirstCallThatNeedsIt)
 {
     // Without ExportHandle the list still comes, and "Padrão" needs nothing more.
-    ui::setSkinLibraryPath(QStringLiteral(ZELT_SKINS_SEM_EXPORT));
+    ui::setSkinLibraryPath(testsupport::BesideProgram(ZELT_SKINS_SEM_EXPORT));
     SkinDoUsuario(QStringLiteral("Padrão"));
     EXPECT_NO_THROW(dm.VerificaSkin());
     EXPECT_FALSE(dm.sPvSkinList.isEmpty());
@@ -85,7 +86,7 @@ TEST_F(Skin, AMissingLibraryOrExportFailsAtTheFirstCallThatNeedsIt)
 
 TEST_F(Skin, TheProgramsLibraryCarriesItsListedSkins)
 {
-    ui::setSkinLibraryPath(QStringLiteral(ZELT_SKINS));
+    ui::setSkinLibraryPath(testsupport::BesideProgram(ZELT_SKINS));
     QStringList lista;
     AssignSkins(lista);
     ASSERT_FALSE(lista.isEmpty());
