@@ -161,7 +161,7 @@ target_link_libraries(zelt_qttest INTERFACE $<TARGET_FILE:Qt6::Test> Qt6::Core)
 # saves. Off by default since the test sources compile in unity batches:
 # a batch parses its fixture once anyway, and the headers' own cost (25-40 s
 # each, 13 of them) then outweighed what they saved (measured: the test
-# units and headers took a fifth more processor time with them than without).
+# units and headers took a quarter more processor time with them than without).
 # -DZELT_TEST_PCH=ON turns the lever on to compare.
 option(ZELT_TEST_PCH "A precompiled header per test folder" OFF)
 set(ZELT_TEST_PCH_MIN 4 CACHE STRING "Sources that must include a test folder's fixture for a precompiled header of its own")
