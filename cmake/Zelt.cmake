@@ -175,32 +175,6 @@ set(ZELT_TEST_PCH_HEADERS
     <QtWidgets/QPushButton> <QtWidgets/QTabWidget> <QtWidgets/QTableView>
     <QtWidgets/QToolButton>)
 
-# The folder's headers a file includes directly, named from the source tree.
-function(_zelt_folder_includes out file folder)
-  file(STRINGS ${file} lines REGEX "^#include \"${folder}/[^\"/]+\\.h\"")
-  set(names)
-  foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" name "${line}")
-    list(APPEND names ${name})
-  endforeach()
-  set(${out} ${names} PARENT_SCOPE)
-endfunction()
-
-# The folder's headers a file reaches, through the folder's own headers too.
-function(_zelt_folder_reach out file folder)
-  _zelt_folder_includes(todo ${file} ${folder})
-  set(seen)
-  while(todo)
-    list(POP_FRONT todo name)
-    if(NOT name IN_LIST seen AND EXISTS ${PROJECT_SOURCE_DIR}/${name})
-      list(APPEND seen ${name})
-      _zelt_folder_includes(more ${PROJECT_SOURCE_DIR}/${name} ${folder})
-      list(APPEND todo ${more})
-    endif()
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
 # Picks the folder's fixtures and makes a precompiled header for each: the
 # header most sources reach, then among the sources left the one most of
 # them reach, and so on while one is reached by ZELT_TEST_PCH_MIN sources.
@@ -214,8 +188,11 @@ function(_zelt_test_pch out target dir deps)
   endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
   set(remaining ${ARGN})
+  # The folder's headers each source reaches (directly or through other test headers).
   foreach(file IN LISTS remaining)
-    _zelt_folder_reach(reach_${file} ${file} ${folder})
+    _zelt_test_reach(reach ${file})
+    list(FILTER reach INCLUDE REGEX "^${folder}/[^/]+\\.h$")
+    set(reach_${file} ${reach})
   endforeach()
   set(group 1)
   while(remaining)
