@@ -494,7 +494,7 @@ void CalculoVeiculos::vendasNormais()
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VV"), QStringLiteral("VENDAS VEÍCULOS"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
+        for (int v : vendedoresDoEstorno(b, creditadosVeiculo(e_, b, incidencia))) {
             credita(b, v, d, tipo, d.desconto, 1, 0);
             devolveEstorno(v, b);
         }
@@ -550,7 +550,13 @@ void CalculoVeiculos::devolucoes()
         credito.dataPagamento =
             pago ? dataDaVenda(b, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime()) : credito.dataUnidade;
         credito.operacaoVenda = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
+        // On the paid value the return goes to whom its sale's payment was
+        // credited.
+        QList<int> vendedores = creditadosVeiculo(e_, b, incidencia);
+        if (pago && porVeiculo)
+            vendedores = vendedoresDaRetomada({DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO_ORIGINAL"))},
+                                              DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO")), vendedores);
+        for (int v : vendedores) {
             credita(b, v, d, tipo, 0, -1, 0);
             // On the paid value the car's value per car goes back once, on
             // the first of its return's rows, and only while the car has a
