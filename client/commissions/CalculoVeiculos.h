@@ -372,12 +372,21 @@ private:
     void rateiaPagamentos(const QString& nota, const QList<CarroNota>& carros, const QList<PagamentoNota>& pagamentos);
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
-    void abreFase(const QString& fase, const QString& sql);
+    // Opens the phase's documents of the scheme's salespeople; with
+    // `vendaRetomada` (the column of the sale's operation), on the paid
+    // value vehicle by vehicle, also those whose sale's records credited
+    // one of them, whoever the invoice names now: their take-backs go to
+    // whom they credited (vendedoresDaRetomada).
+    void abreFase(const QString& fase, const QString& sql, const QString& vendaRetomada = {});
     void abreCusteio();
+    // Of the salespeople `ids`, those the scheme runs (a take-back row may
+    // name someone else now).
+    QList<int> doEsquema(const QList<int>& ids);
+    QSet<int> equipe_;
     // Rebuilds the statements, opens the phase's documents (and their cost
     // lines) and gives each document to `documento`, stepping the progress.
     // `prepara`, when given, sees the phase's documents before the walk.
-    void percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
+    void percorreFase(const QString& fase, const QString& sqlFase, const QString& vendaRetomada, bool custeio,
                       const std::function<void(TClientDataSet&, const QString& incidencia)>& documento,
                       const std::function<void(TClientDataSet&)>& prepara = {});
     // Reads the stored commissions of the returned sales of the phase's
@@ -388,8 +397,9 @@ private:
     // credited to `vendedor`, in this period or (paid before it) in an
     // earlier one, adds its paid value only: the car's sale, profit,
     // discount, unit and own commission count once.
+    // `soPagamento`: the row adds its paid value only whatever came before.
     void credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
-                 double desconto, int quantidade, double servicos);
+                 double desconto, int quantidade, double servicos, bool soPagamento = false);
     // Reads the sale rows that the scheme's paid periods stored under the
     // rule for the sales of the phase's rows `b` (their operation in column
     // `operacao`; with `soEstornos` only the rows of a negative payment or of
@@ -432,9 +442,20 @@ private:
     QHash<QString, int> movimentosCarro_;
     // The credits the paid periods of every scheme recorded
     // (MCC_CREDITO_VEICULO_PERIODO) for the documents of the phase, by the
-    // document: by payment, and by car (a car some payment of which was
-    // recorded holds the value per car recorded for it, else nothing).
+    // document: by payment, and the value per car by car; and the cars
+    // (with the salesperson credited) some payment of which was recorded.
     QHash<veiculos::DocumentoCredito, QList<veiculos::RegistroCredito>> registros_;
+    QSet<std::pair<veiculos::DocumentoCredito, int>> carrosRegistrados_;
+    // By car, the earliest period its payments were recorded in and the
+    // salespeople credited there: those its unit and sale value were.
+    QHash<veiculos::DocumentoCredito, std::pair<int, QSet<int>>> titulares_;
+    // Whether `vendedor` was credited the unit of `carro` (no record of it:
+    // as the invoice stands).
+    bool titularDoCarro(const veiculos::DocumentoCredito& carro, int vendedor) const;
+    // The value per car the records hold for `carro` and `vendedor`
+    // (registroDe): nothing when only its payments were recorded; none when
+    // nothing of it was.
+    std::optional<double> valorCarroRegistrado(const veiculos::DocumentoCredito& carro, int vendedor);
     // What later paid periods recorded as taken back of each payment's
     // record ("T"), by the payment's document and the salesperson it was
     // taken from.

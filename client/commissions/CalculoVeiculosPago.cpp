@@ -121,6 +121,8 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
     custeiosPagos_.clear();
     periodosPagos_.clear();
     registros_.clear();
+    carrosRegistrados_.clear();
+    titulares_.clear();
     tomados_.clear();
     retomadas_.clear();
     if (b.IsEmpty())
@@ -214,8 +216,7 @@ void CalculoVeiculos::leRegistros(const Operacoes& operacoes)
                            QStringLiteral("FATOPERACAO")) +
         QStringLiteral(") order by COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, SEQUENCIA"));
     // A record's credit is the first recorded for its payment; a car holds
-    // its last positive value per car (failing that, what was taken back),
-    // and nothing when only its payments were recorded.
+    // its last positive value per car (failing that, what was taken back).
     auto mesmo = [](const RegistroCredito& a, const RegistroCredito& b) {
         return a.empresa == b.empresa && a.revenda == b.revenda && a.formula == b.formula && a.vendedor == b.vendedor &&
                a.regra == b.regra;
@@ -252,21 +253,31 @@ void CalculoVeiculos::leRegistros(const Operacoes& operacoes)
         QList<RegistroCredito>& doPagamento = registros_[documento];
         if (std::none_of(doPagamento.cbegin(), doPagamento.cend(), [&](const RegistroCredito& c) { return mesmo(c, r); }))
             doPagamento.append(r);
-        QList<RegistroCredito>& doCarro = registros_[documento.carro()];
-        if (std::none_of(doCarro.cbegin(), doCarro.cend(), [&](const RegistroCredito& c) { return mesmo(c, r); }))
-            doCarro.append({r.empresa, r.revenda, r.formula, r.vendedor, r.regra, 0});
-    }
-    for (auto it = carros.cbegin(); it != carros.cend(); ++it) {
-        QList<RegistroCredito>& doCarro = registros_[it.key()];
-        for (const RegistroCredito& c : it.value()) {
-            const auto achado =
-                std::find_if(doCarro.begin(), doCarro.end(), [&](const RegistroCredito& d) { return mesmo(c, d); });
-            if (achado == doCarro.end())
-                doCarro.append(c);
-            else
-                achado->valor = c.valor;
+        carrosRegistrados_.insert({documento.carro(), r.vendedor});
+        const int periodo = inteiroCampo(l, QStringLiteral("COD_PERIODO"));
+        auto& titular = titulares_[documento.carro()];
+        if (titular.second.isEmpty() || periodo == titular.first) {
+            titular.first = periodo;
+            titular.second.insert(r.vendedor);
         }
     }
+    for (auto it = carros.cbegin(); it != carros.cend(); ++it)
+        registros_.insert(it.key(), it.value());
+}
+
+bool CalculoVeiculos::titularDoCarro(const DocumentoCredito& carro, int vendedor) const
+{
+    const auto it = titulares_.constFind(carro);
+    return it == titulares_.cend() || it->second.contains(vendedor);
+}
+
+std::optional<double> CalculoVeiculos::valorCarroRegistrado(const DocumentoCredito& carro, int vendedor)
+{
+    if (const auto registrado = registroDe(carro, vendedor))
+        return registrado;
+    if (carrosRegistrados_.contains({carro, vendedor}))
+        return 0.0;
+    return std::nullopt;
 }
 
 std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDataSet& b, double data, bool comCarro)
@@ -621,7 +632,7 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     credito.movimentoCarro = movimento;
     credito.dataCarro = creditoDoCarro_.value(nota, credito.dataUnidade);
     if (movimento != 0)
-        credito.valorCarroGravado = registroDe({empresa, revenda, operacao, veiculo, {}}, vendedor);
+        credito.valorCarroGravado = valorCarroRegistrado({empresa, revenda, operacao, veiculo, {}}, vendedor);
     creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
 }
 

@@ -999,14 +999,15 @@ TEST_P(CalculoVeiculosMesesGerados, ATakeBackFollowsWhomItCreditedAcrossCorrecti
             for (int p = 0; p < gerador::kPeriodos; ++p) {
                 base += meses[p].first;
                 comissao += meses[p].second;
-                EXPECT_GE(comissao, -0.005) << "semente " << GetParam() << ", " << chaveVendedor.first.toStdString()
+                EXPECT_TRUE(comissao > -0.005 && base > -0.005) << "semente " << GetParam() << ", " << chaveVendedor.first.toStdString()
                                             << ", vendedor " << chaveVendedor.second << ": devolve no mês "
                                             << gerador::kMeses[p].mes << " mais do que lhe foi creditado";
             }
-            if (zerados.contains(chaveVendedor.first))
+            if (zerados.contains(chaveVendedor.first)) {
                 EXPECT_NEAR(comissao, 0, 0.005) << "semente " << GetParam() << ", " << chaveVendedor.first.toStdString()
                                                 << ", vendedor " << chaveVendedor.second
                                                 << ": devolvido inteiro, não zera para quem creditou";
+            }
         }
     }
 }
