@@ -461,7 +461,7 @@ private:
     // taken from.
     QHash<std::pair<veiculos::DocumentoCredito, int>, veiculos::Tomado> tomados_;
     // What the records of `documento` credited `vendedor` that this scheme
-    // and rule take back (registroRetomado), none when nothing was recorded
+    // and rule take back (retomadoAqui, retomadoPelaRegra), none when nothing was recorded
     // for the document.
     std::optional<double> registroDe(const veiculos::DocumentoCredito& documento, int vendedor);
     // Whether record `r` is taken back by this run's scheme and rule: in the

@@ -32,6 +32,16 @@ protected:
         return v.toDouble();
     }
 
+    // Scheme 901 never paid, an earlier pass's invoices and payments gone,
+    // and the January and February periods.
+    void tresMeses()
+    {
+        outraPassada();
+        executa(QStringLiteral("DELETE FROM MCC_PERIODO WHERE COD_PERIODO = 990101"));
+        periodoDeJaneiro();
+        periodoDeFevereiro();
+    }
+
     void periodoDeJaneiro()
     {
         executa(QStringLiteral("INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990101, %1, %2)")
@@ -181,12 +191,7 @@ TEST_F(CalculoVeiculosDocumentoCreditado, TwoCarsOnOneReceivableEachGiveBackWhat
         SCOPED_TRACE(pago ? "meses pagos" : "meses abertos");
         const int nota = pago ? 231 : 232;
         const QString d1 = QStringLiteral("D1%1").arg(nota), d2 = QStringLiteral("D2%1").arg(nota);
-        semPagamentos();
-        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
-            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-        executa(QStringLiteral("DELETE FROM MCC_PERIODO WHERE COD_PERIODO IN (990101, 990201)"));
-        periodoDeJaneiro();
-        periodoDeFevereiro();
+        tresMeses();
         vendido(nota, d1.toLatin1().constData(), 71, janeiro(15), 30000);
         veiculo(d2, QStringLiteral("N"));
         outroCarro(nota, 2, d2, 50000, nota + 500);
@@ -217,12 +222,7 @@ TEST_F(CalculoVeiculosDocumentoCreditado, AValuePerCarByQuantityGoesBackAsItWasC
     for (const bool pago : {true, false}) {
         SCOPED_TRACE(pago ? "meses pagos" : "meses abertos");
         const int nota = pago ? 240 : 250;
-        semPagamentos();
-        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "FIN_TITULO_PAGAMENTO"})
-            executa(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-        executa(QStringLiteral("DELETE FROM MCC_PERIODO WHERE COD_PERIODO IN (990101, 990201)"));
-        periodoDeJaneiro();
-        periodoDeFevereiro();
+        tresMeses();
         for (int i = 1; i <= 3; ++i)
             vendido(nota + i, QStringLiteral("Q%1%2").arg(i).arg(nota).toLatin1().constData(), 71, janeiro(12), 40000,
                     i == 2 ? dia(5) : 0);

@@ -146,13 +146,14 @@ protected:
 
     void executa(const QString& sql) { ASSERT_TRUE(conexao.ExecutaDML(sql)) << sql.toStdString(); }
 
-    // Runs scheme 910 over period `p` and hands `leis` every document row:
-    // its units, base and commission; with `custeio`, its cost-formula
-    // commission too, but for the cars (keys) in it.
-    void lancaPeriodo(int p, Base b, gerador::Leis& leis, const QSet<QString>* custeio = nullptr)
+    // Runs scheme 910 (or `formulas`) over period `p` and hands `leis` every
+    // document row: its units, base and commission; with `custeio`, its
+    // cost-formula commission too, but for the cars (keys) in it.
+    void lancaPeriodo(int p, Base b, gerador::Leis& leis, const QSet<QString>* custeio = nullptr,
+                      std::initializer_list<int> formulas = {910})
     {
         gerador::datas(*motor, p);
-        Marca({910});
+        Marca(formulas);
         const RunResult r = motor->Executar();
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         TClientDataSet& d = motor->cdsAnaliticoVeiculo;
@@ -960,22 +961,16 @@ TEST_P(CalculoVeiculosMesesGerados, ATakeBackFollowsWhomItCreditedAcrossCorrecti
                             .arg(kVarejoNova));
                 regras(t.depois, false, kVarejoNova);
             }
-            gerador::datas(*motor, p);
             motor->inputs.periodo = codigos[p];
             if (p == 0)
-                Marca({910});
+                lancaPeriodo(p, t.antes, leis);
             else
-                Marca({910, 912});
-            const RunResult r = motor->Executar();
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+                lancaPeriodo(p, t.antes, leis, nullptr, {910, 912});
             TClientDataSet& d = motor->cdsAnaliticoVeiculo;
             for (d.First(); !d.Eof(); d.Next()) {
-                auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
-                const double venda = campo("VAL_VENDA");
-                leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0, campo("VAL_PAGAMENTO"), campo("VAL_COMISSAO"));
                 auto& conta = porVendedor[{chave(d), d.FieldByName(QStringLiteral("VENDEDOR")).AsInteger()}][p];
-                conta.first += campo("VAL_PAGAMENTO");
-                conta.second += campo("VAL_COMISSAO");
+                conta.first += d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat();
+                conta.second += d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat();
             }
             const RunResult pago = motor->Paga();
             ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
