@@ -330,9 +330,22 @@ bool CalculoVeiculos::BuscaComissaoAnalitico(int empresa, int revenda, int opera
 
 // --- Phases ---------------------------------------------------------------------------------
 
-void CalculoVeiculos::abreFase(const QString& fase, const QString& sqlFase)
+void CalculoVeiculos::abreFase(const QString& fase, const QString& sqlFase, const QString& vendaRetomada)
 {
-    TClientDataSet& busca = e_.AbreBusca(sqlFase + e_.ctx.sPvFiltro_vendedores);
+    const CalculationContext& c = e_.ctx;
+    QString vendedores = c.sPvFiltro_vendedores;
+    const QString incidencia = textoCampo(*c.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
+    if (!vendaRetomada.isEmpty() && sPvAplicarSobre == QLatin1String("P") &&
+        sPvTipoCalculoVeiculos == QLatin1String("V") && incidencia != QLatin1String("D") &&
+        vendedores.startsWith(QLatin1String(" and "))) {
+        vendedores = QStringLiteral(" and (") + vendedores.mid(5) +
+                     QStringLiteral(" or exists (select 1 from MCC_CREDITO_VEICULO_PERIODO MCV  where "
+                                    "MCV.EMPRESA_FATOPERACAO = FMC.EMPRESA   and MCV.REVENDA_FATOPERACAO = FMC.REVENDA   "
+                                    "and MCV.FATOPERACAO = ") +
+                     vendaRetomada + QStringLiteral("   and MCV.VEICULO = VEI.VEICULO") +
+                     e_.FiltroLista(QStringLiteral("MCV.VENDEDOR"), c.sPvVendedores) + QStringLiteral("))");
+    }
+    TClientDataSet& busca = e_.AbreBusca(sqlFase + vendedores);
     busca.SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NRO_DOCUMENTO"));
     e_.iniciaProgresso(fase, busca.RecordCount());
 }
@@ -390,12 +403,24 @@ void CalculoVeiculos::abreCusteio()
     lido.veiculos.unite(novos);
 }
 
-void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
-                                   const std::function<void(TClientDataSet&, const QString&)>& documento,
+QList<int> CalculoVeiculos::doEsquema(const QList<int>& ids)
+{
+    if (equipe_.isEmpty())
+        for (const QString& item : e_.ctx.sPvVendedores.split(u',', Qt::SkipEmptyParts))
+            equipe_.insert(item.trimmed().toInt());
+    QList<int> deles;
+    for (int v : ids)
+        if (equipe_.contains(v))
+            deles << v;
+    return deles;
+}
+
+void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, const QString& vendaRetomada,
+                                   bool custeio, const std::function<void(TClientDataSet&, const QString&)>& documento,
                                    const std::function<void(TClientDataSet&)>& prepara)
 {
     MontaSQLVeiculos();
-    abreFase(fase, sqlFase);
+    abreFase(fase, sqlFase, vendaRetomada);
     if (custeio)
         abreCusteio();
     TClientDataSet& b = *e_.ctx.cdsBusca;
@@ -409,12 +434,12 @@ void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, 
 }
 
 void CalculoVeiculos::credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
-                              double desconto, int quantidade, double servicos)
+                              double desconto, int quantidade, double servicos, bool soPagamento)
 {
-    bool repetido = false;
+    bool repetido = soPagamento;
     if (sPvAplicarSobre == QLatin1String("P")) {
         const QString chave = QString::number(vendedor) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
-        repetido = creditados_.contains(chave) || numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0;
+        repetido = repetido || creditados_.contains(chave) || numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0;
         creditados_.insert(chave);
     }
     const ValoresCarro carro = GravaAnaliticoVeiculo(vendedor, b, d, repetido);
@@ -490,11 +515,12 @@ DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const 
 
 void CalculoVeiculos::vendasNormais()
 {
-    percorreFase(QStringLiteral("Vendas Normais de Veículos ..."), sql.sPvSql_VendaVeiculos, true,
+    percorreFase(QStringLiteral("Vendas Normais de Veículos ..."), sql.sPvSql_VendaVeiculos,
+                 QStringLiteral("FMC.FATOPERACAO"), true,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VV"), QStringLiteral("VENDAS VEÍCULOS"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
+        for (int v : vendedoresDoEstorno(b, doEsquema(creditadosVeiculo(e_, b, incidencia)))) {
             credita(b, v, d, tipo, d.desconto, 1, 0);
             devolveEstorno(v, b);
         }
@@ -517,7 +543,8 @@ void CalculoVeiculos::devolucoes()
     QHash<QString, double> primeiroPagamento;
     QSet<QString> carrosDevolvidos;
     QHash<QString, double> liquidoDaVenda;  // the sum of the return's payment rows, by car
-    percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
+    percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos,
+                 QStringLiteral("FMC.FATOPERACAO_ORIGINAL"), true,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
         d.tipoVenda = QStringLiteral("DV");
@@ -550,8 +577,18 @@ void CalculoVeiculos::devolucoes()
         credito.dataPagamento =
             pago ? dataDaVenda(b, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime()) : credito.dataUnidade;
         credito.operacaoVenda = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
-            credita(b, v, d, tipo, 0, -1, 0);
+        // On the paid value the return goes to whom its sale's payment was
+        // credited.
+        QList<int> vendedores = creditadosVeiculo(e_, b, incidencia);
+        if (pago && porVeiculo)
+            vendedores = vendedoresDaRetomada({DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO_ORIGINAL"))},
+                                              DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO")),
+                                              doEsquema(vendedores));
+        for (int v : vendedores) {
+            // The unit and sale value go back from whom they credited.
+            credita(b, v, d, tipo, 0, -1, 0,
+                    pago && porVeiculo &&
+                        !titularDoCarro(DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO_ORIGINAL"), true), v));
             // On the paid value the car's value per car goes back once, on
             // the first of its return's rows, and only while the car has a
             // payment standing (a car whose payments were all cancelled gave
@@ -598,7 +635,7 @@ void CalculoVeiculos::vendasDiretas()
 {
     const bool propria =
         textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed() == QLatin1String("V");
-    percorreFase(QStringLiteral("Vendas Diretas..."), sql.sPvSql_VendaDireta, true,
+    percorreFase(QStringLiteral("Vendas Diretas..."), sql.sPvSql_VendaDireta, {}, true,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VD"), QStringLiteral("VENDAS DIRETAS"));
         d.comissao = propria ? numeroCampo(b, QStringLiteral("VAL_COMISSAO_VENDEDOR")) : 0;
@@ -610,7 +647,7 @@ void CalculoVeiculos::vendasDiretas()
 
 void CalculoVeiculos::comprasUsados()
 {
-    percorreFase(QStringLiteral("Compras Usados..."), sql.sPvSql_CompraUsados, false,
+    percorreFase(QStringLiteral("Compras Usados..."), sql.sPvSql_CompraUsados, {}, false,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
         d.tipoVenda = QStringLiteral("UC");

@@ -77,15 +77,63 @@ namespace veiculos {
 
 // "company.dealership.operation".
 QString chaveOperacao(int empresa, int revenda, int operacao);
+// What was taken back of a payment's credit and recorded (cents): the
+// credit taken and the part of the payment's amount it reversed.
+struct Tomado {
+    qint64 credito = 0, parte = 0;
+};
 // The part of a payment's credit `credito` (cents) that reversing `parte`
 // of its `total` cents takes back, after the parts `anteriores` reversed
 // before: in proportion to the amount (halves to even), never more than
 // what is left of the credit; the part that leaves nothing of the payment
-// takes what is left.
-qint64 parteDoCredito(qint64 credito, qint64 parte, qint64 total, const QList<qint64>& anteriores);
+// takes what is left. What `gravado` records as taken already is what is
+// left of the credit and of the amount, and stands for the earliest of
+// `anteriores` it covers; the others are worked out.
+qint64 parteDoCredito(qint64 credito, qint64 parte, qint64 total, const QList<qint64>& anteriores,
+                      const Tomado& gravado = {});
 // "(campo in (v1, v2) or campo in (...))" over literals already written as
 // SQL, at most 995 per IN list.
 QString listaIn(const QString& campo, const QStringList& literais);
+
+// A payment of a sale's receivables as a credit record names it: its
+// receivable (title and duplicate), its day and its number there. All empty:
+// no payment (the car's value per car).
+struct PagamentoCredito {
+    int titulo = 0;
+    QString duplicata;
+    qint64 dia = 0;
+    int nro = 0;
+    // The payment of row `b` (TITULO, DUPLICATA, DTA_PAGAMENTO,
+    // NRO_PAGAMENTO); none when the row has no payment day.
+    static PagamentoCredito daLinha(const TClientDataSet& b);
+    friend bool operator==(const PagamentoCredito&, const PagamentoCredito&) = default;
+};
+
+// What a vehicle credit record is found by: the document it credits, the
+// sale's operation and car and, on the paid value, the payment; never who
+// sells it now, the scheme or the rule, which the record keeps beside it.
+struct DocumentoCredito {
+    int empresa = 0, revenda = 0, operacao = 0;
+    QString veiculo;
+    PagamentoCredito pagamento;  // none: the car's value per car
+    // The document of row `b`: its company, dealership, operation (column
+    // `operacao`) and car, with its payment unless `carro`.
+    static DocumentoCredito daLinha(const TClientDataSet& b, const QString& operacao, bool carro = false);
+    // The same document without its payment: the car.
+    DocumentoCredito carro() const { return {empresa, revenda, operacao, veiculo, {}}; }
+    // One text of it, for the run's set of credits taken once.
+    QString texto() const;
+    friend bool operator==(const DocumentoCredito&, const DocumentoCredito&) = default;
+};
+size_t qHash(const DocumentoCredito& d, size_t seed = 0);
+
+// A credit recorded for a document: the scheme, salesperson and rule it
+// credited, and its value.
+struct RegistroCredito {
+    int empresa = 0, revenda = 0, formula = 0;
+    int vendedor = 0, regra = 0;
+    double valor = 0;
+};
 
 }  // namespace veiculos
 
@@ -236,18 +284,22 @@ private:
         // tiers at `data`) and the car's share of it (`valorCarro`).
         struct Parcela {
             QString pagamento;  // receivable, day and number (pagamentoDaLinha)
+            veiculos::PagamentoCredito pago;  // the same, as its records name it
             double data = 0, valorCarro = 0;
             qint64 parte = 0, total = 0;
             QList<qint64> anteriores;
             std::optional<double> gravado;
+            veiculos::Tomado tomado;  // what later periods recorded as taken of it
         };
         bool registros = false;
         QList<Parcela> parcelas;
         // The car's value per car: -1 goes back (left with no payment
         // standing), +1 comes back (paid again); what a paid period recorded
-        // for it (none: its tiers at `dataUnidade`).
+        // for it (none: its tiers at `dataCarro`, the day the car was first
+        // credited).
         int movimentoCarro = 0;
         std::optional<double> valorCarroGravado;
+        double dataCarro = 0;
         // On the paid value a return comes once per payment: only one row
         // of the car takes back its value per car.
         bool semValorCarro = false;
@@ -303,6 +355,10 @@ private:
     // when its invoice carries several cars (none when the car was returned
     // by the payment's day).
     double pagamentoCarro(const TClientDataSet& b) const;
+    // The share car `veiculo` of invoice `nota` (an invoice of several cars)
+    // took of `pagamento`; none when the invoice's payments were not shared.
+    std::optional<double> parteDoPagamento(const QString& nota, const veiculos::PagamentoCredito& pagamento,
+                                           const QString& veiculo) const;
     // The statement of every payment of the invoices meeting `condicao` (over
     // FMC.EMPRESA, FMC.REVENDA and FMC.FATOPERACAO), in the order made.
     QString SqlPagamentosNota(const QString& condicao) const;
@@ -316,12 +372,21 @@ private:
     void rateiaPagamentos(const QString& nota, const QList<CarroNota>& carros, const QList<PagamentoNota>& pagamentos);
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
-    void abreFase(const QString& fase, const QString& sql);
+    // Opens the phase's documents of the scheme's salespeople; with
+    // `vendaRetomada` (the column of the sale's operation), on the paid
+    // value vehicle by vehicle, also those whose sale's records credited
+    // one of them, whoever the invoice names now: their take-backs go to
+    // whom they credited (vendedoresDaRetomada).
+    void abreFase(const QString& fase, const QString& sql, const QString& vendaRetomada = {});
     void abreCusteio();
+    // Of the salespeople `ids`, those the scheme runs (a take-back row may
+    // name someone else now).
+    QList<int> doEsquema(const QList<int>& ids);
+    QSet<int> equipe_;
     // Rebuilds the statements, opens the phase's documents (and their cost
     // lines) and gives each document to `documento`, stepping the progress.
     // `prepara`, when given, sees the phase's documents before the walk.
-    void percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
+    void percorreFase(const QString& fase, const QString& sqlFase, const QString& vendaRetomada, bool custeio,
                       const std::function<void(TClientDataSet&, const QString& incidencia)>& documento,
                       const std::function<void(TClientDataSet&)>& prepara = {});
     // Reads the stored commissions of the returned sales of the phase's
@@ -332,8 +397,9 @@ private:
     // credited to `vendedor`, in this period or (paid before it) in an
     // earlier one, adds its paid value only: the car's sale, profit,
     // discount, unit and own commission count once.
+    // `soPagamento`: the row adds its paid value only whatever came before.
     void credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
-                 double desconto, int quantidade, double servicos);
+                 double desconto, int quantidade, double servicos, bool soPagamento = false);
     // Reads the sale rows that the scheme's paid periods stored under the
     // rule for the sales of the phase's rows `b` (their operation in column
     // `operacao`; with `soEstornos` only the rows of a negative payment or of
@@ -348,6 +414,8 @@ private:
     // The credits recorded for the payment come first; `comCarro` adds the
     // car's value per car recorded for it.
     std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data, bool comCarro);
+    // Reads into registros_ the records of the sales `operacoes`.
+    void leRegistros(const veiculos::Operacoes& operacoes);
     // The same for the sale `operacao` of car `veiculo` and its payment
     // `pagamento` ("receivable/duplicate/day/number"), or, for a row stored
     // before payments carried their number, `pagamentoSemNumero` (receivable,
@@ -372,17 +440,59 @@ private:
     // car goes back (-1) or comes back (+1).
     QHash<QString, QList<CreditoDevolvido::Parcela>> parcelas_;
     QHash<QString, int> movimentosCarro_;
-    // The credits recorded by the scheme's paid periods
-    // (MCC_CREDITO_VEICULO_PERIODO): by payment (chaveCreditoPago) and by
-    // car (the same key with an empty payment), each by rule.
-    QHash<QString, QMap<int, double>> registrosPagamento_;
-    QHash<QString, QMap<int, double>> registrosCarro_;
-    // What `registros` hold for `credito` under the rule (pagoPorRegra),
-    // none when nothing was recorded for it.
-    std::optional<double> registroDe(const QHash<QString, QMap<int, double>>& registros, const QString& credito);
+    // The credits the paid periods of every scheme recorded
+    // (MCC_CREDITO_VEICULO_PERIODO) for the documents of the phase, by the
+    // document: by payment, and the value per car by car; and the cars
+    // (with the salesperson credited) some payment of which was recorded.
+    QHash<veiculos::DocumentoCredito, QList<veiculos::RegistroCredito>> registros_;
+    QSet<std::pair<veiculos::DocumentoCredito, int>> carrosRegistrados_;
+    // By car, the earliest period its payments were recorded in and the
+    // salespeople credited there: those its unit and sale value were.
+    QHash<veiculos::DocumentoCredito, std::pair<int, QSet<int>>> titulares_;
+    // Whether `vendedor` was credited the unit of `carro` (no record of it:
+    // as the invoice stands).
+    bool titularDoCarro(const veiculos::DocumentoCredito& carro, int vendedor) const;
+    // The value per car the records hold for `carro` and `vendedor`
+    // (registroDe): nothing when only its payments were recorded; none when
+    // nothing of it was.
+    std::optional<double> valorCarroRegistrado(const veiculos::DocumentoCredito& carro, int vendedor);
+    // What later paid periods recorded as taken back of each payment's
+    // record ("T"), by the payment's document and the salesperson it was
+    // taken from.
+    QHash<std::pair<veiculos::DocumentoCredito, int>, veiculos::Tomado> tomados_;
+    // What the records of `documento` credited `vendedor` that this scheme
+    // and rule take back (retomadoAqui, retomadoPelaRegra), none when nothing was recorded
+    // for the document.
+    std::optional<double> registroDe(const veiculos::DocumentoCredito& documento, int vendedor);
+    // Whether record `r` is taken back by this run's scheme and rule: in the
+    // scheme that runs its salesperson now (the one that credited him while
+    // it still runs him; none runs him: that one), by its own rule while
+    // that rule runs there, else once by the first rule of the run that
+    // meets it.
+    bool retomadoAqui(const veiculos::RegistroCredito& r) const;
+    bool retomadoPelaRegra(const veiculos::RegistroCredito& r, const veiculos::DocumentoCredito& documento);
+    // The salespeople a take-back row of the documents `documentos` goes to
+    // in this scheme: those their records credited whose take-back falls to
+    // it, each once per take-back row `linha`; `hoje` (the invoice's
+    // salespeople now) when no record names the documents.
+    QList<int> vendedoresDaRetomada(const QList<veiculos::DocumentoCredito>& documentos,
+                                    const veiculos::DocumentoCredito& linha, const QList<int>& hoje);
+    QSet<std::pair<int, veiculos::DocumentoCredito>> retomadas_;
+    // The day each invoice's car was first credited on the paid value (its
+    // first payment, not before the invoice), whose tier a value per car
+    // computed again is looked up at.
+    QHash<QString, double> creditoDoCarro_;
     // Records the credits of the current document row on the paid value.
-    void registraCreditos(double credito, double parteCarro, const CreditoDevolvido* devolvido);
+    // A cancellation's row records what it took of each payment it reverses
+    // (`tomados`, cents, in the order of its parcels), against that
+    // payment's record ("T").
+    void registraCreditos(double credito, double parteCarro, const CreditoDevolvido* devolvido,
+                          const QList<qint64>& tomados = {});
     void leEstornos(TClientDataSet& vendas);
+    // The salespeople sale row `b` goes to: `hoje` (the invoice's now),
+    // unless it reverses payments whose records credited others
+    // (vendedoresDaRetomada).
+    QList<int> vendedoresDoEstorno(const TClientDataSet& b, const QList<int>& hoje);
     // Registers what the reversal row `b` just credited to `vendedor` takes
     // back (nothing when `b` reverses no payment).
     void devolveEstorno(int vendedor, const TClientDataSet& b);

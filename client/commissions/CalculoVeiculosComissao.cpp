@@ -411,6 +411,7 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // A cancellation reverses what the payments it cancels were credited,
         // each its share; the car's value per car goes back when the car is
         // left with no payment standing and comes back when it is paid again.
+        QList<qint64> tomados;
         if (credito && credito->registros) {
             qint64 devolvido = 0;
             for (const CreditoDevolvido::Parcela& p : credito->parcelas) {
@@ -423,7 +424,8 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
                                            : faixaDoCarro[0];
                     pago = per != 0 ? percentCents(p.valorCarro, per) : 0;
                 }
-                devolvido += parteDoCredito(std::llround(pago * 100), p.parte, p.total, p.anteriores);
+                tomados << parteDoCredito(std::llround(pago * 100), p.parte, p.total, p.anteriores, p.tomado);
+                devolvido += tomados.last();
             }
             parteCarro = 0;
             if (credito->movimentoCarro != 0) {
@@ -431,7 +433,7 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
                 if (credito->valorCarroGravado)
                     valorCarro = *credito->valorCarroGravado;
                 else if (tipoFaixa == QLatin1String("Q"))
-                    valorCarro = BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, credito->dataUnidade))[1];
+                    valorCarro = BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, credito->dataCarro))[1];
                 else
                     valorCarro = faixaDoCarro[1];
                 parteCarro = credito->movimentoCarro * valorCarro;
@@ -446,7 +448,7 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         poe("TOTAL_COMISSAO",
             addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false)));
         if (aplicar == QLatin1String("P"))
-            registraCreditos(numeroCampo(docs, QStringLiteral("VAL_COMISSAO")), parteCarro, credito);
+            registraCreditos(numeroCampo(docs, QStringLiteral("VAL_COMISSAO")), parteCarro, credito, tomados);
     });
 }
 

@@ -47,14 +47,64 @@ QString valorPago(double valor)
     return QStringLiteral("R") + QString::number(std::llround(valor * 100));
 }
 
-qint64 parteDoCredito(qint64 credito, qint64 parte, qint64 total, const QList<qint64>& anteriores)
+PagamentoCredito PagamentoCredito::daLinha(const TClientDataSet& b)
+{
+    const TField* data = b.FindField(QStringLiteral("DTA_PAGAMENTO"));
+    if (!data || data->IsNull() || data->AsDateTime() == 0)
+        return {};
+    return {inteiroCampo(b, QStringLiteral("TITULO")), textoCampo(b, QStringLiteral("DUPLICATA")).trimmed(),
+            qint64(std::floor(data->AsDateTime())), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO"))};
+}
+
+DocumentoCredito DocumentoCredito::daLinha(const TClientDataSet& b, const QString& operacao, bool carro)
+{
+    return {inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
+            inteiroCampo(b, operacao), textoCampo(b, QStringLiteral("VEICULO")),
+            carro ? PagamentoCredito{} : PagamentoCredito::daLinha(b)};
+}
+
+QString DocumentoCredito::texto() const
+{
+    return QStringLiteral("%1.%2.%3|%4|%5/%6/%7/%8")
+        .arg(empresa)
+        .arg(revenda)
+        .arg(operacao)
+        .arg(veiculo)
+        .arg(pagamento.titulo)
+        .arg(pagamento.duplicata)
+        .arg(pagamento.dia)
+        .arg(pagamento.nro);
+}
+
+size_t qHash(const DocumentoCredito& d, size_t seed)
+{
+    return qHashMulti(seed, d.empresa, d.revenda, d.operacao, d.veiculo, d.pagamento.titulo, d.pagamento.dia,
+                      d.pagamento.nro);
+}
+
+// The schemes of the dealership system listing each salesperson now
+// (MCC_COMISSAO, read once per run), in the order of their keys.
+struct FormulasDoVendedor {
+    bool lidas = false;
+    QHash<int, QList<std::tuple<int, int, int>>> porVendedor;
+};
+
+qint64 parteDoCredito(qint64 credito, qint64 parte, qint64 total, const QList<qint64>& anteriores,
+                      const Tomado& gravado)
 {
     auto limitada = [](qint64 p, qint64 resto) { return resto >= 0 ? std::clamp<qint64>(p, 0, resto) : std::clamp<qint64>(p, resto, 0); };
     auto proporcional = [&](qint64 p) {
         return p >= total ? credito : shareCents(credito, {p, total - p}).first();
     };
-    qint64 resto = credito, restoValor = total;
+    qint64 resto = credito - gravado.credito, restoValor = total - gravado.parte;
+    qint64 coberto = gravado.parte;
     for (qint64 a : anteriores) {
+        if (coberto >= a) {
+            coberto -= a;
+            continue;
+        }
+        a -= coberto;
+        coberto = 0;
         resto -= limitada(a >= restoValor ? resto : proporcional(a), resto);
         restoValor -= a;
     }
@@ -70,8 +120,11 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
     comissoesPagas_.clear();
     custeiosPagos_.clear();
     periodosPagos_.clear();
-    registrosPagamento_.clear();
-    registrosCarro_.clear();
+    registros_.clear();
+    carrosRegistrados_.clear();
+    titulares_.clear();
+    tomados_.clear();
+    retomadas_.clear();
     if (b.IsEmpty())
         return;
     const CalculationContext& c = e_.ctx;
@@ -90,8 +143,6 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         inicios.insert(p.codigo, qint64(p.inicio));
         codigos << QString::number(p.codigo);
     }
-    if (codigos.isEmpty())
-        return;
     Operacoes operacoes;
     for (b.First(); !b.Eof(); b.Next()) {
         if (soEstornos && numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) >= 0 &&
@@ -102,6 +153,11 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         operacoes.insere(empresa, revenda, inteiroCampo(b, campoOperacao));
     }
     if (operacoes.isEmpty())
+        return;
+    // Records are kept on the paid value, vehicle by vehicle, only.
+    if (sPvAplicarSobre == QLatin1String("P") && sPvTipoCalculoVeiculos == QLatin1String("V"))
+        leRegistros(operacoes);
+    if (codigos.isEmpty())
         return;
     const auto linhas = e_.consulta(
         QStringLiteral("select COD_PERIODO, COD_REGRA, VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, "
@@ -139,50 +195,98 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
             custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))][regra];
         custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
     }
-    // The credits recorded by payment and by car: a payment's credit (a
-    // cancellation's, what it took back), and the car's value per car as
-    // last credited; a return's take-backs ("D") decide nothing later.
+}
+
+void CalculoVeiculos::leRegistros(const Operacoes& operacoes)
+{
+    // The credits recorded by payment and by car, whichever scheme and
+    // salesperson they credited: a payment's credit (a cancellation's, what
+    // it took back), and the car's value per car as last credited; a
+    // return's take-backs ("D") decide nothing later. The run's own period
+    // is being computed: its records (another scheme's payment) are not a
+    // sale's.
+    const QString periodo = periodoSql(e_.inputs.periodo);
     const auto registros = e_.consulta(
-        QStringLiteral("select COD_REGRA, VENDEDOR, TIPO_CREDITO, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, "
-                       "FATOPERACAO, VEICULO, TITULO, DUPLICATA, NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, "
-                       "VAL_COMISSAO   from MCC_CREDITO_VEICULO_PERIODO  where ") +
-        listaIn(QStringLiteral("COD_PERIODO"), codigos) + QStringLiteral("   and ") + formula(QString()) +
-        QStringLiteral("   and (") +
+        QStringLiteral("select COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA, VENDEDOR, TIPO_CREDITO, "
+                       "EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, VEICULO, TITULO, DUPLICATA, "
+                       "NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, VAL_COMISSAO   from MCC_CREDITO_VEICULO_PERIODO  "
+                       "where COD_PERIODO <> ") +
+        periodo + QStringLiteral("   and (") +
         operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
                            QStringLiteral("FATOPERACAO")) +
-        QStringLiteral(") order by COD_PERIODO, SEQUENCIA"));
+        QStringLiteral(") order by COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, SEQUENCIA"));
+    // A record's credit is the first recorded for its payment; a car holds
+    // its last positive value per car (failing that, what was taken back).
+    auto mesmo = [](const RegistroCredito& a, const RegistroCredito& b) {
+        return a.empresa == b.empresa && a.revenda == b.revenda && a.formula == b.formula && a.vendedor == b.vendedor &&
+               a.regra == b.regra;
+    };
+    QHash<DocumentoCredito, QList<RegistroCredito>> carros;
     for (registros->First(); !registros->Eof(); registros->Next()) {
         const TClientDataSet& l = *registros;
-        const int regra = inteiroCampo(l, QStringLiteral("COD_REGRA"));
-        if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
+        const QString tipo = textoCampo(l, QStringLiteral("TIPO_CREDITO"));
+        RegistroCredito r{inteiroCampo(l, QStringLiteral("EMPRESA")), inteiroCampo(l, QStringLiteral("REVENDA")),
+                          inteiroCampo(l, QStringLiteral("COD_COMISSAO")), inteiroCampo(l, QStringLiteral("VENDEDOR")),
+                          inteiroCampo(l, QStringLiteral("COD_REGRA")), numeroCampo(l, QStringLiteral("VAL_COMISSAO"))};
+        const DocumentoCredito documento{inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
+                                         inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")),
+                                         inteiroCampo(l, QStringLiteral("FATOPERACAO")),
+                                         textoCampo(l, QStringLiteral("VEICULO")),
+                                         tipo == QLatin1String("C") ? PagamentoCredito{} : PagamentoCredito::daLinha(l)};
+        if (tipo == QLatin1String("C")) {
+            QList<RegistroCredito>& doCarro = carros[documento];
+            const auto it = std::find_if(doCarro.begin(), doCarro.end(), [&](const RegistroCredito& c) { return mesmo(c, r); });
+            if (it == doCarro.end())
+                doCarro.append({r.empresa, r.revenda, r.formula, r.vendedor, r.regra, std::abs(r.valor)});
+            else if (r.valor > 0)
+                it->valor = r.valor;
             continue;
-        const double valor = numeroCampo(l, QStringLiteral("VAL_COMISSAO"));
-        const bool carro = textoCampo(l, QStringLiteral("TIPO_CREDITO")) == QLatin1String("C");
-        const QString credito = chaveCreditoPago(
-            inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
-            inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
-            textoCampo(l, QStringLiteral("VEICULO")), carro ? QString() : pagamentoDaLinha(l, true));
-        if (carro) {
-            if (valor > 0 || (valor < 0 && !registrosCarro_.value(credito).contains(regra)))
-                registrosCarro_[credito][regra] = std::abs(valor);
-        } else if (textoCampo(l, QStringLiteral("TIPO_CREDITO")) == QLatin1String("P") &&
-                   !registrosPagamento_.value(credito).contains(regra)) {
-            registrosPagamento_[credito][regra] = valor;
+        }
+        if (tipo == QLatin1String("T")) {
+            Tomado& t = tomados_[{documento, r.vendedor}];
+            t.credito -= std::llround(r.valor * 100);
+            t.parte -= std::llround(numeroCampo(l, QStringLiteral("VAL_PAGAMENTO")) * 100);
+            continue;
+        }
+        if (tipo != QLatin1String("P"))
+            continue;
+        QList<RegistroCredito>& doPagamento = registros_[documento];
+        if (std::none_of(doPagamento.cbegin(), doPagamento.cend(), [&](const RegistroCredito& c) { return mesmo(c, r); }))
+            doPagamento.append(r);
+        carrosRegistrados_.insert({documento.carro(), r.vendedor});
+        const int periodo = inteiroCampo(l, QStringLiteral("COD_PERIODO"));
+        auto& titular = titulares_[documento.carro()];
+        if (titular.second.isEmpty() || periodo == titular.first) {
+            titular.first = periodo;
+            titular.second.insert(r.vendedor);
         }
     }
+    for (auto it = carros.cbegin(); it != carros.cend(); ++it)
+        registros_.insert(it.key(), it.value());
+}
+
+bool CalculoVeiculos::titularDoCarro(const DocumentoCredito& carro, int vendedor) const
+{
+    const auto it = titulares_.constFind(carro);
+    return it == titulares_.cend() || it->second.contains(vendedor);
+}
+
+std::optional<double> CalculoVeiculos::valorCarroRegistrado(const DocumentoCredito& carro, int vendedor)
+{
+    if (const auto registrado = registroDe(carro, vendedor))
+        return registrado;
+    if (carrosRegistrados_.contains({carro, vendedor}))
+        return 0.0;
+    return std::nullopt;
 }
 
 std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDataSet& b, double data, bool comCarro)
 {
-    const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA")), revenda = inteiroCampo(b, QStringLiteral("REVENDA")),
-              operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
-    const QString veiculo = textoCampo(b, QStringLiteral("VEICULO"));
-    if (const auto registrado = registroDe(
-            registrosPagamento_, chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamentoDaLinha(b, true))))
-        return comCarro ? addCents(*registrado, registroDe(registrosCarro_, chaveCreditoPago(vendedor, empresa, revenda,
-                                                                                                operacao, veiculo, QString()))
-                                                    .value_or(0.0))
-                        : *registrado;
+    const DocumentoCredito documento = DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
+    const auto registrado =
+        documento.pagamento.dia != 0 ? registroDe(documento, vendedor) : std::optional<double>();
+    if (registrado)
+        return comCarro ? addCents(*registrado, registroDe(documento.carro(), vendedor).value_or(0.0)) : *registrado;
     return creditoPagoDe(vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
                          inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
                          pagamentoDaLinha(b, true), pagamentoDaLinha(b, false) + valorPago(pagamentoCarro(b)), data);
@@ -242,6 +346,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
     estornados_.clear();
     parcelas_.clear();
     movimentosCarro_.clear();
+    creditoDoCarro_.clear();
     if (sPvAplicarSobre != QLatin1String("P") || sPvTipoCalculoVeiculos != QLatin1String("V"))
         return;
     // The invoices with a reversal in the period, and those paid again after
@@ -269,6 +374,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         operacoes.condicao(QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"), QStringLiteral("FMC.FATOPERACAO"))));
     struct Feito {
         PagamentoNota pagamento;
+        PagamentoCredito pago;
         qint64 centavos = 0;
         qint64 restante = 0;  // not reversed yet
         QList<qint64> anteriores;  // the parts reversed so far
@@ -285,6 +391,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         const double data = p.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
         Feito feito{{pagamentoDaLinha(p, false), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")), data,
                      numeroCampo(p, QStringLiteral("VAL_PAGAMENTO"))},
+                    PagamentoCredito::daLinha(p),
                     centavos, centavos, {}, std::max(std::floor(data), notas.value(nota))};
         QList<Feito>& daNota = feitos[nota];
         if (feito.centavos < 0) {
@@ -297,7 +404,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
                     return;
                 if (!parcelas_.contains(chave))
                     estornados_.insert(chave, {f.pagamento, parte, f.centavos});
-                parcelas_[chave].append({f.pagamento.titulo + QString::number(f.pagamento.nro), f.conta,
+                parcelas_[chave].append({f.pagamento.titulo + QString::number(f.pagamento.nro), f.pago, f.conta,
                                          f.pagamento.valor, parte, f.centavos, f.anteriores, std::nullopt});
                 f.anteriores.append(parte);
                 f.restante -= parte;
@@ -330,6 +437,8 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         bool pagoAntes = false;
         QString primeiroNoPeriodo, ultimoEstorno;
         for (const Feito& f : it.value()) {
+            if (f.centavos > 0 && !creditoDoCarro_.contains(it.key()))
+                creditoDoCarro_.insert(it.key(), f.conta);
             if (f.conta < ini) {
                 antes += f.centavos;
                 pagoAntes = true;
@@ -353,13 +462,108 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
     }
 }
 
-std::optional<double> CalculoVeiculos::registroDe(const QHash<QString, QMap<int, double>>& registros,
-                                                  const QString& credito)
+std::optional<double> CalculoVeiculos::registroDe(const DocumentoCredito& documento, int vendedor)
 {
-    const auto it = registros.constFind(credito);
-    if (it == registros.cend())
+    const auto it = registros_.constFind(documento);
+    if (it == registros_.cend())
         return std::nullopt;
-    return pagoPorRegra(it.value(), QStringLiteral("R|") + credito).value_or(0.0);
+    // A rule that credited the document itself takes back its own credit
+    // only; one that did not stands for the rules gone from the scheme.
+    std::optional<double> proprio;
+    for (const RegistroCredito& r : it.value())
+        if (r.vendedor == vendedor && r.regra == e_.ctx.iPvCodRegra && retomadoAqui(r))
+            proprio = addCents(proprio.value_or(0.0), r.valor);
+    if (proprio)
+        return proprio;
+    double orfaos = 0;
+    for (const RegistroCredito& r : it.value())
+        if (r.vendedor == vendedor && retomadoAqui(r) && retomadoPelaRegra(r, documento))
+            orfaos = addCents(orfaos, r.valor);
+    return orfaos;
+}
+
+bool CalculoVeiculos::retomadoAqui(const RegistroCredito& r) const
+{
+    FormulasDoVendedor& formulas =
+        e_.montadoNaExecucao<FormulasDoVendedor>(QStringLiteral("CalculoVeiculos::FormulasDoVendedor"));
+    if (!formulas.lidas) {
+        formulas.lidas = true;
+        const auto cds =
+            e_.consulta(QStringLiteral("select EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR   from MCC_COMISSAO  order by "
+                                       "EMPRESA, REVENDA, COD_COMISSAO"));
+        for (cds->First(); !cds->Eof(); cds->Next()) {
+            const std::tuple<int, int, int> formula{inteiroCampo(*cds, QStringLiteral("EMPRESA")),
+                                                    inteiroCampo(*cds, QStringLiteral("REVENDA")),
+                                                    inteiroCampo(*cds, QStringLiteral("COD_COMISSAO"))};
+            for (const QString& v : textoCampo(*cds, QStringLiteral("VENDEDOR")).split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const int id = v.trimmed().toInt(&ok);
+                if (ok)
+                    formulas.porVendedor[id].append(formula);
+            }
+        }
+    }
+    const CalculationContext& c = e_.ctx;
+    const std::tuple<int, int, int> credora{r.empresa, r.revenda, r.formula};
+    const QList<std::tuple<int, int, int>> agora = formulas.porVendedor.value(r.vendedor);
+    const std::tuple<int, int, int> retoma = agora.isEmpty() || agora.contains(credora) ? credora : agora.first();
+    return retoma == std::tuple<int, int, int>{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula};
+}
+
+bool CalculoVeiculos::retomadoPelaRegra(const RegistroCredito& r, const DocumentoCredito& documento)
+{
+    return !e_.RegrasDaFormula().contains(r.regra) &&
+           e_.TomaCreditoOrfao(QStringLiteral("V|%1|%2|%3.%4.%5|")
+                                   .arg(r.regra)
+                                   .arg(r.vendedor)
+                                   .arg(r.empresa)
+                                   .arg(r.revenda)
+                                   .arg(r.formula) +
+                               documento.texto());
+}
+
+QList<int> CalculoVeiculos::vendedoresDaRetomada(const QList<DocumentoCredito>& documentos,
+                                                 const DocumentoCredito& linha, const QList<int>& hoje)
+{
+    if (registros_.isEmpty())
+        return hoje;
+    bool registrado = false;
+    QList<int> vendedores;
+    for (const DocumentoCredito& d : documentos) {
+        const auto it = registros_.constFind(d);
+        if (it == registros_.cend())
+            continue;
+        registrado = true;
+        for (const RegistroCredito& r : it.value())
+            if (!vendedores.contains(r.vendedor) && retomadoAqui(r))
+                vendedores << r.vendedor;
+    }
+    if (!registrado)
+        return hoje;
+    QList<int> novos;
+    for (int v : vendedores)
+        if (!retomadas_.contains({v, linha})) {
+            retomadas_.insert({v, linha});
+            novos << v;
+        }
+    return novos;
+}
+
+QList<int> CalculoVeiculos::vendedoresDoEstorno(const TClientDataSet& b, const QList<int>& hoje)
+{
+    if (parcelas_.isEmpty() || registros_.isEmpty())
+        return hoje;
+    const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
+    const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
+    const auto it = parcelas_.constFind(chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))) +
+                                        u'|' + pagamentoDaLinha(b, true));
+    if (it == parcelas_.cend())
+        return hoje;
+    const DocumentoCredito linha = DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO"));
+    QList<DocumentoCredito> reversos;
+    for (const CreditoDevolvido::Parcela& p : it.value())
+        reversos << DocumentoCredito{linha.empresa, linha.revenda, linha.operacao, linha.veiculo, p.pago};
+    return vendedoresDaRetomada(reversos, linha, hoje);
 }
 
 void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
@@ -387,10 +591,14 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     const double pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
     const double fatia = pagamento != 0 ? pagamentoCarro(b) / pagamento : 1.0;
     bool antigo = false;
+    const QString nota = chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA")));
     for (CreditoDevolvido::Parcela p : parcelas_.value(chave)) {
-        p.valorCarro *= fatia;
-        p.gravado = registroDe(registrosPagamento_,
-                               chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, p.pagamento));
+        // The car's share of the payment reversed, as the payment's period
+        // credited it.
+        p.valorCarro = parteDoPagamento(nota, p.pago, veiculo).value_or(p.valorCarro * fatia);
+        p.gravado = registroDe({empresa, revenda, operacao, veiculo, p.pago}, vendedor);
+        if (p.gravado)
+            p.tomado = tomados_.value({{empresa, revenda, operacao, veiculo, p.pago}, vendedor});
         if (!p.gravado && !periodosPagos_.isEmpty() && periodosPagos_.contains(qint64(periodoDe(p.data).first))) {
             const QString semNumero = p.pagamento.left(p.pagamento.lastIndexOf(u'/') + 1) +
                                       valorPago(p.valorCarro);
@@ -422,13 +630,14 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     }
     credito.registros = true;
     credito.movimentoCarro = movimento;
+    credito.dataCarro = creditoDoCarro_.value(nota, credito.dataUnidade);
     if (movimento != 0)
-        credito.valorCarroGravado = registroDe(
-            registrosCarro_, chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, QString()));
+        credito.valorCarroGravado = valorCarroRegistrado({empresa, revenda, operacao, veiculo, {}}, vendedor);
     creditosDevolvidos_.insert(e_.ctx.iPvIdx, credito);
 }
 
-void CalculoVeiculos::registraCreditos(double credito, double parteCarro, const CreditoDevolvido* devolvido)
+void CalculoVeiculos::registraCreditos(double credito, double parteCarro, const CreditoDevolvido* devolvido,
+                                       const QList<qint64>& tomados)
 {
     const TClientDataSet& docs = e_.cdsAnaliticoVeiculo;
     const TField& data = docs.FieldByName(QStringLiteral("DTA_PAGAMENTO"));
@@ -454,6 +663,20 @@ void CalculoVeiculos::registraCreditos(double credito, double parteCarro, const 
                                                                                   : QStringLiteral("P");
     r.valorComissao = addCents(credito, -parteCarro);
     lista.append(r);
+    // What it took of each payment it reverses, against that payment.
+    if (devolvido && devolvido->registros)
+        for (qsizetype i = 0; i < devolvido->parcelas.size() && i < tomados.size(); ++i) {
+            const CreditoDevolvido::Parcela& p = devolvido->parcelas[i];
+            CalculationEngine::CreditoVeiculo t = r;
+            t.tipo = QStringLiteral("T");
+            t.titulo = p.pago.titulo;
+            t.duplicata = p.pago.duplicata;
+            t.nroPagamento = p.pago.nro;
+            t.dataPagamento = double(p.pago.dia);
+            t.valorPagamento = -double(p.parte) / 100;
+            t.valorComissao = -double(tomados[i]) / 100;
+            lista.append(t);
+        }
     if (parteCarro != 0) {
         r.tipo = QStringLiteral("C");
         r.valorComissao = parteCarro;

@@ -118,6 +118,16 @@ void CalculoVeiculos::rateiaPagamentos(const QString& nota, const QList<CarroNot
     }
 }
 
+std::optional<double> CalculoVeiculos::parteDoPagamento(const QString& nota, const veiculos::PagamentoCredito& pagamento,
+                                                        const QString& veiculo) const
+{
+    const auto parte = partesPagamento_.constFind(rateioVeiculos::chaveParte(
+        nota, QString::number(pagamento.titulo) + u'/' + pagamento.duplicata, pagamento.nro, veiculo));
+    if (parte == partesPagamento_.cend())
+        return std::nullopt;
+    return parte.value();
+}
+
 double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
 {
     const double pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));

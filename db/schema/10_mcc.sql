@@ -544,7 +544,13 @@ CREATE TABLE MCC_VEICULOS_PERIODO (
 -- one per movement of the car's value per car ("C": credited at its first
 -- payment, taken back when the car is left with no payment standing,
 -- credited again when it is paid again). A take-back reverses these, never
--- works them out again at today's tiers.
+-- works them out again at today's tiers; what a cancellation took of a
+-- payment's credit is recorded against that payment ("T": the payment it
+-- reverses, the part of its amount and the credit taken, both negative), so
+-- what is left of a credit is the credit less what was taken. A record is
+-- found by its document (the sale's operation, the car and the payment),
+-- whoever sells the invoice now; VENDEDOR, COD_COMISSAO and COD_REGRA say
+-- whom, where and by which rule it credited.
 CREATE TABLE MCC_CREDITO_VEICULO_PERIODO (
   COD_PERIODO          INTEGER NOT NULL,
   EMPRESA              INTEGER NOT NULL,
@@ -566,6 +572,9 @@ CREATE TABLE MCC_CREDITO_VEICULO_PERIODO (
   VAL_COMISSAO         NUMERIC(15,2),
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, SEQUENCIA)
 );
+-- A take-back finds a sale's records by its document, whichever scheme paid them.
+CREATE INDEX MCC_CREDITO_VEICULO_PERIODO_I1 ON MCC_CREDITO_VEICULO_PERIODO (EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO,
+  FATOPERACAO);
 
 -- Paid parts document rows.
 CREATE TABLE MCC_PECAS_PERIODO (

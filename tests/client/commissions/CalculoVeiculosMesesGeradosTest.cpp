@@ -33,6 +33,7 @@
 #include "tests/client/commissions/UmaResposta.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -83,12 +84,16 @@ struct NotaVenda {
 // salesperson's totals, tiers by sale value (-1,000,000.00 to 1,000,000.00
 // at 1 %).
 // `CarroPago`: on the paid value, vehicle by vehicle, 120.00 a car by
-// its sale value.
-enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro, QuantidadePago, Totais, CarroPago };
+// its sale value. `QuantidadeCarroPago`: on the paid value, a value per car
+// by the salesperson's quantity (0 to 1 car 100.00, 2 to 99 cars 150.00).
+enum class Base {
+    Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro, QuantidadePago, Totais, CarroPago,
+    QuantidadeCarroPago
+};
 
 bool pelaBasePaga(Base b)
 {
-    return b == Base::Pago || b == Base::QuantidadePago || b == Base::CarroPago;
+    return b == Base::Pago || b == Base::QuantidadePago || b == Base::CarroPago || b == Base::QuantidadeCarroPago;
 }
 struct Variante {
     const char* nome;
@@ -141,13 +146,14 @@ protected:
 
     void executa(const QString& sql) { ASSERT_TRUE(conexao.ExecutaDML(sql)) << sql.toStdString(); }
 
-    // Runs scheme 910 over period `p` and hands `leis` every document row:
-    // its units, base and commission; with `custeio`, its cost-formula
-    // commission too, but for the cars (keys) in it.
-    void lancaPeriodo(int p, Base b, gerador::Leis& leis, const QSet<QString>* custeio = nullptr)
+    // Runs scheme 910 (or `formulas`) over period `p` and hands `leis` every
+    // document row: its units, base and commission; with `custeio`, its
+    // cost-formula commission too, but for the cars (keys) in it.
+    void lancaPeriodo(int p, Base b, gerador::Leis& leis, const QSet<QString>* custeio = nullptr,
+                      std::initializer_list<int> formulas = {910})
     {
         gerador::datas(*motor, p);
-        Marca({910});
+        Marca(formulas);
         const RunResult r = motor->Executar();
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         TClientDataSet& d = motor->cdsAnaliticoVeiculo;
@@ -451,6 +457,9 @@ protected:
             break;
         case Base::CarroPago:
             valores = QStringLiteral("'V', 'P', 'B', '10', 'V', -1000000, 1000000, 0, 120, 0, 0, 0, 0, ");
+            break;
+        case Base::QuantidadeCarroPago:
+            valores = QStringLiteral("'V', 'P', 'B', '10', 'Q', 0, 1, 0, 100, 2, 99, 0, 150, ");
             break;
         case Base::Totais:
             valores = QStringLiteral("'T', 'V', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, 0, 0, ");
@@ -847,10 +856,12 @@ TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedOverCancelled
 }
 
 // Payments cancelled in part, across two payments in one entry, in two
-// steps, or whole and paid again, over the generated months, with no rule
-// or scheme changed between them: every month's summary, rule and document
-// rows are the same whether the months before it were paid or not (one
-// answer paid or open); each car is credited once net (a car paid,
+// steps, or whole and paid again, over the generated months (two-car
+// invoices among them, one car returned), with no rule or scheme changed
+// between them, under a percentage, a value per car and quantity tiers
+// paying a percentage or a value per car: every month's summary, rule and
+// document rows are the same whether the months before it were paid or not
+// (one answer paid or open); each car is credited once net (a car paid,
 // cancelled and paid again once, its value per car too), a car returned
 // whole nets to nothing, and nothing is taken back beyond what was credited.
 TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsAndAcrossPayments)
@@ -860,7 +871,8 @@ TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsA
     cancelamentos(GetParam());
     const Variante bases[] = {{"1 % do valor pago", Base::Pago},
                               {"valor por carro do valor pago", Base::CarroPago},
-                              {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago}};
+                              {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago},
+                              {"faixas por quantidade com valor por carro, do valor pago", Base::QuantidadeCarroPago}};
     for (const Variante& v : bases) {
         SCOPED_TRACE(v.nome);
         regras(v.base, true);
@@ -873,7 +885,7 @@ TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsA
             gerador::Leis leis(GetParam());
             // By quantity the tiers move with the month's count: each car's
             // commission is not worked here, its nets are.
-            devidos(v.base, leis, v.base == Base::QuantidadePago);
+            devidos(v.base, leis, v.base == Base::QuantidadePago || v.base == Base::QuantidadeCarroPago);
             for (int p = 0; p < gerador::kPeriodos; ++p) {
                 motor->inputs.periodo = codigos[p];
                 lancaPeriodo(p, v.base, leis);
@@ -887,6 +899,111 @@ TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsA
             leis.confere(v.nome);
         }
         gerador::confereUmaResposta(GetParam(), linhas[0], linhas[1]);
+    }
+}
+
+// After a paid February, on the paid value: the salesperson of every other
+// invoice corrected (900002 and 900003 swapped), 900003 moved to scheme 912
+// (which runs the same rules), and the retail rule replaced by one of the
+// other kind (a percentage by a value per car, or the reverse; the fleet
+// rule edited to it), with payments cancelled over the months; March and
+// April paid too. A take-back goes back from whom it credited, in the scheme
+// that runs them now, once: each car is credited once net across the
+// salespeople, schemes and rules; a car returned whole, or left with no
+// payment, nets to nothing for each salesperson it credited; and no
+// salesperson gives back, at any month, more than a car credited him.
+TEST_P(CalculoVeiculosMesesGerados, ATakeBackFollowsWhomItCreditedAcrossCorrectionsSchemesAndKinds)
+{
+    SessaoDoProcesso sessao(apl, conexao);
+    const QStringList codigos = periodosDosMeses();
+    cancelamentos(GetParam());
+    executa(QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (%1, "
+                           "'VAREJO NOVA', 'V', 'S', 'VB07')")
+                .arg(kVarejoNova));
+    executa(QStringLiteral("INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, "
+                           "CALC_DSR, DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 912, 'FORMULA MUDADA', '900003', 'N', "
+                           "'N', 'N', 1)"));
+    struct Troca {
+        const char* nome;
+        Base antes, depois;
+    };
+    for (const Troca& t : {Troca{"1 % trocada por valor por carro", Base::Pago, Base::CarroPago},
+                           Troca{"valor por carro trocado por 1 %", Base::CarroPago, Base::Pago}}) {
+        SCOPED_TRACE(t.nome);
+        for (const char* tabela : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                                   "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
+            executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO IN (910, 912)").arg(QString::fromLatin1(tabela)));
+        executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO IN (910, 912)"));
+        executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES "
+                               "(7, 7, 910, 9001), (7, 7, 910, 9005), (7, 7, 912, 9001), (7, 7, 912, 9005)"));
+        executa(QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '900002,900003' WHERE COD_COMISSAO = 910"));
+        for (const NotaVenda& n : notas)
+            executa(QStringLiteral("UPDATE FAT_NOTAS_VENDEDOR SET VENDEDOR = %1 WHERE NUMERO_NOTA_FISCAL = %2")
+                        .arg(n.vendedor)
+                        .arg(n.nota));
+        regras(t.antes);
+        gerador::Leis leis(GetParam());
+        devidos(t.antes, leis, true);
+        // By car and credited salesperson, each month's base and commission.
+        std::map<std::pair<QString, int>, std::array<std::pair<double, double>, gerador::kPeriodos>> porVendedor;
+        for (int p = 0; p < gerador::kPeriodos; ++p) {
+            if (p == 1) {
+                for (const NotaVenda& n : notas)
+                    if (n.nota % 2 == 1)
+                        executa(QStringLiteral("UPDATE FAT_NOTAS_VENDEDOR SET VENDEDOR = %1 WHERE NUMERO_NOTA_FISCAL = %2")
+                                    .arg(n.vendedor == 72 ? 73 : 72)
+                                    .arg(n.nota));
+                executa(QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '900002' WHERE COD_COMISSAO = 910"));
+                executa(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO IN (910, 912) AND "
+                                       "COD_REGRA = 9001"));
+                executa(QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
+                                       "VALUES (7, 7, 910, %1), (7, 7, 912, %1)")
+                            .arg(kVarejoNova));
+                regras(t.depois, false, kVarejoNova);
+            }
+            motor->inputs.periodo = codigos[p];
+            if (p == 0)
+                lancaPeriodo(p, t.antes, leis);
+            else
+                lancaPeriodo(p, t.antes, leis, nullptr, {910, 912});
+            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+            for (d.First(); !d.Eof(); d.Next()) {
+                auto& conta = porVendedor[{chave(d), d.FieldByName(QStringLiteral("VENDEDOR")).AsInteger()}][p];
+                conta.first += d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat();
+                conta.second += d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat();
+            }
+            const RunResult pago = motor->Paga();
+            ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
+        }
+        leis.confere(t.nome);
+        // A car that nets to nothing overall nets to nothing for each
+        // salesperson; none gives back beyond what a car credited him.
+        QSet<QString> zerados;
+        for (const NotaVenda& n : notas)
+            for (const Carro& c : n.carros) {
+                // As devidos counts it: a payment before February in February.
+                double pago = 0;
+                for (const Pagamento& p : n.pagamentos)
+                    if (p.dia < EncodeDate(2026, 2, 1) || gerador::periodoDe(p.dia) >= 0)
+                        pago += p.partes[size_t(&c - n.carros.data())];
+                if ((c.devolvido != 0 && gerador::periodoDe(c.devolvido) >= 0) || (n.cancelada && std::abs(pago) < 0.005))
+                    zerados.insert(QStringLiteral("%1 %2 %3").arg(n.frota ? kFrota : kVarejo).arg(c.codigo).arg(n.nota));
+            }
+        for (const auto& [chaveVendedor, meses] : porVendedor) {
+            double base = 0, comissao = 0;
+            for (int p = 0; p < gerador::kPeriodos; ++p) {
+                base += meses[p].first;
+                comissao += meses[p].second;
+                EXPECT_TRUE(comissao > -0.005 && base > -0.005) << "semente " << GetParam() << ", " << chaveVendedor.first.toStdString()
+                                            << ", vendedor " << chaveVendedor.second << ": devolve no mês "
+                                            << gerador::kMeses[p].mes << " mais do que lhe foi creditado";
+            }
+            if (zerados.contains(chaveVendedor.first)) {
+                EXPECT_NEAR(comissao, 0, 0.005) << "semente " << GetParam() << ", " << chaveVendedor.first.toStdString()
+                                                << ", vendedor " << chaveVendedor.second
+                                                << ": devolvido inteiro, não zera para quem creditou";
+            }
+        }
     }
 }
 
