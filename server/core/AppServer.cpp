@@ -58,13 +58,17 @@ bool hasSpoken(qintptr handle, qint64 maxFrameBytes)
 
 AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
     : config_(std::move(config)),
-      plan_(planDescriptors(config_.openFilesLimit > 0 ? config_.openFilesLimit : openFilesLimit(), config_.maxSessions,
+      plan_(planDescriptors(config_.openFilesLimit > 0 ? config_.openFilesLimit : openFilesLimit(),
+                            config_.redirect ? 0 : config_.maxSessions,
                             config_.maxPendingConnections, kMaxWaiting, int(kMaxRefused))),
       classes_(std::move(classes)),
       budget_(config_.messageBudgetBytes, config_.clock, [this] { return stopping_.load(); }),
       logBound_([this] { return config_.clock.now(); }, [this](const QString& line) { writeLog(line); })
 {
-    config_.maxSessions = plan_.sessions;
+    // (The redirect service's peers never log in: its bound on sessions is
+    // never reached, and it plans none.)
+    if (!config_.redirect)
+        config_.maxSessions = plan_.sessions;
     config_.maxPendingConnections = plan_.pending;
 }
 
