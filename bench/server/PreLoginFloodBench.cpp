@@ -14,13 +14,23 @@
 // threads bounded by the places without login plus the sessions; little
 // processor; the log a few lines a second).
 // Run: build/bench/bench_prelogin_flood (ZELT_BENCH_FLOOD=few, many or
-// partial for one of them)
+// partial for one of them). With ZELT_BENCH_OPEN_FILES=N the floods go to an
+// appserver process started under that open-files limit, soft and hard, as
+// `prlimit --nofile=N` starts it (the program's path as the argument:
+// build/bench/bench_prelogin_flood build/server/appserver); its processor
+// time and threads are read from /proc, its log from its standard error.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -112,24 +122,138 @@ Flood PartialHeaders()
     return f;
 }
 
-void Run(const Flood& flood, QTextStream& out)
-{
-    std::atomic<qint64> logLines{0}, logBytes{0};
-    server::ServerConfig config;
-    config.address = QHostAddress::LocalHost;
-    config.port = 0;
-    // The operator's log as it would be written, counted instead.
-    config.log = [&](const QString& line) {
-        ++logLines;
-        logBytes += QStringLiteral("appserver: %1\n").arg(line).toUtf8().size();
-    };
-    server::ServerClassRegistry classes;
-    server::registerStandardClasses(classes);
-    server::AppServer srv(config, classes);
-    QString error;
-    if (!srv.start(&error))
-        qFatal("%s", qPrintable(error));
+// The server a flood runs against, as the run reads it.
+struct Target {
+    virtual ~Target() = default;
+    virtual quint16 port() const = 0;
+    virtual int threads() const = 0;
+    // The server's processor time since it started, given the bench's own
+    // threads' (which the server in this process shares its count with).
+    virtual double cpuSeconds(double benchCpu) const = 0;
+    // Stops the server; its log's lines and bytes.
+    virtual std::pair<qint64, qint64> stop() = 0;
+};
 
+// The server in this process, its log counted as it would be written.
+class InProcess : public Target {
+public:
+    InProcess()
+    {
+        server::ServerConfig config;
+        config.address = QHostAddress::LocalHost;
+        config.port = 0;
+        config.log = [this](const QString& line) {
+            ++lines_;
+            bytes_ += QStringLiteral("appserver: %1\n").arg(line).toUtf8().size();
+        };
+        server::ServerClassRegistry classes;
+        server::registerStandardClasses(classes);
+        srv_ = std::make_unique<server::AppServer>(config, classes);
+        QString error;
+        if (!srv_->start(&error))
+            qFatal("%s", qPrintable(error));
+    }
+    quint16 port() const override { return srv_->port(); }
+    int threads() const override { return srv_->threadCount(); }
+    double cpuSeconds(double benchCpu) const override { return ProcessCpuSeconds() - cpuBefore_ - benchCpu; }
+    std::pair<qint64, qint64> stop() override
+    {
+        srv_->stop();
+        return {lines_.load(), bytes_.load()};
+    }
+
+private:
+    std::atomic<qint64> lines_{0}, bytes_{0};
+    const double cpuBefore_ = ProcessCpuSeconds();
+    std::unique_ptr<server::AppServer> srv_;
+};
+
+// An appserver process under an open-files limit, soft and hard, on a new
+// database in a temporary folder; its start line and log go to files there.
+class Process : public Target {
+public:
+    Process(const QString& program, rlim_t openFiles)
+    {
+        const QString out = dir_.filePath(QStringLiteral("out")), err = dir_.filePath(QStringLiteral("log"));
+        p_.setStandardOutputFile(out);
+        p_.setStandardErrorFile(err);
+        err_ = err;
+        p_.setChildProcessModifier([openFiles] {
+            const rlimit limit{openFiles, openFiles};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        p_.start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                           QStringLiteral("--database"), dir_.filePath(QStringLiteral("zelt.db")),
+                           QStringLiteral("--create-database")});
+        if (!p_.waitForStarted(10000))
+            qFatal("%s did not start", qPrintable(program));
+        static const QRegularExpression listening(QStringLiteral("servidor de aplicação em .*, porta (\\d+)"));
+        for (int i = 0; i < 600 && port_ == 0; ++i) {
+            QFile f(out);
+            if (f.open(QIODevice::ReadOnly)) {
+                const auto m = listening.match(QString::fromUtf8(f.readAll()));
+                if (m.hasMatch()) {
+                    port_ = quint16(m.captured(1).toUInt());
+                    startLine_ = m.captured(0);
+                }
+            }
+            if (port_ == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (port_ == 0)
+            qFatal("%s did not say its port", qPrintable(program));
+    }
+    ~Process() override
+    {
+        if (p_.state() != QProcess::NotRunning)
+            stop();
+    }
+    const QString& startLine() const { return startLine_; }
+    quint16 port() const override { return port_; }
+    int threads() const override { return procField(QStringLiteral("status"), QStringLiteral("Threads:")).toInt(); }
+    double cpuSeconds(double) const override
+    {
+        // utime and stime, the 14th and 15th fields of stat (the 12th and
+        // 13th after the command's closing parenthesis), in clock ticks.
+        QFile f(QStringLiteral("/proc/%1/stat").arg(p_.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK)) : 0;
+    }
+    std::pair<qint64, qint64> stop() override
+    {
+        p_.terminate();
+        p_.waitForFinished(20000);
+        QFile f(err_);
+        if (!f.open(QIODevice::ReadOnly))
+            return {0, 0};
+        const QByteArray log = f.readAll();
+        return {log.count('\n'), log.size()};
+    }
+
+private:
+    QString procField(const QString& file, const QString& key) const
+    {
+        QFile f(QStringLiteral("/proc/%1/%2").arg(p_.processId()).arg(file));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(key.toLatin1()))
+                return QString::fromLatin1(line.mid(key.size())).trimmed();
+        return {};
+    }
+
+    QTemporaryDir dir_;
+    QProcess p_;
+    QString err_;
+    QString startLine_;
+    quint16 port_ = 0;
+};
+
+void Run(const Flood& flood, Target& srv, QTextStream& out)
+{
     std::atomic<bool> running{true};
     std::atomic<int> mostThreads{0};
     std::atomic<qint64> reopened{0};
@@ -139,7 +263,6 @@ void Run(const Flood& flood, QTextStream& out)
         std::lock_guard lock(cpuMutex);
         benchCpu += ThreadCpuSeconds();
     };
-    const double cpuBefore = ProcessCpuSeconds();
     std::vector<std::thread> workers;
     for (int w = 0; w < kFloodThreads; ++w)
         workers.emplace_back([&, w] {
@@ -168,7 +291,7 @@ void Run(const Flood& flood, QTextStream& out)
         });
     std::thread watch([&] {
         while (running) {
-            mostThreads = std::max(mostThreads.load(), srv.threadCount());
+            mostThreads = std::max(mostThreads.load(), srv.threads());
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         addCpu();
@@ -202,8 +325,8 @@ void Run(const Flood& flood, QTextStream& out)
     for (std::thread& w : workers)
         w.join();
     watch.join();
-    const double serverCpu = ProcessCpuSeconds() - cpuBefore - benchCpu - userCpu;
-    srv.stop();
+    const double serverCpu = srv.cpuSeconds(benchCpu + userCpu);
+    const auto [logLines, logBytes] = srv.stop();
     std::sort(times.begin(), times.end());
     out << QStringLiteral("%1 (%2 connections), reopened when dropped (%3 reopened) for %4 s: a user's login and query from "
                           "another address refused %5 of %6 times%7; served in %8 ms (median), %9 ms (at most); session "
@@ -218,8 +341,8 @@ void Run(const Flood& flood, QTextStream& out)
                .arg(times.isEmpty() ? 0 : times[times.size() / 2], 0, 'f', 0)
                .arg(times.isEmpty() ? 0 : times.last(), 0, 'f', 0)
                .arg(mostThreads.load())
-               .arg(logLines.load())
-               .arg(logBytes.load())
+               .arg(logLines)
+               .arg(logBytes)
                .arg(serverCpu, 0, 'f', 1)
            << Qt::flush;
 }
@@ -237,9 +360,21 @@ int main(int argc, char** argv)
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
     const QByteArray only = qgetenv("ZELT_BENCH_FLOOD");
+    const rlim_t openFiles = rlim_t(qEnvironmentVariableIntValue("ZELT_BENCH_OPEN_FILES"));
+    if (openFiles > 0 && argc < 2)
+        qFatal("ZELT_BENCH_OPEN_FILES needs the appserver program as the argument");
     const std::pair<const char*, Flood> floods[] = {{"few", FewAddresses()}, {"many", ManyAddresses()}, {"partial", PartialHeaders()}};
-    for (const auto& [name, flood] : floods)
-        if (only.isEmpty() || only == name)
-            Run(flood, out);
+    for (const auto& [name, flood] : floods) {
+        if (!only.isEmpty() && only != name)
+            continue;
+        if (openFiles == 0) {
+            InProcess srv;
+            Run(flood, srv, out);
+            continue;
+        }
+        Process srv(QString::fromLocal8Bit(argv[1]), openFiles);
+        out << "appserver under " << openFiles << " open files: " << srv.startLine() << "\n";
+        Run(flood, srv, out);
+    }
     return 0;
 }

@@ -274,11 +274,6 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
     readExact(header, kFrameHeaderSize, deadline, stop, false);
     const quint32 size = qFromBigEndian<quint32>(header);
     const quint8 flags = quint8(header[4]);
-    if (qint64(size) > limits_.bytes) {
-        // The stream cannot be followed after this: the receiver closes it.
-        throw EMessageTooLarge(
-            QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
-    }
     // The message's share of the budget: given back if it is refused, else
     // handed to the receiver with the message.
     qint64 held = 0;
@@ -316,6 +311,26 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
         const qint64 total = std::exchange(held, 0);
         return total == 0 ? std::shared_ptr<void>() : std::shared_ptr<void>(nullptr, [budget, total](void*) { budget->give(total); });
     };
+    // Past the largest frame taken, the refusal names the smaller of that
+    // limit and the largest the budget holds: the one that really applies.
+    const auto overLimit = [&](qint64 bytes, bool expanded) {
+        if (bytes <= limits_.bytes)
+            return;
+        const qint64 budgetLargest = !budget ? limits_.bytes
+                                     : expanded ? (budget->capacity() - held) / MessageBudget::kExpandedFactor
+                                                : budget->capacity() / (MessageBudget::kExpandedFactor + 1);
+        if (budgetLargest < limits_.bytes) {
+            if (expanded)
+                mustFit(held, MessageBudget::kExpandedFactor * bytes, true);
+            else
+                mustFit(bytes, MessageBudget::kExpandedFactor * bytes, false);
+        }
+        // The stream cannot be followed after this: the receiver closes it.
+        throw EMessageTooLarge(QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
+    };
+    // A compressed frame expands to no less than about its own size: its
+    // share is judged as one not compressed.
+    overLimit(qint64(size), false);
     try {
         // A frame not compressed expands to its own size: a message too large
         // for the budget is known from its header, before it is read.
@@ -328,6 +343,7 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
         bool expanded = false;
         const QByteArray plain = decode_.decode(payload, flags, limits_.bytes, [&](qint64 bytes) {
             expanded = true;
+            overLimit(bytes, true);
             take(MessageBudget::kExpandedFactor * bytes, true);
         });
         if (!expanded)

@@ -53,7 +53,7 @@ QByteArray ZLibEncode(const QByteArray& plain)
     return out;
 }
 
-// The stated expanded size is checked first, and the output grows only as
+// The stated expanded size is heard and checked first, and the output grows only as
 // real output comes out of the inflater (a few bytes that claim a large size
 // make the receiver hold no more than they expand to); more output than stated
 // is damage.
@@ -62,10 +62,10 @@ QByteArray ZLibDecode(const QByteArray& data, qint64 maxBytes, const std::functi
     if (data.size() < 4)
         throw ETransportError(QStringLiteral("Mensagem comprimida incompleta."));
     const quint32 size = qFromBigEndian<quint32>(data.constData());
-    if (qint64(size) > maxBytes)
-        throw ETransportError(QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes));
     if (expanding)
         expanding(qint64(size));
+    if (qint64(size) > maxBytes)
+        throw ETransportError(QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes));
     const auto damaged = [] { return ETransportError(QStringLiteral("Mensagem comprimida danificada.")); };
     z_stream z{};
     if (inflateInit(&z) != Z_OK)

@@ -61,8 +61,8 @@ public:
     // ETransportError when the flags name a filter this side lacks, when the
     // cipher check fails (wrong key), when the data is damaged, or when the
     // expanded message would exceed `maxBytes`. `expanding`, when given, hears
-    // a compressed payload's stated size before any of it is expanded (and may
-    // raise to refuse it).
+    // a compressed payload's stated size before any of it is expanded, before
+    // it is checked against `maxBytes` (and may raise to refuse it in its own words).
     QByteArray decode(const QByteArray& data, quint8 flags, qint64 maxBytes,
                       const std::function<void(qint64 bytes)>& expanding = {}) const;
 

@@ -58,13 +58,17 @@ bool hasSpoken(qintptr handle, qint64 maxFrameBytes)
 
 AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
     : config_(std::move(config)),
-      plan_(planDescriptors(config_.openFilesLimit > 0 ? config_.openFilesLimit : openFilesLimit(), config_.maxSessions,
+      plan_(planDescriptors(config_.openFilesLimit > 0 ? config_.openFilesLimit : openFilesLimit(),
+                            config_.redirect ? 0 : config_.maxSessions,
                             config_.maxPendingConnections, kMaxWaiting, int(kMaxRefused))),
       classes_(std::move(classes)),
       budget_(config_.messageBudgetBytes, config_.clock, [this] { return stopping_.load(); }),
       logBound_([this] { return config_.clock.now(); }, [this](const QString& line) { writeLog(line); })
 {
-    config_.maxSessions = plan_.sessions;
+    // (The redirect service's peers never log in: its bound on sessions is
+    // never reached, and it plans none.)
+    if (!config_.redirect)
+        config_.maxSessions = plan_.sessions;
     config_.maxPendingConnections = plan_.pending;
 }
 
@@ -146,6 +150,11 @@ void AppServer::listenLoop()
     ::fcntl(listenFd, F_SETFL, ::fcntl(listenFd, F_GETFL, 0) | O_NONBLOCK);
     pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     qint64 acceptAgainMs = 0;  // the process was out of descriptors: not before this
+    // Looking at every waiting and refused connection costs a system call
+    // each: done when a slot frees and every kListenerRoundMs, not at each
+    // connection taken, so peers that reconnect as fast as they can do not
+    // make the listener go round them all each time.
+    qint64 lastRoundMs = 0;
     while (!stopping_) {
         bool waiting = false;
         {
@@ -155,15 +164,24 @@ void AppServer::listenLoop()
         fds[0].revents = fds[1].revents = 0;
         fds[0].fd = ServerClock{}.now() < acceptAgainMs ? -1 : listenFd;
         ::poll(fds, 2, waiting || !refused_.empty() || fds[0].fd < 0 ? 20 : 200);
-        if (fds[1].revents & POLLIN) {
+        const bool slotFreed = fds[1].revents & POLLIN;
+        if (slotFreed) {
             quint64 count = 0;
             [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
         }
         joinFinished();
-        admitWaiting();
+        const qint64 now = ServerClock{}.now();
+        const bool round = slotFreed || now - lastRoundMs >= kListenerRoundMs;
+        if (round)
+            admitWaiting();
         if ((fds[0].revents & POLLIN) && !acceptAll(listenFd))
-            acceptAgainMs = ServerClock{}.now() + 100;
-        drainRefused(false);
+            acceptAgainMs = now + 100;
+        if (round) {
+            drainRefused(false);
+            lastRoundMs = now;
+            if (const QString since = turnedAwaySince(); !since.isEmpty())
+                log(since);
+        }
         returnEndedSessionsMemory();
         logBound_.solta();
     }
@@ -232,10 +250,15 @@ void AppServer::accept(qintptr handle, const QString& peer)
                 // Every place to wait is held: the one that has waited the
                 // longest without sending its first message gives way, so a
                 // client, which speaks as soon as it is connected, still finds one.
-                if (waiting_ >= plan_.waiting && int(a.waiting.size()) < config_.maxWaitingPerAddress)
+                // An address that lost a place so just now takes none from another.
+                const bool full = waiting_ >= plan_.waiting;
+                const bool away = full && turnedAway(peer);
+                if (full && !away && int(a.waiting.size()) < config_.maxWaitingPerAddress)
                     gaveWay = giveWaitingPlace(gaveWayPeer);
-                logLine = floodReason(peer);
-                if (logLine.isEmpty()) {
+                if (away) {
+                    text = tooManyWithoutLoginText();
+                    logLine = turnedAwayLine(peer);
+                } else if ((logLine = floodReason(peer)).isEmpty()) {
                     // Its turn comes as a slot of the address (or one of
                     // all the connections without login) frees.
                     a.waiting.push_back({handle, config_.clock.now()});
@@ -279,7 +302,62 @@ AppServer::Waiting AppServer::giveWaitingPlace(QString& peer)
     oldest->waiting.pop_front();
     --waiting_;
     peer = oldest.key();  // (an address left empty is forgotten by admitWaiting)
+    droppedSilent(peer);
     return w;
+}
+
+void AppServer::droppedSilent(const QString& peer)
+{
+    const qint64 now = config_.clock.now();
+    // Forgotten once their time is past: flooding from ever new addresses
+    // keeps no more than those dropped in the last kDroppedTurnAwayMs.
+    if (droppedUntil_.size() >= plan_.pending + plan_.waiting)
+        droppedUntil_.removeIf([now](const auto& d) { return d.value() <= now; });
+    droppedUntil_.insert(peer, now + kDroppedTurnAwayMs);
+}
+
+QString AppServer::turnedAwayLine(const QString& peer)
+{
+    // Such peers come back as fast as they can: a line is made for the
+    // first, then one a second at most with the count since, so that turning
+    // one away costs no more than its refusal.
+    const qint64 now = config_.clock.now();
+    lastTurnedAway_ = peer;
+    if (turnedAwayLoggedMs_ != 0 && now - turnedAwayLoggedMs_ < kTurnedAwayLogMs) {
+        ++turnedAwayUnlogged_;
+        return {};
+    }
+    turnedAwayLoggedMs_ = now;
+    return QStringLiteral("Conexão recusada: o endereço %1 teve há menos de %2 s uma conexão encerrada sem ter enviado a primeira "
+                          "mensagem, e as %3 vagas de espera estão tomadas.")
+        .arg(peer)
+        .arg(kDroppedTurnAwayMs / 1000)
+        .arg(plan_.waiting);
+}
+
+QString AppServer::turnedAwaySince(bool stopping)
+{
+    std::lock_guard lock(mutex_);
+    const qint64 now = config_.clock.now();
+    if (turnedAwayUnlogged_ == 0 || (!stopping && now - turnedAwayLoggedMs_ < kTurnedAwayLogMs))
+        return {};
+    turnedAwayLoggedMs_ = now;
+    return QStringLiteral("Conexões recusadas desde a linha anterior: %1 de endereços que tiveram há menos de %2 s uma conexão "
+                          "encerrada sem ter enviado a primeira mensagem (a última de %3).")
+        .arg(std::exchange(turnedAwayUnlogged_, 0))
+        .arg(kDroppedTurnAwayMs / 1000)
+        .arg(lastTurnedAway_);
+}
+
+bool AppServer::turnedAway(const QString& peer)
+{
+    const auto found = droppedUntil_.constFind(peer);
+    if (found == droppedUntil_.cend())
+        return false;
+    if (*found > config_.clock.now())
+        return true;
+    droppedUntil_.erase(found);
+    return false;
 }
 
 QString AppServer::tooManyWithoutLoginText() const
@@ -311,6 +389,7 @@ bool AppServer::makeRoomFor(const QString& peer, QString& logLine)
     }
     if (!victim || !victim->evict())
         return false;
+    droppedSilent(victim->peer());
     logLine = QStringLiteral("Conexão de %1 encerrada: nada enviou nos últimos %2 s e as %3 vagas sem login estão tomadas; a "
                              "sua foi dada a uma conexão de %4.")
                   .arg(victim->peer())
@@ -525,7 +604,8 @@ void AppServer::slotFreed(const QString& peer)
 
 void AppServer::refuse(qintptr handle, const QString& text, const QString& logLine)
 {
-    log(logLine);  // before the peer can read why
+    if (!logLine.isEmpty())
+        log(logLine);  // before the peer can read why
     // One small unfiltered error frame (the peer's filters are not known yet),
     // written without waiting, then the connection closes. Every refusal here
     // is for now: the client may try again.
@@ -617,6 +697,8 @@ void AppServer::stop()
     for (std::thread& t : all)
         if (t.joinable())
             t.join();
+    if (const QString since = turnedAwaySince(true); !since.isEmpty())
+        log(since);
     logBound_.solta(true);  // the counts of lines left out are not lost
 }
 

@@ -192,6 +192,17 @@ public:
     // open-files limit is short).
     static constexpr int kMaxWaiting = 1024;
     static constexpr size_t kMaxRefused = 256;
+    // An address whose connection lost its place without having sent its
+    // first message is turned away at once, for this long, when every place
+    // to wait is held: a peer that reconnects as soon as it is dropped would
+    // otherwise push out another silent one each time, in a loop as fast as
+    // it reconnects.
+    static constexpr qint64 kDroppedTurnAwayMs = 10000;
+    // How often the listener looks at the connections waiting and refused
+    // when no slot has freed.
+    static constexpr qint64 kListenerRoundMs = 20;
+    // Connections turned away are logged one line in this time at most.
+    static constexpr qint64 kTurnedAwayLogMs = 1000;
 
 private:
     friend class Session;
@@ -272,6 +283,21 @@ private:
         std::deque<Waiting> waiting;   // connections waiting for a slot, oldest first
     };
     QHash<QString, Address> addresses_;  // addresses with connections pending or waiting
+    // Addresses whose silent connection gave its place to another, and until
+    // when (server clock) they are turned away instead of taking one.
+    QHash<QString, qint64> droppedUntil_;
+    // Notes that a silent connection of `peer` gave its place (mutex_ held).
+    void droppedSilent(const QString& peer);
+    bool turnedAway(const QString& peer);
+    // The log line of a connection turned away (mutex_ held): the first one,
+    // then none within kTurnedAwayLogMs of the last written, only counted.
+    QString turnedAwayLine(const QString& peer);
+    // The line for those counted and not written, once kTurnedAwayLogMs has
+    // passed since the last or the server stops (empty: none due).
+    QString turnedAwaySince(bool stopping = false);
+    qint64 turnedAwayLoggedMs_ = 0;
+    qint64 turnedAwayUnlogged_ = 0;
+    QString lastTurnedAway_;
     int waiting_ = 0;                    // all addresses together
     int wakeFd_ = -1;                    // wakes the listener when a slot frees
     qint64 nextSession_ = 1;

@@ -25,6 +25,7 @@ struct ValorEscrito {
         Nenhuma,
         AspasAbertas,         // a quote opened and never closed
         TextoDepoisDasAspas,  // something that is no comment after the closing quote
+        DuasLeituras,         // closes before a comment, and again at a quote inside that comment
     };
     QString valor;
     Falha falha = Falha::Nenhuma;
@@ -39,13 +40,24 @@ ValorEscrito leValor(const QString& escrito)
     if (texto.startsWith(u'"') || texto.startsWith(u'\'')) {
         // The closing quote is the first one followed by nothing but blanks
         // or a comment: a quote inside the value is part of it.
+        // A comment holding that quote again ('Seg' #redo') could as well be
+        // the rest of the value: read either way, a secret would silently be
+        // one of two texts, so it is refused.
         const QChar aspa = texto.front();
         qsizetype fim = texto.indexOf(aspa, 1);
         const bool fechou = fim > 0;
         for (; fim > 0; fim = texto.indexOf(aspa, fim + 1)) {
             const QString resto = texto.mid(fim + 1).trimmed();
-            if (resto.isEmpty() || comentario(resto))
+            if (resto.isEmpty())
                 return {texto.mid(1, fim - 1)};
+            if (!comentario(resto))
+                continue;
+            for (qsizetype outra = texto.indexOf(aspa, fim + 1); outra > 0; outra = texto.indexOf(aspa, outra + 1)) {
+                const QString depois = texto.mid(outra + 1).trimmed();
+                if (depois.isEmpty() || comentario(depois))
+                    return {{}, ValorEscrito::Falha::DuasLeituras, resto.front()};
+            }
+            return {texto.mid(1, fim - 1)};
         }
         return {{}, fechou ? ValorEscrito::Falha::TextoDepoisDasAspas : ValorEscrito::Falha::AspasAbertas};
     }
@@ -205,6 +217,13 @@ ArquivoIni ArquivoIni::le(const QByteArray& texto, const QString& path)
         if (valor.falha == ValorEscrito::Falha::TextoDepoisDasAspas) {
             ini.erro = naLinha + QStringLiteral("há texto depois das aspas que fecham o valor (escreva o valor inteiro entre as "
                                               "aspas; um comentário depois delas começa com ; ou #).");
+            return ini;
+        }
+        if (valor.falha == ValorEscrito::Falha::DuasLeituras) {
+            ini.erro = naLinha + QStringLiteral("o valor entre aspas tanto pode terminar nas aspas antes do \"%1\", sendo o resto "
+                                              "um comentário, como em aspas iguais depois dele (escreva o comentário numa linha "
+                                              "só dele, ou o valor entre aspas do outro tipo).")
+                                   .arg(valor.comentario);
             return ini;
         }
         // A text may hold any sign: cut there, a secret or a path would

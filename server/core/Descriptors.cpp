@@ -47,7 +47,8 @@ DescriptorPlan planDescriptors(qint64 limit, int maxSessions, int maxPending, in
         return p;
     const qint64 usable = std::max<qint64>(0, limit - kFixedDescriptors);
     const qint64 pre = std::min(preLogin, std::max(usable - sessions, usable / 4));
-    p.sessions = int(std::clamp<qint64>((usable - pre) / kDescriptorsPerSession, 1, maxSessions));
+    // The redirect service holds no session: it plans for none.
+    p.sessions = maxSessions == 0 ? 0 : int(std::clamp<qint64>((usable - pre) / kDescriptorsPerSession, 1, maxSessions));
     // Of the connections without login, an eighth may linger refused, half
     // of the rest wait for a place and the others are served.
     p.refused = int(std::clamp<qint64>(pre / 8, 1, maxRefused));
@@ -61,12 +62,13 @@ QString describeDescriptors(const DescriptorPlan& plan, const OpenFilesLimit& li
     QString files = QStringLiteral("arquivos abertos: %1").arg(plan.limit);
     if (limit.soft > limit.before)
         files += QStringLiteral(", elevado de %1").arg(limit.before);
-    if (plan.reduced())
-        files += QStringLiteral("%1; para %2 sessões e %3 conexões sem login dê ao serviço %4 ou mais, veja docs/APPSERVER.md")
-                     .arg(plan.limit >= limit.hard ? QStringLiteral(", o máximo que o sistema permite") : QString())
-                     .arg(plan.wantedSessions)
-                     .arg(plan.wantedPending)
+    if (plan.reduced()) {
+        const QString wanted = redirect ? QStringLiteral("%1 conexões").arg(plan.wantedPending)
+                                        : QStringLiteral("%1 sessões e %2 conexões sem login").arg(plan.wantedSessions).arg(plan.wantedPending);
+        files += QStringLiteral("%1; para %2 dê ao serviço %3 ou mais, veja docs/APPSERVER.md")
+                     .arg(plan.limit >= limit.hard ? QStringLiteral(", o máximo que o sistema permite") : QString(), wanted)
                      .arg(plan.needed);
+    }
     if (redirect)
         return QStringLiteral("até %1 conexões (%2)").arg(plan.pending).arg(files);
     return QStringLiteral("até %1 sessões e %2 conexões sem login (%3)").arg(plan.sessions).arg(plan.pending).arg(files);

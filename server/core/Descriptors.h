@@ -46,7 +46,8 @@ struct DescriptorPlan {
 
 // The sessions come first, each with its reserve; what is left after them
 // and the process's own goes to connections without login, at least a
-// quarter of the whole so a flood never leaves no room to log in.
+// quarter of the whole so a flood never leaves no room to log in. With no
+// sessions (the redirect service) the connections get it all.
 DescriptorPlan planDescriptors(qint64 limit, int maxSessions, int maxPending, int maxWaiting, int maxRefused);
 
 // The start line's words for the plan: "até 1000 sessões e 1024 conexões sem

@@ -31,6 +31,9 @@ const char* const kAbertas = "o valor abre aspas e não as fecha (escreva-o inte
 const char* const kDepoisDasAspas =
     "há texto depois das aspas que fecham o valor (escreva o valor inteiro entre as aspas; um comentário depois delas "
     "começa com ; ou #).";
+const char* const kDuasLeituras =
+    "o valor entre aspas tanto pode terminar nas aspas antes do \"%1\", sendo o resto um comentário, como em aspas "
+    "iguais depois dele (escreva o comentário numa linha só dele, ou o valor entre aspas do outro tipo).";
 const char* const kComentarioNoTexto =
     "o valor, escrito sem aspas, tem um \"%1\" depois de um espaço ou tabulação, que tanto pode ser parte dele como o "
     "começo de um comentário (escreva o valor entre aspas, ou o comentário numa linha só dele).";
@@ -71,6 +74,11 @@ TEST(ArquivoIni, EveryKeyReadsEachShapeAsWrittenOrIsRefusedByLine)
         {"closed by the other quote", "\"%1'", nullptr, nullptr, kAbertas},
         {"text after double quotes", "\"%1\" antiga", nullptr, nullptr, kDepoisDasAspas},
         {"text after single quotes", "'%1' antiga", nullptr, nullptr, kDepoisDasAspas},
+        {"a # comment ending in the same quote", "'%1' #redo'", nullptr, nullptr, kDuasLeituras, "#"},
+        {"a ; comment ending in the same quote", "\"%1\" ;redo\"", nullptr, nullptr, kDuasLeituras, ";"},
+        {"a comment quoting with the same quote", "\"%1\" ; o \"novo\" ; de 2025", nullptr, nullptr, kDuasLeituras, ";"},
+        {"a comment quoting with the other quote", "\"%1\" ; a 'nova'", "%1", "%1"},
+        {"a comment with the same quote inside its text", "'%1' # a senha 'antiga' foi trocada", "%1", "%1"},
     };
     QStringList chaves;
     for (const QString& grupo : server::gruposConhecidos())

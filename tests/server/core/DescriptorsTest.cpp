@@ -38,4 +38,28 @@ TEST(Descriptors, TheSessionsReserveComesFirstAndTheWholeStaysWithinTheLimit)
     }
 }
 
+// The redirect service holds no session: its connections get what the
+// process leaves, and the start line asks only for what they need.
+TEST(Descriptors, TheRedirectServicePlansNoSessions)
+{
+    struct Caso {
+        qint64 limite;
+        int conexoes;
+        const char* linha;
+    };
+    const Caso casos[] = {
+        {1024, 420, "até 420 conexões (arquivos abertos: 1024, o máximo que o sistema permite; para 1024 conexões dê ao serviço "
+                    "2368 ou mais, veja docs/APPSERVER.md)"},
+        {4096, 1024, "até 1024 conexões (arquivos abertos: 4096)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.limite);
+        const server::DescriptorPlan p = server::planDescriptors(c.limite, 0, 1024, 1024, 256);
+        EXPECT_EQ(p.sessions, 0);
+        EXPECT_EQ(p.pending, c.conexoes);
+        EXPECT_LE(server::kFixedDescriptors + p.pending + p.waiting + p.refused, c.limite);
+        EXPECT_EQ(server::describeDescriptors(p, {c.limite, c.limite, c.limite}, true).toStdString(), c.linha);
+    }
+}
+
 }  // namespace

@@ -79,7 +79,9 @@ TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
 // to, less than the whole) are read (their method is not one of this
 // server's: what serving them would take is not measured here) and the
 // session goes on; a byte more is refused from its header, and so, with the
-// default budget of 1,024 MB, is a frame of 114 MB.
+// default budget of 1,024 MB, is a frame of 114 MB, and one of 300 MB or a
+// message expanding to 300 MB (both past the largest frame taken) in the
+// same words, naming the budget's smaller limit.
 TEST(HostileClient, TheLargestMessageTheRefusalNamesIsTaken)
 {
     const auto callOf = [](qsizetype bytes) {
@@ -90,6 +92,13 @@ TEST(HostileClient, TheLargestMessageTheRefusalNamesIsTaken)
         QByteArray header(net::kFrameHeaderSize, char(0));
         qToBigEndian<quint32>(quint32(bytes), header.data());
         return header;
+    };
+    // What the zlib filter sends, its stated expanded size first; the stream
+    // itself is never read, the size refuses it.
+    const auto expandingTo = [](qint64 bytes) {
+        QByteArray payload = Deflated(QByteArray(16, 'x'));
+        qToBigEndian<quint32>(quint32(bytes), payload.data());
+        return payload;
     };
     struct Caso {
         const char* nome;
@@ -102,6 +111,13 @@ TEST(HostileClient, TheLargestMessageTheRefusalNamesIsTaken)
         {"more than seven eighths with its expansion", 9 << 20, Frame(callOf(qsizetype(0.95 * (1 << 20)))), nullptr},
         {"a byte more", 9 << 20, headerOf((1 << 20) + 1), "que tem 9 MB, onde cabem mensagens de até 1024 KB;"},
         {"114 MB, default budget", 0, headerOf(qint64(114) << 20), "que tem 1024 MB, onde cabem mensagens de até 113 MB;"},
+        // Past the largest frame taken (256 MB), the refusal still names the
+        // budget's largest message, the smaller limit.
+        {"300 MB, default budget", 0, headerOf(qint64(300) << 20),
+         "ocuparia 2700 MB da memória para mensagens do servidor, que tem 1024 MB, onde cabem mensagens de até 113 MB;"},
+        {"a few bytes expanding to 300 MB, default budget", 0, Frame(expandingTo(qint64(300) << 20), net::FrameFlag::ZLib),
+         "ocuparia 2400 MB da memória para mensagens do servidor, que tem 1024 MB, onde cabem mensagens de até 128 MB depois de "
+         "expandidas;"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -95,6 +95,72 @@ TEST(HostileClient, PartialHeadersFromManyAddressesPushNobodyOutAndALoginGetsIn)
     EXPECT_TRUE(h.server->waitForWaitingCount(79, 20000));
 }
 
+// With every place held by silent peers, a silent newcomer takes the place
+// of the one that has waited the longest; that one, reconnecting at once, is
+// turned away without pushing out another (no loop of peers pushing each
+// other out), until its address's time is past. A client that speaks still
+// gets in.
+TEST(HostileClient, APeerThatLostItsPlaceAndReconnectsIsTurnedAwayWithoutTakingOne)
+{
+    server::ServerConfig config;
+    config.openFilesLimit = 160;  // places for 11 connections without login and 10 waiting
+    config.pendingWaitMs = 600000;  // the test's clock moves; none is refused for its wait
+    config.connectTimeoutMs = 600000;
+    Harness h(config);
+    const quint16 port = h.server->port();
+    ASSERT_EQ(h.server->descriptors().pending, 11);
+    ASSERT_EQ(h.server->descriptors().waiting, 10);
+    std::vector<std::unique_ptr<Raw>> peers;
+    for (int i = 0; i < 21; ++i)
+        peers.push_back(std::make_unique<Raw>(port, From(6, i).toLatin1().constData()));
+    ASSERT_TRUE(h.server->waitForPendingCount(11, 20000));
+    ASSERT_TRUE(h.server->waitForWaitingCount(10, 20000));
+
+    const auto gaveWay = [&] { return h.logLines().filter(QStringLiteral("esperava vaga sem login sem ter enviado")); };
+    const auto turnedAway = [&] { return h.logLines().filter(QStringLiteral("uma conexão encerrada sem ter enviado a primeira mensagem")); };
+    // The address whose waiting connection gave its place, from its line.
+    const auto gaveWayFrom = [&](const QString& line) { return line.section(u' ', 2, 2); };
+    // A newcomer takes the place of one waiting (they all came at once).
+    Raw newcomer(port, From(6, 21).toLatin1().constData());
+    ASSERT_TRUE(h.waitForLogLines(1, 20000));
+    ASSERT_EQ(gaveWay().size(), 1) << h.logLines().join(u'\n').toStdString();
+    const QString dropped = gaveWayFrom(gaveWay()[0]);
+    ASSERT_TRUE(dropped.startsWith(QStringLiteral("127.6."))) << dropped.toStdString();
+    // That one reconnects: turned away, none pushed out, the places as they were.
+    const QString refused = QStringLiteral("O servidor de aplicação tem conexões demais sem login (limite de 11); tente novamente "
+                                           "mais tarde.");
+    for (int again = 0; again < 3; ++again) {
+        Raw back(port, dropped.toLatin1().constData());
+        EXPECT_EQ(ErrorOf(back), refused);
+    }
+    EXPECT_EQ(gaveWay().size(), 1) << h.logLines().join(u'\n').toStdString();
+    // The first is written; those within the next second are counted, then
+    // told in one line.
+    ASSERT_EQ(turnedAway().size(), 1);
+    EXPECT_EQ(turnedAway()[0].toStdString(),
+              "Conexão recusada: o endereço " + dropped.toStdString() +
+                  " teve há menos de 10 s uma conexão encerrada sem ter enviado a primeira mensagem, e as 10 vagas de espera "
+                  "estão tomadas.");
+    EXPECT_EQ(h.server->waitingCount(), 10);
+    h.now += server::AppServer::kTurnedAwayLogMs;
+    ASSERT_TRUE(h.waitForLogLines(3, 20000));
+    EXPECT_EQ(turnedAway()[1].toStdString(),
+              "Conexões recusadas desde a linha anterior: 2 de endereços que tiveram há menos de 10 s uma conexão encerrada sem "
+              "ter enviado a primeira mensagem (a última de " + dropped.toStdString() + ").");
+    // Its time past, it may take a place again like any other.
+    h.now += server::AppServer::kDroppedTurnAwayMs;
+    Raw later(port, dropped.toLatin1().constData());
+    ASSERT_TRUE(h.waitForLogLines(4, 20000));
+    EXPECT_EQ(gaveWay().size(), 2) << h.logLines().join(u'\n').toStdString();
+    EXPECT_EQ(h.server->waitingCount(), 10);
+
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(port);
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+}
+
 // A peer that sends a message the server refuses and resets its connection
 // while it still waits in the backlog: the refusal names its address (asked
 // of the socket once it was reset, there was none: "?").
