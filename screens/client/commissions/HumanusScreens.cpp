@@ -82,8 +82,12 @@ void resultadoCalculado(TfrmCalculoComissao& tela)
 {
     commissions::CalculationEngine& m = tela.motor();
     tela.CarregaFormulas(QStringLiteral("L"));
-    acrescenta(m.cdsFormula, {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FORMULA"), QStringLiteral("EXECUTA")},
-               {{1, 1, 1, QStringLiteral("S")}, {1, 1, 2, QStringLiteral("S")}});
+    // Computed, not paid, as the export's check finds them in the database.
+    acrescenta(m.cdsFormula,
+               {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FORMULA"), QStringLiteral("DESCRICAO"),
+                QStringLiteral("EXECUTA"), QStringLiteral("TIPO_CALCULO")},
+               {{1, 1, 1, QStringLiteral("VENDAS"), QStringLiteral("S"), QStringLiteral("C")},
+                {1, 1, 2, QStringLiteral("PECAS"), QStringLiteral("S"), QStringLiteral("C")}});
     m.PreparaDataset(m.cdsRegraComissao, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA"));
     acrescenta(m.cdsRegraComissao,
                {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("COD_COMISSAO"), QStringLiteral("VENDEDOR"),
