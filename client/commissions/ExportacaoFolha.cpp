@@ -397,9 +397,7 @@ QString ArquivoDaFolha::descricao() const
              FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), quando), login);
 }
 
-namespace {
-
-QString ondeArquivoFolha(int periodo, int empresa, int revenda, int formula)
+QString ondeFormulaDoPeriodo(int periodo, int empresa, int revenda, int formula)
 {
     return QStringLiteral(" where COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO = %4")
         .arg(periodo)
@@ -408,8 +406,6 @@ QString ondeArquivoFolha(int periodo, int empresa, int revenda, int formula)
         .arg(formula);
 }
 
-}  // namespace
-
 void registraArquivoFolha(TdmConexao& conexao, TAplicacao& aplicacao, int periodo, int empresa, int revenda, int formula,
                           bool csv, const QString& arquivo)
 {
@@ -417,7 +413,7 @@ void registraArquivoFolha(TdmConexao& conexao, TAplicacao& aplicacao, int period
         if (!conexao.ExecutaDML(sql, false))
             throw EDatabaseError(session::textoParaUsuario(conexao.GetMensagemErro()));
     };
-    executa(QStringLiteral("delete from MCC_EXPORTACAO_ARQUIVO_FOLHA") + ondeArquivoFolha(periodo, empresa, revenda, formula));
+    executa(QStringLiteral("delete from MCC_EXPORTACAO_ARQUIVO_FOLHA") + ondeFormulaDoPeriodo(periodo, empresa, revenda, formula));
     executa(QStringLiteral("insert into MCC_EXPORTACAO_ARQUIVO_FOLHA (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, TIPO, "
                            "ARQUIVO, DTA_EXPORTACAO, LOGIN_USUARIO) values (%1, %2, %3, %4, %5, %6, %7, %8)")
                 .arg(periodo)
@@ -433,7 +429,7 @@ std::optional<ArquivoDaFolha> arquivoDaFolha(TdmConexao& conexao, int periodo, i
 {
     const auto l = consulta(conexao, QStringLiteral("select TIPO, ARQUIVO, DTA_EXPORTACAO, LOGIN_USUARIO  from "
                                                     "MCC_EXPORTACAO_ARQUIVO_FOLHA") +
-                                         ondeArquivoFolha(periodo, empresa, revenda, formula));
+                                         ondeFormulaDoPeriodo(periodo, empresa, revenda, formula));
     if (l->IsEmpty())
         return std::nullopt;
     return ArquivoDaFolha{l->FieldByName(QStringLiteral("TIPO")).AsString() == QLatin1String("C"),

@@ -119,6 +119,11 @@ private:
 // of MCC_LAYOUT_ARQUIVO); 0 when the layout writes no Verba.
 int larguraVerbaFolha(TdmConexao& conexao);
 
+// " where COD_PERIODO = p   and EMPRESA = e   and REVENDA = r   and
+// COD_COMISSAO = f": the rows of one scheme of a period in the tables kept
+// per scheme and period.
+QString ondeFormulaDoPeriodo(int periodo, int empresa, int revenda, int formula);
+
 // The payroll file (text or CSV) a scheme of a period last went to
 // (MCC_EXPORTACAO_ARQUIVO_FOLHA), as a send of it to another payroll names it.
 struct ArquivoDaFolha {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "client/commissions/Consulta.h"
+#include "client/commissions/ExportacaoFolha.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
@@ -293,11 +294,7 @@ void registraResposta(TdmConexao& conexao, const IntegracaoHumanus& integracao, 
 PagamentoFolha pagamentoFolha(TdmConexao& conexao, int empresa, int revenda, int periodo, int formula)
 {
     PagamentoFolha p;
-    const QString onde = QStringLiteral(" where COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO = %4")
-                             .arg(periodo)
-                             .arg(empresa)
-                             .arg(revenda)
-                             .arg(formula);
+    const QString onde = ondeFormulaDoPeriodo(periodo, empresa, revenda, formula);
     const auto marcador = consulta(conexao, QStringLiteral("select ID_PAGAMENTO  from MCC_COMISSAO_PERIODO") + onde);
     if (marcador->IsEmpty())
         return p;

@@ -1,6 +1,6 @@
 // The payroll web API integration of the calculation screen: the payroll code
-// dialog, and the window of the integration's problems after an import the web
-// API stand-in partly refused.
+// dialog, the window of the integration's problems after an import the web
+// API stand-in partly refused, and a closing message too long for a box.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -125,9 +125,31 @@ QImage problemasIntegracao()
     return captura.imagem;
 }
 
+// The closing message of an integration that withdrew 46 entries: longer
+// than a box shows, it goes to the message window, which scrolls.
+QImage conclusaoLonga()
+{
+    screens::comissao::Ambiente& a = ambiente();
+    std::unique_ptr<TfrmCalculoComissao> tela(ui::createForm<TfrmCalculoComissao>(nullptr, a.dm.get()));
+    tela->show();
+    QString texto = QStringLiteral("Integração concluída.\rEstes lançamentos que uma integração anterior enviou não são mais "
+                                   "devidos e foram retirados da folha:");
+    for (int i = 1; i <= 46; ++i)
+        texto += QStringLiteral("\rfórmula 7, período 202504: CPF %1 (VENDEDOR %2) na verba 1021, valor 58,02")
+                     .arg(31415926500LL + i)
+                     .arg(i);
+    CapturaJanela captura;
+    ui::DialogService& anterior = ui::dialogs();
+    ui::setDialogService(&captura);
+    tela->ExibeConclusao(texto);
+    ui::setDialogService(&anterior);
+    return captura.imagem;
+}
+
 const screens::Registration registered[] = {
     {"humanus-codigo-folha", codigoFolha},
     {"humanus-problemas-integracao", problemasIntegracao},
+    {"humanus-conclusao-longa", conclusaoLonga},
 };
 
 }  // namespace
