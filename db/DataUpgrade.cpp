@@ -196,6 +196,23 @@ void markPayrollRecordStart(sqlite3* db)
         return;
     exec(db, QStringLiteral("INSERT INTO MCC_INTEGRACAO_FOLHA_INICIO (DTA_INICIO) SELECT julianday('now', 'localtime') - "
                             "2415018.5 WHERE NOT EXISTS (SELECT 1 FROM MCC_INTEGRACAO_FOLHA_INICIO)"));
+    exec(db, QStringLiteral("INSERT OR IGNORE INTO MCC_INTEGRACAO_FOLHA_PAGAS (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO) "
+                            "SELECT COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO FROM MCC_COMISSAO_PERIODO"));
+}
+
+bool payrollStartPaymentsMissing(sqlite3* db)
+{
+    return !dataupgrade::columnsOf(db, "MCC_INTEGRACAO_FOLHA_INICIO").isEmpty() &&
+           dataupgrade::columnsOf(db, "MCC_INTEGRACAO_FOLHA_PAGAS").isEmpty();
+}
+
+void carryPayrollStartPayments(sqlite3* db)
+{
+    exec(db, QStringLiteral("INSERT OR IGNORE INTO MCC_INTEGRACAO_FOLHA_PAGAS (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO) "
+                            "SELECT P.COD_PERIODO, P.EMPRESA, P.REVENDA, P.COD_COMISSAO FROM MCC_COMISSAO_PERIODO P WHERE "
+                            "EXISTS (SELECT 1 FROM MCC_INTEGRACAO_FOLHA_INICIO) AND NOT EXISTS (SELECT 1 FROM "
+                            "MCC_INTEGRACAO_FOLHA I WHERE I.EMPRESA = P.EMPRESA AND I.REVENDA = P.REVENDA AND "
+                            "I.COD_PERIODO = P.COD_PERIODO)"));
 }
 
 }  // namespace zeltdb

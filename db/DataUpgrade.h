@@ -35,8 +35,19 @@ QStringList fillPayrollRecordKeys(sqlite3* db);
 // payroll integration existed; asked before the schema's tables are added.
 bool payrollRecordMissing(sqlite3* db);
 // Such a file gets the day the record begins (MCC_INTEGRACAO_FOLHA_INICIO,
-// once): a period paid before then may be in the payroll with nothing on
-// record. Run after the schema's tables are added.
+// once) and the payments it holds then (MCC_INTEGRACAO_FOLHA_PAGAS): a period
+// with one of them may be in the payroll with nothing on record. Known by the
+// payments themselves, never by a payment's date (a processing date may run
+// ahead of the clock). Run after the schema's tables are added.
 void markPayrollRecordStart(sqlite3* db);
+// Whether the file began its record (a day in MCC_INTEGRACAO_FOLHA_INICIO)
+// before the payments of that start were kept; asked before the schema's
+// tables are added.
+bool payrollStartPaymentsMissing(sqlite3* db);
+// Such a file gets, as the payments of its start, every payment of a period
+// its dealership never integrated: which of them came before the record is
+// not known, and a question too many loses nothing where one too few drops
+// the payroll's entries unsaid. Run after the schema's tables are added.
+void carryPayrollStartPayments(sqlite3* db);
 
 }  // namespace zeltdb

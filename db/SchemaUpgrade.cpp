@@ -525,6 +525,7 @@ SchemaUpgrade upgradeDatabase(const QString& path, const QString& schemaDir)
             refuseForeign(file, schema, name);
         result.hadNoTable = file.tables.isEmpty();
         const bool semRegistroFolha = !result.hadNoTable && payrollRecordMissing(db);
+        const bool semPagasDoInicio = !result.hadNoTable && payrollStartPaymentsMissing(db);
         // Required columns that rows already there must be given first: each such step adds
         // its columns itself and fills them (DataUpgrade.h).
         if (!result.hadNoTable) {
@@ -543,6 +544,8 @@ SchemaUpgrade upgradeDatabase(const QString& path, const QString& schemaDir)
             bringUp(db, missing, schemaDb, schema, source, result);
             if (semRegistroFolha)
                 markPayrollRecordStart(db);
+            else if (semPagasDoInicio)
+                carryPayrollStartPayments(db);
         } catch (const EDatabaseError& e) {
             throw EDatabaseError(QStringLiteral("O banco de dados [%1] não pôde ser atualizado para o esquema deste servidor e "
                                                 "ficou como estava: %2. Faltam-lhe %3.")

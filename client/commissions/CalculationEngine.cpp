@@ -2,6 +2,7 @@
 // calculator shares: kinds, rounding, tiers, the scheme's salesperson list and
 // the one road of every query.
 #include "client/commissions/CalculationEngine.h"
+#include "client/commissions/ExportacaoFolha.h"
 #include "client/commissions/CalculoVeiculos.h"
 
 #include <QRegularExpression>
@@ -565,7 +566,7 @@ void CalculationEngine::defineFields()
     define(cdsRegraComissao,
            {{"COD_PERIODO", ftInteger, 0}, {"EMPRESA", ftInteger, 0}, {"REVENDA", ftInteger, 0},
             {"COD_COMISSAO", ftInteger, 0}, {"COD_REGRA", ftInteger, 0}, {"DES_REGRA", ftString, 200},
-            {"TIPO_REGRA", ftString, 20}, {"DES_TIPO_REGRA", ftString, 40}, {"VERBA", ftString, 5},
+            {"TIPO_REGRA", ftString, 20}, {"DES_TIPO_REGRA", ftString, 40}, {"VERBA", ftString, kTamanhoVerbaCalculo},
             {"VENDEDOR", ftInteger, 0}, {"COD_FUNCIONAL", ftString, 10}, {"CPF", ftString, 20}, {"NOME", ftString, 70},
             {"TOTAL_VENDAS", ftFloat, 0}, {"TOTAL_LUCRO", ftFloat, 0}, {"TOTAL_DESCONTOS", ftFloat, 0},
             {"TOTAL_PAGAMENTO", ftFloat, 0}, {"PER_LUCRO", ftFloat, 0}, {"PER_DESCONTOS", ftFloat, 0},

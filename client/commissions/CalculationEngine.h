@@ -555,7 +555,8 @@ public:
     // What the screen knows before asking anything of an export: a run under
     // way (Busy), no scheme ticked, a result of a run that stopped with an error, or a result
     // an earlier export found out of date (each a Warning to compute again,
-    // until the next run).
+    // until the next run). The schemes reopened after the run are refused once
+    // the target is known (VerificaReabertasNoResultado).
     RunResult VerificaExportacao();
     // What "Reabrir Comissão" can tell before asking: no scheme marked.
     RunResult VerificaReabertura();
@@ -582,6 +583,16 @@ public:
     {
         return formulasDoResultado_.contains({empresa, revenda, formula});
     }
+    // Whether this screen reopened the scheme after the last run: the result
+    // shows the payment reopened, which no target may send.
+    bool reabertaNoResultado(int empresa, int revenda, int formula) const
+    {
+        return reabertasNoResultado_.count({empresa, revenda, formula}) > 0;
+    }
+    // After the target is chosen: refuses the marked schemes this screen
+    // reopened after the last run (a Warning naming them), except those
+    // `retiravel` accepts (the payroll web integration takes them out).
+    RunResult VerificaReabertasNoResultado(const std::function<bool(int, int, int)>& retiravel = {});
     // Whether the last run reloaded the scheme as paid: its rows are the
     // payment's, salespeople as the payment keeps them.
     bool formulaRecarregada(int empresa, int revenda, int formula) const

@@ -50,16 +50,22 @@ RunResult CalculationEngine::VerificaExportacao()
         return {RunResult::Warning, kExportarAposFalha};
     if (resultadoDefasado_)
         return {RunResult::Warning, kExportarSemCalculo};
+    return {RunResult::Ok, QString()};
+}
+
+RunResult CalculationEngine::VerificaReabertasNoResultado(const std::function<bool(int, int, int)>& retiravel)
+{
     if (!cdsFormula.Active() || reabertasNoResultado_.empty())
         return {RunResult::Ok, QString()};
     QStringList reabertas;
     cdsFormula.CheckBrowseMode();
     const TBookmark atual = cdsFormula.GetBookmark();
     for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next())
-        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S") &&
-            reabertasNoResultado_.count({cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
-                                         cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-                                         cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()}))
+        if (const int e = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+            r = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+            f = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+            cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S") &&
+            reabertaNoResultado(e, r, f) && !(retiravel && retiravel(e, r, f)))
             reabertas << QStringLiteral("%1 - %2").arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsString(),
                                                       cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString());
     if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
@@ -111,8 +117,9 @@ QStringList CalculationEngine::ConfereExportacao()
             continue;
         }
         // Only a scheme the result holds goes out: its payment must still be
-        // the one whose figures the result shows.
-        if (!formulaNoResultado(e, r, f))
+        // the one whose figures the result shows. One reopened here after the
+        // run never goes (the payroll web integration only takes it out).
+        if (!formulaNoResultado(e, r, f) || reabertaNoResultado(e, r, f))
             continue;
         if (!formulaCadastrada(e, r, f)) {
             excluidasNaExportacao_ << QStringLiteral("%1 - %2").arg(f).arg(descricao);

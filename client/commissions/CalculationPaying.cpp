@@ -129,10 +129,17 @@ const QString kReabertaExportada = QStringLiteral(
 // A reopened scheme the Humanus payroll holds (by the integration's record):
 // it stays there until an integration of the period sends its new payment,
 // or takes it out.
-const QString kReabertaIntegrada = QStringLiteral(
-    "Estas fórmulas reabertas estão na folha Humanus e continuam lá:\r%1\rExecute o cálculo das comissões, pague-as "
-    "de novo e integre o período com elas marcadas para enviar o novo pagamento; uma integração do período sem elas "
-    "as retira da folha.");
+// What to do about reopened schemes the Humanus payroll holds: the new
+// payment goes by paying and integrating again; taking them out alone needs
+// nothing else ticked.
+const QString kComoTirarDaHumanus = QStringLiteral(
+    "\rPara enviar o novo pagamento, execute o cálculo das comissões, pague-as de novo e integre o período com elas "
+    "marcadas. Para só retirá-las da folha, marque-as e escolha Exportar, Integração Humanus: a integração pergunta "
+    "antes e retira só elas, sem enviar nenhuma outra fórmula.");
+const QString kReabertaIntegrada = QStringLiteral("Estas fórmulas reabertas estão na folha Humanus e continuam lá:\r%1");
+const QString kReabertaTalvezIntegrada = QStringLiteral(
+    "Estas fórmulas reabertas podem estar na folha Humanus (a folha não respondeu a uma integração do período) e, se "
+    "estiverem, continuam lá:\r%1");
 
 // A marked scheme that another session paid in the period meanwhile: the
 // payment stores nothing and says so.
@@ -760,7 +767,8 @@ RunResult CalculationEngine::Reabre()
     if (!cdsFormula.Active())
         return {RunResult::Ok, kSucessoPagamento};
     QStringList exportadas;  // the reopened schemes found in the payroll table
-    QStringList integradas;  // those the Humanus payroll holds
+    QStringList integradas;        // those the Humanus payroll holds
+    QStringList talvezIntegradas;  // those it may hold (an integration unanswered)
     QStringList processadas;  // their rows the payroll has already processed
     QStringList naoPagas;     // the marked schemes passed over, not paid in the period
     bool pagasMarcadas = false;
@@ -832,8 +840,9 @@ RunResult CalculationEngine::Reabre()
                 if (const QString exportada = exportacaoDaFormula(periodo, e, r, f); !exportada.isEmpty())
                     exportadas << QStringLiteral("%1 - %2: %3").arg(f).arg(descricao, exportada);
                 processadas << processadasDaFormula(periodo, e, r, f, descricao);
-                if (const IntegracaoHumanus h = folhaHumanus(conexao(), e, r, periodo.toInt()).possivel(); h.levou(f))
-                    integradas << QStringLiteral("%1 - %2: integração %3").arg(f).arg(descricao, h.quandoEQuem());
+                if (const FolhaHumanus folha = folhaHumanus(conexao(), e, r, periodo.toInt()); folha.possivel().levou(f))
+                    (folha.desconhecidas.isEmpty() ? integradas : talvezIntegradas)
+                        << QStringLiteral("%1 - %2: integração %3").arg(f).arg(descricao, folha.possivel().quandoEQuem());
             }
             if (!pagasDeNovo.isEmpty())
                 throw EPagamentoMudou(QString());
@@ -858,6 +867,10 @@ RunResult CalculationEngine::Reabre()
         resposta += u'\r' + kReabertaExportada.arg(exportadas.join(u'\r'));
     if (!integradas.isEmpty())
         resposta += u'\r' + kReabertaIntegrada.arg(integradas.join(u'\r'));
+    if (!talvezIntegradas.isEmpty())
+        resposta += u'\r' + kReabertaTalvezIntegrada.arg(talvezIntegradas.join(u'\r'));
+    if (!integradas.isEmpty() || !talvezIntegradas.isEmpty())
+        resposta += kComoTirarDaHumanus;
     if (!naoPagas.isEmpty())
         resposta += u'\r' + kNaoReabertas.arg(inputs.periodo.trimmed(), naoPagas.join(u'\r'));
     if (!processadas.isEmpty())

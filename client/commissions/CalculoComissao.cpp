@@ -1209,6 +1209,19 @@ void TfrmCalculoComissao::vwRegraComissaoCellDblClick(int sourceRow, const QStri
     regra->setFocus();
 }
 
+void TfrmCalculoComissao::ExibeConclusao(const QString& texto)
+{
+    // A box of this many lines, each wrapped once, still fits a screen of 768 pixels.
+    constexpr int kLinhasNaCaixa = 12;
+    constexpr int kLarguraJanela = 500, kAlturaJanela = 220;
+    const QStringList linhas = texto.split(u'\r');
+    if (linhas.size() <= kLinhasNaCaixa) {
+        ui::messageDialog(texto, mtInformation, {mbOK});
+        return;
+    }
+    ExibeMensagemPainel(linhas.first(), linhas.mid(1).join(u'\n'), kLarguraJanela, kAlturaJanela);
+}
+
 void TfrmCalculoComissao::ExibeMensagemPainel(const QString& pTitulo, const QString& pMensagem, int pLargura,
                                               int pAltura)
 {

@@ -208,6 +208,10 @@ public:
     void TotalizaAnalitico(ui::GridLevel* view);
     void PreparaRelatorio(TcxDBGridPanelVKR* painel);
     void ExibeMensagemPainel(const QString& pTitulo, const QString& pMensagem, int pLargura, int pAltura);
+    // The closing information of an export: a message box, or, when it names
+    // more lines than a box shows on any screen (a long list of entries
+    // withdrawn), the message window, which scrolls; titled by its first line.
+    void ExibeConclusao(const QString& texto);
 
     // Whether a run is under way (the screen refuses the actions it guards).
     bool emExecucao() const;
@@ -300,6 +304,7 @@ private:
     std::unique_ptr<commissions::MetadadosOnline> metadados_;
     QStringList retiradas_;  // the entries the last export withdrew
     QStringList naoEnviadas_;  // the marked schemes the last export passed over
+    QList<FormulaMarcada> noArquivo_;  // the schemes the last file export wrote
     commissions::CpfsDaFolha cpfsDaFolha_;  // salespeople of the export under way without a CPF
     // Rows of the payroll table no export knows that the bookkeeper accepted
     // to write beside, for the export under way.

@@ -179,14 +179,21 @@ QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
 void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento)
 {
     const bool online = iLcTipo == kFolhaOnline;
+    // The figures of a scheme reopened here after the run are the payment
+    // reopened: no file nor table takes them.
+    if (const commissions::RunResult v = motor_->VerificaReabertasNoResultado(); !v.ok()) {
+        ui::messageDialog(v.message, mtWarning, {mbOK});
+        return;
+    }
     // A marked scheme the Humanus payroll holds (by the integration's record)
     // would go to a second payroll: the user is told before anything is
     // written.
     {
         QStringList naHumanus;
         QString quando;
+        bool semResposta = false;  // an integration of the period unanswered: the payroll may hold them
         const int periodo = edtPeriodo->text().trimmed().toInt();
-        std::map<std::pair<int, int>, commissions::IntegracaoHumanus> folhas;
+        std::map<std::pair<int, int>, commissions::FolhaHumanus> folhas;
         TClientDataSet& formulas = motor_->cdsFormula;
         const TBookmark marca = formulas.GetBookmark();
         formulas.DisableControls();
@@ -197,20 +204,21 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
             const std::pair<int, int> revenda{marcada->empresa, marcada->revenda};
             auto it = folhas.find(revenda);
             if (it == folhas.end())
-                it = folhas.emplace(revenda, commissions::folhaHumanus(*dmConexao, revenda.first, revenda.second, periodo).possivel())
-                         .first;
-            const commissions::IntegracaoHumanus& folha = it->second;
-            if (folha.levou(marcada->formula)) {
+                it = folhas.emplace(revenda, commissions::folhaHumanus(*dmConexao, revenda.first, revenda.second, periodo)).first;
+            if (const commissions::IntegracaoHumanus folha = it->second.possivel(); folha.levou(marcada->formula)) {
                 naHumanus << QStringLiteral("%1 - %2").arg(marcada->formula).arg(marcada->descricao);
                 quando = folha.quandoEQuem();
+                semResposta = semResposta || !it->second.desconhecidas.isEmpty();
             }
         }
         formulas.GotoBookmark(marca);
         formulas.EnableControls();
         if (!naHumanus.isEmpty() &&
-            ui::messageDialog(QStringLiteral("A folha Humanus guarda estas fórmulas marcadas do período %1 (integração %2):\r%3\r"
-                                             "Exportá-las também para %4 as leva a uma segunda folha. Continuar?")
-                                  .arg(edtPeriodo->text().trimmed(), quando, naHumanus.join(u'\r'),
+            ui::messageDialog(QStringLiteral("A folha Humanus %1 estas fórmulas marcadas do período %2 (integração %3):\r%4\r"
+                                             "Exportá-las também para %5 as leva a uma segunda folha. Continuar?")
+                                  .arg(semResposta ? QStringLiteral("pode guardar (ela não respondeu a uma integração do período)")
+                                                   : QStringLiteral("guarda"),
+                                       edtPeriodo->text().trimmed(), quando, naHumanus.join(u'\r'),
                                        online ? QStringLiteral("a tabela da folha") : QStringLiteral("o arquivo")),
                               mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
             return;
@@ -277,9 +285,25 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
             return;
         avulsasAceitas_ = avulsas;
     }
-    QString arquivoNaoGravado;
-    if (!online && fim.gravada && defasadas.isEmpty() && semCpf.isEmpty())
+    QString arquivoNaoGravado, semRegistro;
+    if (!online && fim.gravada && defasadas.isEmpty() && semCpf.isEmpty()) {
         arquivoNaoGravado = commissions::gravaArquivoFolha(edtArqFolha->text(), conteudo.data());
+        // The file in place, the schemes it holds are put on record, so a send
+        // of them to another payroll asks first.
+        if (arquivoNaoGravado.isEmpty()) {
+            const session::FimTransacao registro = session::emTransacao(*dmConexao, [&] {
+                for (const FormulaMarcada& m : std::as_const(noArquivo_))
+                    commissions::registraArquivoFolha(*dmConexao, *Aplicacao, motor_->periodoResultado().toInt(), m.empresa,
+                                                      m.revenda, m.formula, iLcTipo == kArquivoCsv, edtArqFolha->text());
+                return true;
+            });
+            if (!registro.gravada)
+                semRegistro = QStringLiteral("\rO registro de que estas fórmulas foram para o arquivo não pôde ser gravado (%1): "
+                                             "a Integração Humanus não perguntará antes de enviá-las.")
+                                  .arg(registro.erro.isEmpty() ? QStringLiteral("a conexão com o servidor caiu")
+                                                               : session::textoParaUsuario(registro.erro));
+        }
+    }
     if (!defasadas.isEmpty()) {
         ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
     } else if (!semCpf.isEmpty()) {
@@ -300,15 +324,14 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
                               motivo,
                           mtError, {mbOK});
     } else if (online) {
-        ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !") +
-                              (retiradas_.isEmpty() ? QString() : u'\r' + kRetiradas.arg(retiradas_.join(u'\r'))) +
-                              textoNaoEnviadas(naoEnviadas_) + cpfsDaFolha_.deFora(),
-                          mtInformation, {mbOK});
+        ExibeConclusao(QStringLiteral("Atualização Online Efetuada com Sucesso !") +
+                       (retiradas_.isEmpty() ? QString() : u'\r' + kRetiradas.arg(retiradas_.join(u'\r'))) +
+                       textoNaoEnviadas(naoEnviadas_) + cpfsDaFolha_.deFora());
     } else {
         // The file is named by the kind the user chose.
         const QString nome = iLcTipo == kArquivoCsv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto");
         ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(nome, edtArqFolha->text()) +
-                              textoNaoEnviadas(naoEnviadas_) + cpfsDaFolha_.deFora(),
+                              textoNaoEnviadas(naoEnviadas_) + cpfsDaFolha_.deFora() + semRegistro,
                           mtInformation, {mbOK});
     }
 }
@@ -323,6 +346,7 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     metadados_.reset();
     retiradas_.clear();
     naoEnviadas_.clear();
+    noArquivo_.clear();
     cpfsDaFolha_ = {};
     // A Verba the files' layout cannot carry whole is refused by every target.
     cpfsDaFolha_.defineCampoVerba(commissions::larguraVerbaFolha(*dmConexao));
@@ -358,6 +382,8 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
                     naoEnviadas_ << formulaNaoEnviada(empresa, revenda, formula, descricao);
                 if (decisao != DecisaoFolha::Envia)
                     continue;
+                if (!online)
+                    noArquivo_ << *marcada;
                 const QString pagamento = pagamentoDaFormula(empresa, revenda, formula, descricao);
                 regras.SetFilter(filtroFormula(empresa, revenda, formula));
                 regras.SetFiltered(true);

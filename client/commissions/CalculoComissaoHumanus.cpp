@@ -100,6 +100,10 @@ const QString kAnteriorDesconhecida = QStringLiteral(
     "\rA folha não respondeu à integração anterior do período (%1): esta enviou de novo tudo o que a folha deve guardar.");
 const QString kNadaMudou = QStringLiteral(
     "Nada mudou na folha: ela guarda o que guardava antes desta integração (a tentativa ficou registrada como falha).");
+const QString kRecebidaSalvoCpfs = QStringLiteral(
+    "A folha recebeu esta integração sem os lançamentos dos CPFs acima, que recusou: corrija o CPF no cadastro do "
+    "usuário, execute o cálculo das comissões (reabra e pague de novo a fórmula paga) e integre o período novamente "
+    "para enviá-los.");
 const QString kTalvezRecebida = QStringLiteral(
     "A folha pode ter recebido esta integração, ou parte dela: integre novamente para ter certeza do que ela guarda.");
 
@@ -130,6 +134,7 @@ struct RespostasIntegracao {
     QList<int> perguntadas;
     bool manter = false;
     bool confirmouSemRegistro = false;
+    bool confirmouRetirada = false;
 };
 
 // The one question about the schemes the payroll holds that are not ticked:
@@ -168,6 +173,58 @@ TModalResult perguntaMantidas(const QString& periodo, const commissions::Integra
     texto += QStringLiteral("\rNão: retirá-las da folha.\rCancelar: nada é integrado (marque as que devem ir com o "
                             "pagamento atual).");
     return ui::messageDialog(texto, mtConfirmation, botoes);
+}
+
+const QString kTituloProblemas = QStringLiteral("Problemas encontrados na integração.");
+
+commissions::SituacaoIntegracao situacaoDoDesfecho(TDesfechoHumanus desfecho)
+{
+    switch (desfecho) {
+    case TDesfechoHumanus::Aceito:
+    case TDesfechoHumanus::AceitoSalvoCpfs: return commissions::SituacaoIntegracao::Mantida;
+    case TDesfechoHumanus::Recusado: return commissions::SituacaoIntegracao::Falhou;
+    case TDesfechoHumanus::Desconhecido: break;
+    }
+    return commissions::SituacaoIntegracao::Desconhecida;
+}
+
+// Withdraws the imports of the period sent under an earlier form of the
+// identification, each answer recorded (one the payroll dropped is recorded
+// withdrawn for every company, dealership and period that sent under it).
+// Empty when the payroll dropped them all; else the problems to show, and the
+// new attempt, which did not go, is recorded as failed.
+QString retiraIdentificacoesAntigas(IHumanusAPI& api, const QList<commissions::IntegracaoHumanus>& antigas,
+                                    const commissions::IntegracaoHumanus& nova)
+{
+    for (const commissions::IntegracaoHumanus& antiga : antigas) {
+        const TDesfechoHumanus desfecho = api.ExcluirMovimento(antiga.identificacao) ? TDesfechoHumanus::Aceito : api.Desfecho();
+        const QString problemas = api.Erros().join(u'\n');
+        const commissions::SituacaoIntegracao situacao = situacaoDoDesfecho(desfecho);
+        const QString naoEnviada = QStringLiteral("não enviada: a importação da identificação anterior %1 não foi retirada")
+                                       .arg(antiga.identificacao);
+        session::emTransacao(*dmConexao, [&] {
+            commissions::registraResposta(*dmConexao, antiga, situacao, problemas);
+            if (situacao == commissions::SituacaoIntegracao::Mantida)
+                commissions::registraRetiradaPorOutra(*dmConexao, *Aplicacao, antiga,
+                                                      QStringLiteral("retirada pela integração da revenda %1.%2, período %3")
+                                                          .arg(nova.empresa)
+                                                          .arg(nova.revenda)
+                                                          .arg(nova.periodo));
+            else
+                commissions::registraResposta(*dmConexao, nova, commissions::SituacaoIntegracao::Falhou, naoEnviada);
+            return true;
+        });
+        if (situacao == commissions::SituacaoIntegracao::Mantida)
+            continue;
+        return problemas + u'\n' +
+               QStringLiteral("A folha guardava a importação deste período sob a identificação %1, anterior à atual (%2), "
+                              "e ela não foi retirada: esta integração não foi enviada, para que a folha não guarde as duas. ")
+                   .arg(antiga.identificacao, nova.identificacao) +
+               (situacao == commissions::SituacaoIntegracao::Falhou
+                    ? kNadaMudou
+                    : QStringLiteral("A folha pode ter retirado a importação anterior: integre novamente."));
+    }
+    return {};
 }
 
 }  // namespace
@@ -228,21 +285,65 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     TAplicacao& apl = *Aplicacao;
     const QString periodo = edtPeriodo->text().trimmed();
     // The payroll's identification of this dealership's import of the period.
-    const QString identificacao = QString::number(apl.Empresa()) + QString::number(apl.Revenda()) + periodo;
+    const QString identificacao = commissions::identificacaoHumanus(apl.Empresa(), apl.Revenda(), periodo.toInt());
 
-    // A marked scheme whose entries are in the payroll table would go to a
-    // second payroll: the user is told before anything is sent.
+    // Each dealership's schemes go under its own identification and address
+    // only: a marked scheme of another refuses the integration before anything
+    // is asked about what would not be sent.
     {
-        QStringList naTabela;
+        QStringList outraRevenda;
         for (formulas.First(); !formulas.Eof(); formulas.Next())
             if (const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
-                marcada && commissions::MetadadosOnline::temExportacao(*dmConexao, periodo.toInt(), marcada->empresa,
-                                                                      marcada->revenda, marcada->formula))
-                naTabela << QStringLiteral("%1 - %2").arg(marcada->formula).arg(marcada->descricao);
-        if (!naTabela.isEmpty() &&
-            ui::messageDialog(QStringLiteral("Estas fórmulas marcadas do período %1 estão na tabela da folha (Metadados On "
-                                             "Line):\r%2\rIntegrá-las também as leva a uma segunda folha. Continuar?")
-                                  .arg(periodo, naTabela.join(u'\r')),
+                marcada && (marcada->empresa != apl.Empresa() || marcada->revenda != apl.Revenda()))
+                outraRevenda << QStringLiteral("revenda %1.%2: %3 - %4")
+                                    .arg(marcada->empresa)
+                                    .arg(marcada->revenda)
+                                    .arg(marcada->formula)
+                                    .arg(marcada->descricao);
+        if (!outraRevenda.isEmpty()) {
+            ui::messageDialog(kOutraRevenda.arg(apl.Empresa()).arg(apl.Revenda()).arg(outraRevenda.join(u'\r')), mtWarning,
+                              {mbOK});
+            return;
+        }
+    }
+    // A scheme reopened here after the run shows the payment reopened: sent
+    // never; ticked, it is taken out of the payroll when the payroll holds it.
+    {
+        const commissions::IntegracaoHumanus naFolha =
+            commissions::folhaHumanus(*dmConexao, apl.Empresa(), apl.Revenda(), periodo.toInt()).possivel();
+        if (const commissions::RunResult v =
+                motor_->VerificaReabertasNoResultado([&](int, int, int f) { return naFolha.levou(f); });
+            !v.ok()) {
+            ui::messageDialog(v.message, mtWarning, {mbOK});
+            return;
+        }
+    }
+    // A marked scheme whose entries are in the payroll table, or went to a
+    // payroll file, would go to a second payroll: the user is told before
+    // anything is sent.
+    {
+        QStringList naTabela, emArquivo;
+        for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+            const std::optional<FormulaMarcada> marcada = formulaMarcada(formulas);
+            if (!marcada)
+                continue;
+            const QString nome = QStringLiteral("%1 - %2").arg(marcada->formula).arg(marcada->descricao);
+            if (commissions::MetadadosOnline::temExportacao(*dmConexao, periodo.toInt(), marcada->empresa, marcada->revenda,
+                                                           marcada->formula))
+                naTabela << nome;
+            if (const std::optional<commissions::ArquivoDaFolha> arquivo =
+                    commissions::arquivoDaFolha(*dmConexao, periodo.toInt(), marcada->empresa, marcada->revenda, marcada->formula))
+                emArquivo << QStringLiteral("%1: %2").arg(nome, arquivo->descricao());
+        }
+        QStringList onde;
+        if (!naTabela.isEmpty())
+            onde << QStringLiteral("estão na tabela da folha (Metadados On Line):\r") + naTabela.join(u'\r');
+        if (!emArquivo.isEmpty())
+            onde << QStringLiteral("foram exportadas para arquivo da folha:\r") + emArquivo.join(u'\r');
+        if (!onde.isEmpty() &&
+            ui::messageDialog(QStringLiteral("Estas fórmulas marcadas do período %1 %2\rIntegrá-las também as leva a uma "
+                                             "segunda folha. Continuar?")
+                                  .arg(periodo, onde.join(QStringLiteral("\rE estas "))),
                               mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
             return;
     }
@@ -257,20 +358,26 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     // reopened or pays nothing is taken out. The attempt is recorded, as
     // unknown, in that transaction; it goes once committed, holding no turn,
     // and its answer is recorded after.
-    QStringList defasadas, naoEnviadas, outraRevenda, retiradas, formulasRetiradas;
+    QStringList defasadas, naoEnviadas, retiradas, formulasRetiradas;
     QList<commissions::FormulaIntegrada> inalteradas, alteradas;
     QStringList semRegistro;  // the dealership's paid schemes that would not go
     bool perguntaSemRegistro = false;
+    // The ticked schemes to take out of the payroll (see below), asked first.
+    QStringList retirar;
+    QList<int> codigosRetirar;
+    bool soRetirar = false, perguntaRetirada = false;
     commissions::CpfsDaFolha cpfs;
     commissions::FolhaHumanus folha;
     commissions::IntegracaoHumanus anterior, nova;
+    // Imports of the period sent under an earlier form of the identification:
+    // withdrawn before the new one goes, or the payroll would hold both.
+    QList<commissions::IntegracaoHumanus> antigas;
     RespostasIntegracao respostas;
     bool enviar = false;
     session::FimTransacao fim;
     for (;;) {
         defasadas.clear();
         naoEnviadas.clear();
-        outraRevenda.clear();
         retiradas.clear();
         formulasRetiradas.clear();
         inalteradas.clear();
@@ -279,6 +386,10 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         perguntaSemRegistro = false;
         cpfs = commissions::CpfsDaFolha();
         enviar = false;
+        retirar.clear();
+        codigosRetirar.clear();
+        soRetirar = false;
+        perguntaRetirada = false;
         formulas.DisableControls();
         // The list's controls come back however the transaction ends.
         struct Reativa {
@@ -311,11 +422,6 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                 if (!marcada)
                     continue;
                 const auto& [empresa, revenda, formula, descricao] = *marcada;
-                // Never one dealership's scheme under another's identification.
-                if (empresa != apl.Empresa() || revenda != apl.Revenda()) {
-                    outraRevenda << QStringLiteral("revenda %1.%2: %3 - %4").arg(empresa).arg(revenda).arg(formula).arg(descricao);
-                    continue;
-                }
                 // A scheme the last run did not reach holds nothing of the
                 // period; one it reached holds its rows, or none (its payment, or
                 // the run that computed it, holds nothing).
@@ -326,7 +432,19 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                     regras.SetFiltered(true);
                     temLinhas = !regras.IsEmpty();
                 }
-                if (!temLinhas && !motor_->formulaNoResultado(empresa, revenda, formula)) {
+                // A scheme the payroll holds that is no longer paid, ticked with
+                // no figures of its own to send (reopened in this screen, whose
+                // result shows the payment reopened, or not computed since):
+                // ticked to be taken out of the payroll, asked first.
+                const bool semFiguras = motor_->reabertaNoResultado(empresa, revenda, formula) ||
+                                        (!temLinhas && !motor_->formulaNoResultado(empresa, revenda, formula));
+                if (semFiguras && anterior.levou(formula) &&
+                    !commissions::pagamentoFolha(*dmConexao, empresa, revenda, nPeriodo, formula).paga) {
+                    retirar << QStringLiteral("%1 - %2").arg(formula).arg(descricao);
+                    codigosRetirar << formula;
+                    continue;
+                }
+                if (semFiguras) {
                     naoEnviadas << formulaNaoEnviada(empresa, revenda, formula, descricao);
                     continue;
                 }
@@ -379,14 +497,47 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                     nova.movimentos << m;
                 }
             }
-            if (!outraRevenda.isEmpty() || !cpfs.vazio())
+            if (!cpfs.vazio())
                 return false;
+
+            // Kept as it was sent: the same movements go again.
+            QStringList confirmacao;
+            const auto mantem = [&](const commissions::FormulaIntegrada& f) {
+                commissions::FormulaIntegrada mantida = f;
+                mantida.mantida = true;
+                nova.formulas << mantida;
+                const QList<commissions::MovimentoIntegrado> movimentos = anterior.movimentosDa(f.formula);
+                for (const commissions::MovimentoIntegrado& m : movimentos) {
+                    rel.Append();
+                    rel.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(apl.Empresa());
+                    rel.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(apl.Revenda());
+                    rel.FieldByName(QStringLiteral("VERBA")).SetAsString(m.verba);
+                    rel.FieldByName(QStringLiteral("VALOR_COMISSAO")).SetAsFloat(m.valor);
+                    rel.FieldByName(QStringLiteral("CPF")).SetAsString(m.cpf);
+                    rel.FieldByName(QStringLiteral("USUARIO")).SetAsInteger(m.vendedor);
+                    rel.Post();
+                    nova.movimentos << m;
+                }
+                confirmacao << QStringLiteral("mantida como enviada: %1").arg(linhaFormula(f));
+            };
+            // Only schemes to take out ticked: the payroll keeps the rest as it
+            // holds it, and nothing else is sent.
+            soRetirar = !retirar.isEmpty() && nova.formulas.isEmpty();
 
             // The schemes the payroll holds that are not ticked.
             QList<QPair<commissions::FormulaIntegrada, MotivoRetirada>> saem;
             for (const commissions::FormulaIntegrada& f : std::as_const(anterior.formulas)) {
                 if (nova.levou(f.formula))
                     continue;
+                if (codigosRetirar.contains(f.formula)) {
+                    saem.append({f, MotivoRetirada::Reaberta});
+                    confirmacao << QStringLiteral("retirada: %1").arg(linhaFormula(f));
+                    continue;
+                }
+                if (soRetirar) {
+                    mantem(f);
+                    continue;
+                }
                 if (!motor_->formulaCadastrada(apl.Empresa(), apl.Revenda(), f.formula)) {
                     saem.append({f, MotivoRetirada::Excluida});
                     continue;
@@ -408,29 +559,12 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
             if (!std::all_of(inalteradas.cbegin(), inalteradas.cend(), respondida) ||
                 !std::all_of(alteradas.cbegin(), alteradas.cend(), respondida))
                 return false;  // asked with no turn held, then decided again
-            QStringList confirmacao;
             for (const commissions::FormulaIntegrada& f : std::as_const(inalteradas)) {
                 if (!respostas.manter) {
                     saem.append({f, MotivoRetirada::PedidoDoUsuario});
                     continue;
                 }
-                // Kept as it was sent: the same movements go again.
-                commissions::FormulaIntegrada mantida = f;
-                mantida.mantida = true;
-                nova.formulas << mantida;
-                const QList<commissions::MovimentoIntegrado> movimentos = anterior.movimentosDa(f.formula);
-                for (const commissions::MovimentoIntegrado& m : movimentos) {
-                    rel.Append();
-                    rel.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(apl.Empresa());
-                    rel.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(apl.Revenda());
-                    rel.FieldByName(QStringLiteral("VERBA")).SetAsString(m.verba);
-                    rel.FieldByName(QStringLiteral("VALOR_COMISSAO")).SetAsFloat(m.valor);
-                    rel.FieldByName(QStringLiteral("CPF")).SetAsString(m.cpf);
-                    rel.FieldByName(QStringLiteral("USUARIO")).SetAsInteger(m.vendedor);
-                    rel.Post();
-                    nova.movimentos << m;
-                }
-                confirmacao << QStringLiteral("mantida como enviada: %1").arg(linhaFormula(f));
+                mantem(f);
             }
             for (const commissions::FormulaIntegrada& f : std::as_const(alteradas))
                 saem.append({f, MotivoRetirada::Alterada});
@@ -438,6 +572,11 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                 formulasRetiradas << QStringLiteral("%1: retirada da folha (%2)").arg(linhaFormula(f), textoMotivo(motivo));
                 if (motivo == MotivoRetirada::PedidoDoUsuario || motivo == MotivoRetirada::Alterada)
                     confirmacao << QStringLiteral("retirada: %1").arg(linhaFormula(f));
+            }
+
+            if (!retirar.isEmpty() && !respostas.confirmouRetirada) {
+                perguntaRetirada = true;
+                return false;
             }
 
             // A period paid before the record began may be in the payroll
@@ -459,6 +598,18 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
             // withdrawn when it may hold anything, else there is nothing to do.
             if (rel.IsEmpty() && anterior.movimentos.isEmpty() && folha.desconhecidas.isEmpty() && semRegistro.isEmpty())
                 return false;
+            antigas.clear();
+            for (const QString& outra : folha.outrasIdentificacoes(identificacao)) {
+                commissions::IntegracaoHumanus r;
+                r.empresa = nova.empresa;
+                r.revenda = nova.revenda;
+                r.periodo = nova.periodo;
+                r.identificacao = outra;
+                r.exclusao = true;
+                r.confirmacao = QStringLiteral("identificação anterior, substituída por %1").arg(identificacao);
+                commissions::registraIntegracao(*dmConexao, apl, r);
+                antigas << r;
+            }
             nova.exclusao = rel.IsEmpty();
             nova.situacao = commissions::SituacaoIntegracao::Desconhecida;
             nova.confirmacao = confirmacao.join(QStringLiteral("; "));
@@ -471,6 +622,21 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
             break;
         // Refused inside: a question to ask, with no turn held, and the
         // integration decided again with the answer.
+        if (perguntaRetirada) {
+            const QString texto =
+                QStringLiteral("Estas fórmulas marcadas do período %1 não estão mais pagas e a folha Humanus %2 (integração "
+                               "%3):\r%4\rEsta integração as retira da folha.")
+                    .arg(periodo, folha.desconhecidas.isEmpty() ? QStringLiteral("as guarda") : QStringLiteral("pode guardá-las"),
+                         anterior.quandoEQuem(), retirar.join(u'\r')) +
+                (soRetirar ? QStringLiteral(" Só elas saem: o que a folha guarda das demais fórmulas fica como foi enviado, e "
+                                            "nenhuma outra fórmula é enviada.")
+                           : QString()) +
+                QStringLiteral("\rConfirma a retirada?");
+            if (ui::messageDialog(texto, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+                return;
+            respostas.confirmouRetirada = true;
+            continue;
+        }
         if (perguntaSemRegistro) {
             const QString texto =
                 QStringLiteral("O período %1 tem fórmulas pagas antes de este sistema registrar as Integrações Humanus, e a "
@@ -504,10 +670,6 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
         ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
         return;
     }
-    if (!outraRevenda.isEmpty()) {
-        ui::messageDialog(kOutraRevenda.arg(apl.Empresa()).arg(apl.Revenda()).arg(outraRevenda.join(u'\r')), mtWarning, {mbOK});
-        return;
-    }
     if (!cpfs.vazio()) {
         ui::messageDialog(cpfs.recusa(QStringLiteral("Nada foi integrado.")), mtWarning, {mbOK});
         return;
@@ -527,18 +689,24 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
     }
 
     // Sent with no transaction open: the wait for the payroll is bounded and
-    // holds no turn a colleague needs.
+    // holds no turn a colleague needs. An import under an earlier form of the
+    // identification goes first; unless the payroll drops it, nothing else
+    // goes (it would hold both).
+    if (const QString problemas = retiraIdentificacoesAntigas(*api, antigas, nova); !problemas.isEmpty()) {
+        ExibeMensagemPainel(kTituloProblemas, problemas, 500, 220);
+        return;
+    }
     const bool aceito = nova.exclusao ? api->ExcluirMovimento(identificacao) : api->ImportarMovimento(identificacao, &rel);
     const TDesfechoHumanus desfecho = aceito ? TDesfechoHumanus::Aceito : api->Desfecho();
-    const commissions::SituacaoIntegracao situacao = desfecho == TDesfechoHumanus::Aceito ? commissions::SituacaoIntegracao::Mantida
-                                                     : desfecho == TDesfechoHumanus::Recusado
-                                                         ? commissions::SituacaoIntegracao::Falhou
-                                                         : commissions::SituacaoIntegracao::Desconhecida;
+    const commissions::SituacaoIntegracao situacao = situacaoDoDesfecho(desfecho);
     // The answer recorded; should that fail, the attempt stays unknown, which
     // the next integration says and mends by sending whole.
     const QString problemas = api->Erros().join(u'\n');
+    const QStringList cpfsRecusados = desfecho == TDesfechoHumanus::AceitoSalvoCpfs ? api->CpfsRecusados() : QStringList();
     const session::FimTransacao resposta = session::emTransacao(*dmConexao, [&] {
         commissions::registraResposta(*dmConexao, nova, situacao, problemas);
+        // What the payroll holds of this import: all but the CPFs it refused.
+        commissions::registraRecusados(*dmConexao, nova, cpfsRecusados);
         return true;
     });
     const QString semResposta =
@@ -553,14 +721,15 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                                        (retiradas.isEmpty() ? QString() : kRetiradasIntegracao.arg(retiradas.join(u'\r')));
         const QString textoAnterior =
             folha.desconhecidas.isEmpty() ? QString() : kAnteriorDesconhecida.arg(folha.desconhecidas.last().quandoEQuem());
-        ui::messageDialog(QStringLiteral("Integração concluída.") + textoAnterior + textoRetiradas +
-                              textoNaoEnviadas(naoEnviadas) + cpfs.deFora() + semResposta,
-                          mtInformation, {mbOK});
+        ExibeConclusao(QStringLiteral("Integração concluída.") + textoAnterior + textoRetiradas + textoNaoEnviadas(naoEnviadas) +
+                       cpfs.deFora() + semResposta);
         return;
     }
     if (!nova.exclusao)
         gravaArquivoErros(apl.DirArquivosExportacao(), api->NomeArq(), api->Erros());
-    const QString conclusao = situacao == commissions::SituacaoIntegracao::Falhou ? kNadaMudou : kTalvezRecebida;
-    ExibeMensagemPainel(QStringLiteral("Problemas encontrados na integração."),
+    const QString conclusao = desfecho == TDesfechoHumanus::AceitoSalvoCpfs ? kRecebidaSalvoCpfs
+                              : situacao == commissions::SituacaoIntegracao::Falhou ? kNadaMudou
+                                                                                    : kTalvezRecebida;
+    ExibeMensagemPainel(kTituloProblemas,
                         problemas + u'\n' + conclusao + QString(semResposta).replace(u'\r', u'\n'), 500, 220);
 }

@@ -390,4 +390,52 @@ QString gravaArquivoFolha(const QString& nome, const QByteArray& bytes)
     return {};
 }
 
+QString ArquivoDaFolha::descricao() const
+{
+    return QStringLiteral("%1 [%2] em %3 por %4")
+        .arg(csv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto"), arquivo,
+             FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), quando), login);
+}
+
+QString ondeFormulaDoPeriodo(int periodo, int empresa, int revenda, int formula)
+{
+    return QStringLiteral(" where COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO = %4")
+        .arg(periodo)
+        .arg(empresa)
+        .arg(revenda)
+        .arg(formula);
+}
+
+void registraArquivoFolha(TdmConexao& conexao, TAplicacao& aplicacao, int periodo, int empresa, int revenda, int formula,
+                          bool csv, const QString& arquivo)
+{
+    const auto executa = [&](const QString& sql) {
+        if (!conexao.ExecutaDML(sql, false))
+            throw EDatabaseError(session::textoParaUsuario(conexao.GetMensagemErro()));
+    };
+    executa(QStringLiteral("delete from MCC_EXPORTACAO_ARQUIVO_FOLHA") + ondeFormulaDoPeriodo(periodo, empresa, revenda, formula));
+    executa(QStringLiteral("insert into MCC_EXPORTACAO_ARQUIVO_FOLHA (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, TIPO, "
+                           "ARQUIVO, DTA_EXPORTACAO, LOGIN_USUARIO) values (%1, %2, %3, %4, %5, %6, %7, %8)")
+                .arg(periodo)
+                .arg(empresa)
+                .arg(revenda)
+                .arg(formula)
+                .arg(QuotedStr(csv ? QStringLiteral("C") : QStringLiteral("T")), QuotedStr(arquivo.left(400)),
+                     DataHoraPSql(aplicacao.BancoDados(), aplicacao.DataHora(false, true)),
+                     QuotedStr(aplicacao.LoginUsuario())));
+}
+
+std::optional<ArquivoDaFolha> arquivoDaFolha(TdmConexao& conexao, int periodo, int empresa, int revenda, int formula)
+{
+    const auto l = consulta(conexao, QStringLiteral("select TIPO, ARQUIVO, DTA_EXPORTACAO, LOGIN_USUARIO  from "
+                                                    "MCC_EXPORTACAO_ARQUIVO_FOLHA") +
+                                         ondeFormulaDoPeriodo(periodo, empresa, revenda, formula));
+    if (l->IsEmpty())
+        return std::nullopt;
+    return ArquivoDaFolha{l->FieldByName(QStringLiteral("TIPO")).AsString() == QLatin1String("C"),
+                          l->FieldByName(QStringLiteral("ARQUIVO")).AsString(),
+                          l->FieldByName(QStringLiteral("DTA_EXPORTACAO")).AsDateTime(),
+                          l->FieldByName(QStringLiteral("LOGIN_USUARIO")).AsString().trimmed()};
+}
+
 }  // namespace commissions

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
@@ -18,6 +19,10 @@ class TClientDataSet;
 class TdmConexao;
 
 namespace commissions {
+
+// The characters of a rule's Verba the calculation carries (its result rows,
+// the payment, every payroll target): a longer one would reach them cut.
+inline constexpr int kTamanhoVerbaCalculo = 5;
 
 // One chosen field of the payroll layout, in ORDEM order.
 struct CampoLayoutFolha {
@@ -113,6 +118,28 @@ private:
 // The width of the VERBA field of the payroll files' layout (the chosen rows
 // of MCC_LAYOUT_ARQUIVO); 0 when the layout writes no Verba.
 int larguraVerbaFolha(TdmConexao& conexao);
+
+// " where COD_PERIODO = p   and EMPRESA = e   and REVENDA = r   and
+// COD_COMISSAO = f": the rows of one scheme of a period in the tables kept
+// per scheme and period.
+QString ondeFormulaDoPeriodo(int periodo, int empresa, int revenda, int formula);
+
+// The payroll file (text or CSV) a scheme of a period last went to
+// (MCC_EXPORTACAO_ARQUIVO_FOLHA), as a send of it to another payroll names it.
+struct ArquivoDaFolha {
+    bool csv = false;
+    QString arquivo;
+    TDateTime quando = 0;
+    QString login;
+    // "Arquivo Texto [nome] em dd/mm/yyyy hh:nn por login".
+    QString descricao() const;
+};
+// Records that the scheme's entries of the period went to the file (the
+// last file replaces an earlier one); raises with the server's reason.
+void registraArquivoFolha(TdmConexao& conexao, TAplicacao& aplicacao, int periodo, int empresa, int revenda, int formula,
+                          bool csv, const QString& arquivo);
+// The file the scheme's entries of the period last went to, if any.
+std::optional<ArquivoDaFolha> arquivoDaFolha(TdmConexao& conexao, int periodo, int empresa, int revenda, int formula);
 
 // An export refused by CpfsDaFolha: the message says it whole.
 class ECpfFolha : public Exception {

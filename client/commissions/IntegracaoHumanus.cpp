@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "client/commissions/Consulta.h"
+#include "client/commissions/ExportacaoFolha.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
@@ -146,6 +147,27 @@ IntegracaoHumanus FolhaHumanus::possivel() const
     return p;
 }
 
+QStringList FolhaHumanus::outrasIdentificacoes(const QString& atual) const
+{
+    QStringList l;
+    const auto anota = [&](const IntegracaoHumanus& i) {
+        if (i.sequencia != 0 && !i.exclusao && !i.identificacao.isEmpty() && i.identificacao != atual &&
+            !l.contains(i.identificacao))
+            l << i.identificacao;
+    };
+    anota(mantida);
+    for (const IntegracaoHumanus& d : desconhecidas)
+        anota(d);
+    return l;
+}
+
+QString identificacaoHumanus(int empresa, int revenda, int periodo)
+{
+    if (empresa >= 0 && empresa <= 9 && revenda >= 0 && revenda <= 9)
+        return QStringLiteral("%1%2%3").arg(empresa).arg(revenda).arg(periodo);
+    return QStringLiteral("%1.%2.%3").arg(empresa).arg(revenda).arg(periodo);
+}
+
 FolhaHumanus folhaHumanus(TdmConexao& conexao, int empresa, int revenda, int periodo)
 {
     FolhaHumanus folha;
@@ -229,6 +251,37 @@ void registraIntegracao(TdmConexao& conexao, TAplicacao& aplicacao, IntegracaoHu
                                      .arg(QuotedStr(m.nome.left(70)), QuotedStr(m.cpf), QuotedStr(m.verba), numeroSql(m.valor)));
 }
 
+void registraRecusados(TdmConexao& conexao, const IntegracaoHumanus& integracao, const QStringList& cpfs)
+{
+    for (const QString& cpf : cpfs)
+        executaRegistro(conexao, QStringLiteral("delete from MCC_INTEGRACAO_FOLHA_MOVIMENTO") + ondeIntegracao(integracao) +
+                                     QStringLiteral("   and CPF = ") + QuotedStr(cpf));
+}
+
+void registraRetiradaPorOutra(TdmConexao& conexao, TAplicacao& aplicacao, const IntegracaoHumanus& retirada,
+                              const QString& quem)
+{
+    const auto chaves = consulta(conexao, QStringLiteral("select distinct EMPRESA, REVENDA, COD_PERIODO  from "
+                                                         "MCC_INTEGRACAO_FOLHA  where IDENTIFICACAO = %1")
+                                              .arg(QuotedStr(retirada.identificacao)));
+    for (chaves->First(); !chaves->Eof(); chaves->Next()) {
+        IntegracaoHumanus outra;
+        outra.empresa = chaves->FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+        outra.revenda = chaves->FieldByName(QStringLiteral("REVENDA")).AsInteger();
+        outra.periodo = chaves->FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
+        if (outra.empresa == retirada.empresa && outra.revenda == retirada.revenda && outra.periodo == retirada.periodo)
+            continue;
+        const FolhaHumanus folha = folhaHumanus(conexao, outra.empresa, outra.revenda, outra.periodo);
+        if (!folha.outrasIdentificacoes(QString()).contains(retirada.identificacao))
+            continue;
+        outra.identificacao = retirada.identificacao;
+        outra.exclusao = true;
+        outra.situacao = SituacaoIntegracao::Mantida;
+        outra.confirmacao = quem;
+        registraIntegracao(conexao, aplicacao, outra);
+    }
+}
+
 void registraResposta(TdmConexao& conexao, const IntegracaoHumanus& integracao, SituacaoIntegracao situacao,
                       const QString& mensagem)
 {
@@ -241,11 +294,7 @@ void registraResposta(TdmConexao& conexao, const IntegracaoHumanus& integracao, 
 PagamentoFolha pagamentoFolha(TdmConexao& conexao, int empresa, int revenda, int periodo, int formula)
 {
     PagamentoFolha p;
-    const QString onde = QStringLiteral(" where COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO = %4")
-                             .arg(periodo)
-                             .arg(empresa)
-                             .arg(revenda)
-                             .arg(formula);
+    const QString onde = ondeFormulaDoPeriodo(periodo, empresa, revenda, formula);
     const auto marcador = consulta(conexao, QStringLiteral("select ID_PAGAMENTO  from MCC_COMISSAO_PERIODO") + onde);
     if (marcador->IsEmpty())
         return p;
@@ -273,9 +322,8 @@ QList<QPair<int, QString>> formulasPagas(TdmConexao& conexao, int empresa, int r
 
 bool pagoAntesDoRegistro(TdmConexao& conexao, int empresa, int revenda, int periodo)
 {
-    return conexao.ExecutaSQLInteger(QStringLiteral("select count(*)  from MCC_COMISSAO_PERIODO P  where P.COD_PERIODO = %1   "
-                                                    "and P.EMPRESA = %2   and P.REVENDA = %3   and exists (select 1 from "
-                                                    "MCC_INTEGRACAO_FOLHA_INICIO I where P.DTA_PAGAMENTO < I.DTA_INICIO)")
+    return conexao.ExecutaSQLInteger(QStringLiteral("select count(*)  from MCC_INTEGRACAO_FOLHA_PAGAS  where COD_PERIODO = %1   "
+                                                    "and EMPRESA = %2   and REVENDA = %3")
                                          .arg(periodo)
                                          .arg(empresa)
                                          .arg(revenda)) > 0;

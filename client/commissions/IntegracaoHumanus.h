@@ -7,8 +7,8 @@
 // movements) with the payroll's answer: taken (what it holds since), refused
 // or failed (nothing changed there), or unknown (the answer was lost after
 // sending, or the payroll took part of it). The record is keyed by company,
-// dealership and period: the identification text is what is sent, and two
-// dealerships may write the same one (1, 11 and 11, 1).
+// dealership and period; the identification is what was sent
+// (identificacaoHumanus), and an attempt of an earlier form keeps its own.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,10 +78,20 @@ struct FolhaHumanus {
     int tentativas = 0;                      // attempts on record, of every answer
 
     bool semRegistro() const { return tentativas == 0; }
+    // The identifications other than `atual` under which the payroll may hold
+    // an import of the period (one sent in an earlier form of it).
+    QStringList outrasIdentificacoes(const QString& atual) const;
     // What the payroll may hold: the last attempt it took, and over it each
     // scheme as the latest unknown attempt that carried it sent it.
     IntegracaoHumanus possivel() const;
 };
+
+// The identification of a company, dealership and period's import: the three
+// numbers one after the other when company and dealership have one digit each
+// (what the payroll has always held of those), else joined by "." ("1.11.202503"),
+// so that no two read alike (company 1, dealership 11 and company 11,
+// dealership 1 both wrote "111202503").
+QString identificacaoHumanus(int empresa, int revenda, int periodo);
 
 // Reads the record; raises with the server's reason when it cannot be read.
 FolhaHumanus folhaHumanus(TdmConexao& conexao, int empresa, int revenda, int periodo);
@@ -92,6 +102,14 @@ FolhaHumanus folhaHumanus(TdmConexao& conexao, int empresa, int revenda, int per
 // never comes leaves it so). Raises with the server's reason when a write is
 // refused.
 void registraIntegracao(TdmConexao& conexao, TAplicacao& aplicacao, IntegracaoHumanus& integracao);
+// The payroll took the attempt but the movements of these CPFs: the record
+// keeps only what it holds.
+void registraRecusados(TdmConexao& conexao, const IntegracaoHumanus& integracao, const QStringList& cpfs);
+// The payroll dropped its import of `identificacao` at the request of
+// another company, dealership or period: every other one whose record says the
+// payroll may hold an import under it is recorded withdrawn, by `quem`.
+void registraRetiradaPorOutra(TdmConexao& conexao, TAplicacao& aplicacao, const IntegracaoHumanus& retirada,
+                              const QString& quem);
 // The payroll's answer to a recorded attempt, with the problems it named.
 void registraResposta(TdmConexao& conexao, const IntegracaoHumanus& integracao, SituacaoIntegracao situacao,
                       const QString& mensagem);
@@ -109,9 +127,9 @@ PagamentoFolha pagamentoFolha(TdmConexao& conexao, int empresa, int revenda, int
 // The dealership's schemes paid in the period, "F - D" in code order.
 QList<QPair<int, QString>> formulasPagas(TdmConexao& conexao, int empresa, int revenda, int periodo);
 
-// Whether the dealership has a scheme of the period paid before this database
-// kept the record (an upgraded one): the payroll may hold an import of the
-// period that nothing here records.
+// Whether the dealership had a scheme of the period paid when this database
+// began to keep the record (an upgraded one, by the payments it held then):
+// the payroll may hold an import of the period that nothing here records.
 bool pagoAntesDoRegistro(TdmConexao& conexao, int empresa, int revenda, int periodo);
 
 }  // namespace commissions

@@ -246,15 +246,6 @@ QString ondeFolha(const QString& banco, const QString& cpf, int vdb, TDateTime v
            DataHoraPSql(banco, vencimento) + QStringLiteral("   and DATALANCAMENTO = ") + DataHoraPSql(banco, lancamento);
 }
 
-QString ondeGrupo(int periodo, int empresa, int revenda, int formula)
-{
-    return QStringLiteral(" where COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO = %4")
-        .arg(periodo)
-        .arg(empresa)
-        .arg(revenda)
-        .arg(formula);
-}
-
 }  // namespace
 
 void MetadadosOnline::executa(const QString& sql)
@@ -268,7 +259,7 @@ QList<MetadadosOnline::Anterior> MetadadosOnline::anteriores(const Grupo& g)
     const QString banco = aplicacao_.BancoDados();
     const std::unique_ptr<TClientDataSet> gravadas =
         consulta(conexao_, QStringLiteral("select CPF, VDB, DATAVENCIMENTO, DATALANCAMENTO, VALOR  from ") +
-                               kTabelaExportacao + ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
+                               kTabelaExportacao + ondeFormulaDoPeriodo(g.periodo, g.empresa, g.revenda, g.formula));
     QList<Anterior> lista;
     for (gravadas->First(); !gravadas->Eof(); gravadas->Next()) {
         Anterior a{gravadas->FieldByName(QStringLiteral("CPF")).AsString().trimmed(),
@@ -443,7 +434,7 @@ void MetadadosOnline::gravaGrupo(const Grupo& g, const QList<Anterior>& antes)
             if (a.naFolha)
                 retira(a);
         if (!antes.isEmpty())
-            executa(QStringLiteral("delete from ") + kTabelaExportacao + ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
+            executa(QStringLiteral("delete from ") + kTabelaExportacao + ondeFormulaDoPeriodo(g.periodo, g.empresa, g.revenda, g.formula));
         return;
     }
     const auto [vencimento, lancamento] = instantes(g, antes);
@@ -462,7 +453,7 @@ void MetadadosOnline::gravaGrupo(const Grupo& g, const QList<Anterior>& antes)
         gravaEntrada(g.entradas[chave], vencimento, lancamento);
 
     const QString agora = DataHoraPSql(banco, aplicacao_.DataHora(false, true));
-    executa(QStringLiteral("delete from ") + kTabelaExportacao + ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
+    executa(QStringLiteral("delete from ") + kTabelaExportacao + ondeFormulaDoPeriodo(g.periodo, g.empresa, g.revenda, g.formula));
     for (const ChaveEntrada& chave : g.ordem) {
         const Entrada& e = g.entradas[chave];
         executa(QStringLiteral("insert into %1 (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, CPF, VDB, DATAVENCIMENTO, "

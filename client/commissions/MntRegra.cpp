@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "client/commissions/Consulta.h"
+#include "client/commissions/ExportacaoFolha.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"
@@ -520,6 +521,16 @@ QString TfrmMntRegra::recusaGravacao() const
     const int atual = pgcTipoRegra->currentIndex();
     if (atual >= 0 && atual <= pgAgendamento && pgcTipoRegra->isTabVisible(atual))
         linhas << faixasAbaixoDoInicio(atual);
+    // The calculation carries the Verba in a few characters: a longer one
+    // would be paid and sent to the payroll cut into another item.
+    if (const QString verba = dm_->cdsRegra.FieldByName(QStringLiteral("VERBA")).AsString();
+        verba.size() > commissions::kTamanhoVerbaCalculo)
+        linhas << QStringLiteral("A Verba p/ Exportar RH \"%1\" tem %2 caracteres: o cálculo das comissões a leva com no "
+                                 "máximo %3 (um código maior chegaria cortado à folha).")
+                      .arg(verba)
+                      .arg(verba.size())
+                      .arg(commissions::kTamanhoVerbaCalculo);
+    linhas.removeAll(QString());
     return linhas.join(QStringLiteral("\r\n"));
 }
 

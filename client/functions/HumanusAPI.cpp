@@ -1,6 +1,7 @@
 #include "client/functions/HumanusAPI.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/session/uAplicacao.h"
@@ -190,8 +191,11 @@ bool THumanusAPI::ImportarMovimento(const QString& identificacaoProcesso, TClien
         }
         LeResposta(EnviaRequisicao(kRotaImportar, QStringLiteral("POST"), corpo));
         // Answered: taken whole, or in part (the payroll goes on past the
-        // movements it refuses), which leaves what it holds unknown here.
-        desfecho_ = lstErros.isEmpty() ? TDesfechoHumanus::Aceito : TDesfechoHumanus::Desconhecido;
+        // movements it refuses): known when every line names a CPF sent,
+        // else what it holds is unknown here.
+        desfecho_ = lstErros.isEmpty()                                 ? TDesfechoHumanus::Aceito
+                    : linhasSemCpf_ == 0 && !cpfsRecusados_.isEmpty() ? TDesfechoHumanus::AceitoSalvoCpfs
+                                                                       : TDesfechoHumanus::Desconhecido;
     } catch (const utils::ERespostaPerdida& e) {
         desfecho_ = TDesfechoHumanus::Desconhecido;
         lstErros << mensagemDaFalha(e);
@@ -218,22 +222,36 @@ bool THumanusAPI::ExcluirMovimento(const QString& identificacaoProcesso)
     } catch (const std::exception& e) {
         lstErros << mensagemDaFalha(e);
     }
-    // Not found: the payroll holds no import of the identification, which is
-    // what the deletion asked for, so the payroll's state is known (a route
-    // the service does not know answers {"message": ...} and stays a
-    // refusal). The answer is still an error line, as the payroll gave it.
+    // Not found: only the payroll's own answer that it holds no import of
+    // the identification says the deletion left it as asked. Any other 404
+    // (an address that is not the payroll's, a route half deployed, a proxy)
+    // says nothing of what the payroll holds: a failure, told with the address.
     if (statusRecusa_ == 404) {
-        try {
-            const TJson j = utils::json::le(corpoRecusa_);
-            if (j.is_object() && j.contains("error"))
-                desfecho_ = TDesfechoHumanus::Aceito;
-        } catch (const Exception&) {
-        }
+        if (semImportacao(identificacaoProcesso, corpoRecusa_))
+            desfecho_ = TDesfechoHumanus::Aceito;
+        else if (!lstErros.isEmpty())
+            lstErros.last() = QStringLiteral("Erro 404 em %1: %2").arg(enderecoRecusa_, lstErros.last());
     }
     if (lstErros.isEmpty())
         return true;
     lstErros.prepend(QStringLiteral("Ocorreram erros na execução:\r"));
     return false;
+}
+
+bool THumanusAPI::semImportacao(const QString& identificacaoProcesso, const QString& corpo)
+{
+    try {
+        const TJson j = utils::json::le(corpo);
+        return j.is_object() && j.size() == 1 && j.contains("error") && j["error"].is_string() &&
+               deUtf8(j["error"].get<std::string>()) == textoSemImportacao(identificacaoProcesso);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+QString THumanusAPI::textoSemImportacao(const QString& identificacaoProcesso)
+{
+    return QStringLiteral("Processo %1 não encontrado.").arg(identificacaoProcesso);
 }
 
 QString THumanusAPI::EnviaRequisicao(const QString& rota, const QString& metodo, const TJson& corpo)
@@ -253,6 +271,7 @@ QString THumanusAPI::EnviaRequisicao(const QString& rota, const QString& metodo,
             throw;
         statusRecusa_ = e.ErrorCode;
         corpoRecusa_ = e.ErrorMessage;
+        enderecoRecusa_ = e.Endereco.isEmpty() ? apl.APIZeltDMS() + u'/' + caminho : e.Endereco;
         throw Exception(e.ErrorMessage.trimmed().isEmpty() ? QStringLiteral("Erro %1").arg(e.ErrorCode) : e.ErrorMessage);
     }
     return resposta;
@@ -267,6 +286,20 @@ QString THumanusAPI::EnviaRequisicao(const QString& rota, const QString& metodo,
 // A JSON string holding one of these is unwrapped first; any other text, or
 // an object that gave no line, is one line as it stands.
 void THumanusAPI::LeResposta(const QString& resposta)
+{
+    cpfsRecusados_.clear();
+    linhasSemCpf_ = 0;
+    const qsizetype antes = lstErros.size();
+    LeLinhasResposta(resposta);
+    // Every line not tied to a CPF the answer named.
+    for (qsizetype i = antes; i < lstErros.size(); ++i)
+        if (!std::any_of(cpfsRecusados_.cbegin(), cpfsRecusados_.cend(),
+                         [&](const QString& cpf) { return lstErros[i].startsWith(QStringLiteral("CPF: ") + cpf + u':') ||
+                                                          lstErros[i].startsWith(QStringLiteral("CPF \"") + cpf + u'"'); }))
+            ++linhasSemCpf_;
+}
+
+void THumanusAPI::LeLinhasResposta(const QString& resposta)
 {
     if (resposta.trimmed().isEmpty())
         return;
@@ -288,9 +321,12 @@ void THumanusAPI::LeResposta(const QString& resposta)
         const TJson& lista = j["naoImportados"];
         if (lista.is_array())
             for (const TJson& item : lista)
-                if (item.is_object())
+                if (item.is_object()) {
                     lstErros << QStringLiteral("CPF ") + utils::json::texto(membro(item, "cpf")) + QStringLiteral(": ") +
                                     textoValor(membro(item, "menssagem"));
+                    if (const QString cpf = textoValor(membro(item, "cpf")); !cpf.isEmpty() && membro(item, "cpf").is_string())
+                        cpfsRecusados_ << cpf;
+                }
     } else if (j.contains("errors")) {
         static const QRegularExpression referencia(QStringLiteral("^[^\\.]+"));
         const TJson& erros = j["errors"];
@@ -305,6 +341,8 @@ void THumanusAPI::LeResposta(const QString& resposta)
                     lstErros << mensagem;
                     continue;
                 }
+                if (const QString recusado = cpf->mid(5); !recusado.isEmpty() && !cpfsRecusados_.contains(recusado))
+                    cpfsRecusados_ << recusado;
                 // One line per CPF: a line is that CPF's when it starts with "CPF: <cpf>:"
                 // (a bare "contains" would also take the line of a longer CPF that begins alike).
                 const QString inicio = *cpf + QStringLiteral(": ");

@@ -24,11 +24,12 @@ class TClientDataSet;
 class TdmConexao;
 
 // How the payroll answered the last call: it took the import or deletion
-// whole; it refused it, or the call failed before the payroll could take it
-// (nothing changed there); or the request went out and its answer was lost
-// (the connection cut, the wait for the answer ran out), or the payroll took
-// part of it: what it holds is not known.
-enum class TDesfechoHumanus { Aceito, Recusado, Desconhecido };
+// whole; it took the import but the movements of the CPFs it named
+// (CpfsRecusados); it refused it, or the call failed before the payroll could
+// take it (nothing changed there); or the request went out and its answer was
+// lost (the connection cut, the wait for the answer ran out), or the payroll
+// took part of it without naming which: what it holds is not known.
+enum class TDesfechoHumanus { Aceito, AceitoSalvoCpfs, Recusado, Desconhecido };
 
 class IHumanusAPI {
 public:
@@ -43,9 +44,10 @@ public:
     // answers false without a line.
     virtual bool ImportarMovimento(const QString& identificacaoProcesso, TClientDataSet* registroMov) = 0;
     // Asks the payroll system to drop an import; true when no error line came.
-    // The payroll's own answer that it holds no such import (404 with
-    // {"error": ...}) is an error line, but Desfecho() says Aceito: the
-    // payroll holds nothing of it, as asked.
+    // The payroll's own answer that it holds no such import (404 with exactly
+    // {"error": "Processo <identificação> não encontrado."}) is an error line,
+    // but Desfecho() says Aceito: the payroll holds nothing of it, as asked.
+    // Any other 404 is a refusal whose line names the address asked.
     virtual bool ExcluirMovimento(const QString& identificacaoProcesso) = 0;
     // The error lines of the last call (owned by the client).
     virtual QStringList& Erros() = 0;
@@ -53,6 +55,9 @@ public:
     virtual QString NomeArq() const = 0;
     // How the payroll answered the last call.
     virtual TDesfechoHumanus Desfecho() const = 0;
+    // The CPFs whose movements the payroll named as not taken in its answer
+    // to the last import.
+    virtual QStringList CpfsRecusados() const = 0;
 };
 
 class THumanusAPI : public IHumanusAPI {
@@ -76,6 +81,7 @@ public:
     QStringList& Erros() override { return lstErros; }
     QString NomeArq() const override { return nmArq; }
     TDesfechoHumanus Desfecho() const override { return desfecho_; }
+    QStringList CpfsRecusados() const override { return cpfsRecusados_; }
 
     void defineRequisicao(TRequisicaoAutenticada requisicao) { requisicao_ = std::move(requisicao); }
 
@@ -90,6 +96,11 @@ public:
     // the user's (0 when the user has none), found by USUARIO; empty without
     // either field.
     QString BuscaCPF(const TClientDataSet& registro);
+    // The payroll's documented answer to the deletion of an identification
+    // it does not hold (404): {"error": textoSemImportacao(identificação)},
+    // nothing else.
+    static QString textoSemImportacao(const QString& identificacaoProcesso);
+    static bool semImportacao(const QString& identificacaoProcesso, const QString& corpo);
     // Adds the lines a response body gives (see the .cpp for its shapes).
     void LeResposta(const QString& resposta);
 
@@ -105,6 +116,7 @@ private:
     // empty body, else the body.
     QString EnviaRequisicao(const QString& rota, const QString& metodo, const TJson& corpo);
     TJson Movimento(const TClientDataSet& registro, const QString& cpf) const;
+    void LeLinhasResposta(const QString& resposta);
 
     TdmConexao* conexao_;
     TAplicacao* apl_;
@@ -112,4 +124,7 @@ private:
     TDesfechoHumanus desfecho_ = TDesfechoHumanus::Recusado;
     int statusRecusa_ = 0;    // the status of the last call refused with one, else 0
     QString corpoRecusa_;     // its answer
+    QString enderecoRecusa_;  // and the address that gave it
+    QStringList cpfsRecusados_;  // named by the last answer, one line each
+    int linhasSemCpf_ = 0;       // lines of the last answer tied to no sent CPF
 };

@@ -437,6 +437,20 @@ CREATE TABLE MCC_EXPORTACAO_FOLHA (
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, CPF, VDB)
 );
 
+-- The payroll file (TIPO "T" text, "C" CSV) each scheme of a period last went to, put in place
+-- whole: a send of the scheme to another payroll (the Humanus integration) names it and asks.
+CREATE TABLE MCC_EXPORTACAO_ARQUIVO_FOLHA (
+  COD_PERIODO     INTEGER NOT NULL,
+  EMPRESA         INTEGER NOT NULL,
+  REVENDA         INTEGER NOT NULL,
+  COD_COMISSAO    INTEGER NOT NULL,
+  TIPO            CHAR(1),
+  ARQUIVO         VARCHAR(400),
+  DTA_EXPORTACAO  DATE,
+  LOGIN_USUARIO   VARCHAR(60),
+  PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO)
+);
+
 -- Paid summary per scheme and salesperson.
 CREATE TABLE MCC_RESUMO_PERIODO (
   COD_PERIODO     INTEGER NOT NULL,

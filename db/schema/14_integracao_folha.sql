@@ -1,6 +1,7 @@
 -- What the payroll web integration (Humanus) holds of each company, dealership and period. The
--- payroll keeps one import per identification (company, dealership and period written one after
--- the other, as sent) and a new import replaces the earlier one whole. Every attempt is kept
+-- payroll keeps one import per identification (as sent: company, dealership and period one after
+-- the other when company and dealership have one digit each, else joined by ".") and a new import
+-- replaces the earlier one whole. Every attempt is kept
 -- with the payroll's answer (SITUACAO): "A" the payroll took it (what it holds since), "F" it
 -- refused it or the call failed before it could take it (nothing changed there), "D" the answer
 -- was lost after sending or the payroll took part of it (what it holds is not known until the
@@ -60,4 +61,15 @@ CREATE TABLE MCC_INTEGRACAO_FOLHA_MOVIMENTO (
 -- with nothing on record.
 CREATE TABLE MCC_INTEGRACAO_FOLHA_INICIO (
   DTA_INICIO      DATE NOT NULL
+);
+
+-- The payments (MCC_COMISSAO_PERIODO) this database held when it began to keep the record: a
+-- period with one of them may have been integrated with nothing on record, so its first
+-- integration asks. Written once by the upgrade of a database made before the record.
+CREATE TABLE MCC_INTEGRACAO_FOLHA_PAGAS (
+  COD_PERIODO     INTEGER NOT NULL,
+  EMPRESA         INTEGER NOT NULL,
+  REVENDA         INTEGER NOT NULL,
+  COD_COMISSAO    INTEGER NOT NULL,
+  PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO)
 );

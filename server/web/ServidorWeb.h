@@ -118,7 +118,9 @@ public:
     // when a movement lacks its CPF or rubric, else {"naoImportados": [{"cpf",
     // "menssagem"}]} for the CPFs it refuses (an empty list when it took them
     // all). A deletion drops an identification it holds, else answers 404 with
-    // {"error": text}. A response set with defineResposta for the exact path
+    // exactly {"error": "Processo <identificacaoProcesso> não encontrado."}: the
+    // payroll's documented answer that it holds no such import, and the only
+    // 404 the client takes as done. A response set with defineResposta for the exact path
     // ("/Humanus/ImportarMovimento/1/2") is answered instead.
     struct ImportacaoHumanus {
         int empresa = 0;

@@ -30,7 +30,52 @@ QStringList Linhas(const QString& path, const QString& sql)
 
 const QString kSemRegistro = QStringLiteral(
     "drop table MCC_INTEGRACAO_FOLHA; drop table MCC_INTEGRACAO_FOLHA_FORMULA; drop table MCC_INTEGRACAO_FOLHA_MOVIMENTO; "
-    "drop table MCC_INTEGRACAO_FOLHA_INICIO;");
+    "drop table MCC_INTEGRACAO_FOLHA_INICIO; drop table MCC_INTEGRACAO_FOLHA_PAGAS;");
+
+// Two payments of March: dealership 1.1's scheme 901 and 1.2's 902, the
+// first dated a day ahead of the clock (a processing date ahead of it).
+const QString kPagamentos = QStringLiteral(
+    "INSERT INTO MCC_COMISSAO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, DTA_PAGAMENTO) VALUES "
+    "(202503, 1, 1, 901, 'UM', julianday('now', 'localtime') - 2415018.5 + 1), (202503, 1, 2, 902, 'DOIS', 46000);");
+
+// The payments a file held when its record began are what its first
+// integrations ask about, whatever their dates: a file upgraded from before
+// the record keeps them all; one whose record began before they were kept
+// gets those of the periods its dealerships never integrated; a new file none.
+TEST(RegistroFolhaUpgrade, ThePaymentsHeldWhenTheRecordBeganAreKept)
+{
+    testsupport::TempDir dir;
+    const struct Caso {
+        const char* nome;
+        QString antes;
+        QStringList pagas;
+    } casos[] = {
+        {"a new file", QString(), {}},
+        {"before the record", kSemRegistro,
+         {QStringLiteral("202503|1|1|901"), QStringLiteral("202503|1|2|902")}},
+        {"a record begun before its payments were kept",
+         QStringLiteral("DROP TABLE MCC_INTEGRACAO_FOLHA_PAGAS; INSERT INTO MCC_INTEGRACAO_FOLHA_INICIO (DTA_INICIO) VALUES "
+                        "(46100); INSERT INTO MCC_INTEGRACAO_FOLHA (EMPRESA, REVENDA, COD_PERIODO, SEQUENCIA, IDENTIFICACAO, "
+                        "OPERACAO, SITUACAO) VALUES (1, 2, 202503, 1, '12202503', 'I', 'A');"),
+         {QStringLiteral("202503|1|1|901")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString path = dir.file(QStringLiteral("pagas ") + QString::fromLatin1(c.nome) + QStringLiteral(".db"));
+        ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, Esquema()));
+        {
+            server::SqlConnection conexao;
+            conexao.open(path);
+            conexao.executeScript(kPagamentos + c.antes);
+        }
+        if (!c.antes.isEmpty())
+            ASSERT_FALSE(zeltdb::upgradeDatabase(path, Esquema()).current);
+        EXPECT_EQ(Linhas(path, QStringLiteral("select COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO from "
+                                              "MCC_INTEGRACAO_FOLHA_PAGAS order by COD_COMISSAO")),
+                  c.pagas);
+        EXPECT_TRUE(zeltdb::upgradeDatabase(path, Esquema()).current);
+    }
+}
 
 TEST(RegistroFolhaUpgrade, AnEarlierRecordGetsItsKeysAndAFileBeforeItGetsItsStart)
 {

@@ -1,6 +1,6 @@
 // The payroll web API integration of the calculation screen: the payroll code
-// dialog, and the window of the integration's problems after an import the web
-// API stand-in partly refused.
+// dialog, the window of the integration's problems after an import the web
+// API stand-in partly refused, and a closing message too long for a box.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -82,8 +82,12 @@ void resultadoCalculado(TfrmCalculoComissao& tela)
 {
     commissions::CalculationEngine& m = tela.motor();
     tela.CarregaFormulas(QStringLiteral("L"));
-    acrescenta(m.cdsFormula, {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FORMULA"), QStringLiteral("EXECUTA")},
-               {{1, 1, 1, QStringLiteral("S")}, {1, 1, 2, QStringLiteral("S")}});
+    // Computed, not paid, as the export's check finds them in the database.
+    acrescenta(m.cdsFormula,
+               {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FORMULA"), QStringLiteral("DESCRICAO"),
+                QStringLiteral("EXECUTA"), QStringLiteral("TIPO_CALCULO")},
+               {{1, 1, 1, QStringLiteral("VENDAS"), QStringLiteral("S"), QStringLiteral("C")},
+                {1, 1, 2, QStringLiteral("PECAS"), QStringLiteral("S"), QStringLiteral("C")}});
     m.PreparaDataset(m.cdsRegraComissao, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA"));
     acrescenta(m.cdsRegraComissao,
                {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("COD_COMISSAO"), QStringLiteral("VENDEDOR"),
@@ -121,9 +125,31 @@ QImage problemasIntegracao()
     return captura.imagem;
 }
 
+// The closing message of an integration that withdrew 46 entries: longer
+// than a box shows, it goes to the message window, which scrolls.
+QImage conclusaoLonga()
+{
+    screens::comissao::Ambiente& a = ambiente();
+    std::unique_ptr<TfrmCalculoComissao> tela(ui::createForm<TfrmCalculoComissao>(nullptr, a.dm.get()));
+    tela->show();
+    QString texto = QStringLiteral("Integração concluída.\rEstes lançamentos que uma integração anterior enviou não são mais "
+                                   "devidos e foram retirados da folha:");
+    for (int i = 1; i <= 46; ++i)
+        texto += QStringLiteral("\rfórmula 7, período 202504: CPF %1 (VENDEDOR %2) na verba 1021, valor 58,02")
+                     .arg(31415926500LL + i)
+                     .arg(i);
+    CapturaJanela captura;
+    ui::DialogService& anterior = ui::dialogs();
+    ui::setDialogService(&captura);
+    tela->ExibeConclusao(texto);
+    ui::setDialogService(&anterior);
+    return captura.imagem;
+}
+
 const screens::Registration registered[] = {
     {"humanus-codigo-folha", codigoFolha},
     {"humanus-problemas-integracao", problemasIntegracao},
+    {"humanus-conclusao-longa", conclusaoLonga},
 };
 
 }  // namespace

@@ -22,8 +22,6 @@ namespace {
 using server::ServidorWeb;
 
 const QString kPrompt = QStringLiteral("Código da Folha de Pagto.:");
-const QString kTalvezRecebida = QStringLiteral(
-    "A folha pode ter recebido esta integração, ou parte dela: integre novamente para ter certeza do que ela guarda.");
 
 TDateTime diaFixo()
 {
@@ -218,8 +216,13 @@ TEST_F(CalculoComissaoHumanus, RefusalsAreKeptInTheErrorFileAndShownInTheProblem
     dialogos.expectInput(kPrompt, QStringLiteral("7")).expectForm(QStringLiteral("frmMensagemPainel"), [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Problemas encontrados na integração.");
         EXPECT_EQ(d->size(), QSize(500, 220));
-        // The payroll took the others: what it holds is not known.
-        EXPECT_EQ(form->memMensagem->toPlainText(), linha + u'\n' + linha + u'\n' + kTalvezRecebida);
+        // The payroll took the others and named the CPF it refused: what it
+        // holds is known, and what to do about the refused one is said.
+        EXPECT_EQ(form->memMensagem->toPlainText(),
+                  linha + u'\n' + linha + u'\n' +
+                      QStringLiteral("A folha recebeu esta integração sem os lançamentos dos CPFs acima, que recusou: "
+                                     "corrija o CPF no cadastro do usuário, execute o cálculo das comissões (reabra e "
+                                     "pague de novo a fórmula paga) e integre o período novamente para enviá-los."));
         return mrOk;
     });
     form->btnHumanusWebServClick();

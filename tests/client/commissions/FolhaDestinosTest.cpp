@@ -191,7 +191,7 @@ TEST_F(FolhaDestinos, EveryTargetSendsTheSameSalespeopleOrRefusesNamingEachOne)
          QStringLiteral("Estas fórmulas marcadas foram reabertas nesta tela depois do último cálculo, e o resultado "
                         "mostrado é o do pagamento reaberto:\r931 - FOLHA UM\rNada foi exportado. Para continuar "
                         "execute o cálculo das comissões."),
-         {}, true, kNadaPago + QStringLiteral("\r931 - FOLHA UM"),
+         {}, false, kNadaPago + QStringLiteral("\r931 - FOLHA UM"),
          {{QStringLiteral("Cálculo não executado"), mrOk}}},
         {"a second integration of the period with fewer schemes",
          [this] {

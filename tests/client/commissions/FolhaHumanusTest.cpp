@@ -8,97 +8,13 @@
 // is in the Humanus payroll; a database upgraded from before the record asks
 // before a period's first integration; and no sequence of paying, reopening,
 // deleting and sending to a file leaves a period with no way to integrate.
-#include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QTcpServer>
-
-#include "tests/client/commissions/FolhaDestinosFixture.h"
+#include "db/Schema.h"
+#include "tests/client/commissions/FolhaHumanusFixture.h"
 
 namespace {
 
 using namespace pagamento;
 using namespace folha;
-using Fim = server::ServidorWeb::FimHumanus;
-
-const QString kConcluida = QStringLiteral("Integração concluída.");
-const QString kBruno = QStringLiteral("22222222222");
-const QString kNadaMudou = QStringLiteral("Nada mudou na folha: ela guarda o que guardava antes desta integração");
-const QString kTalvez = QStringLiteral("A folha pode ter recebido esta integração, ou parte dela: integre novamente");
-const QString kSemResposta = QStringLiteral("A folha não respondeu à integração anterior do período");
-const QString kNaFolha = QStringLiteral("e estas fórmulas estão na folha e não foram marcadas:");
-
-class FolhaHumanus : public FolhaDestinos {
-protected:
-    void SetUp() override
-    {
-        FolhaDestinos::SetUp();
-        // A payroll that never answers is given up on quickly here.
-        THumanusAPI::DefineEsperaResposta(300);
-    }
-
-    // "Integração Humanus" of the ticked schemes, answering the questions
-    // (a part of each, and the answer) and ending with `mensagem`.
-    void integra(const QList<int>& marcadas, const QString& mensagem, const QList<QPair<QString, TModalResult>>& perguntas = {})
-    {
-        tenta(Destino::Humanus, marcadas, mensagem, false, perguntas);
-        EXPECT_EQ(dialogos.pending(), 0) << mensagem.toStdString();
-    }
-    // The same when the integration ends in the problems window: its text.
-    QString integraComProblemas(const QList<int>& marcadas)
-    {
-        MarcaSo(form.data(), marcadas);
-        QString problemas;
-        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnHumanusWebServ"))
-            .expectInput(QStringLiteral("Código da Folha de Pagto.:"), QStringLiteral("1"))
-            .expectForm(QStringLiteral("frmMensagemPainel"), [&](QDialog*) {
-                problemas = form->memMensagem->toPlainText();
-                return mrOk;
-            });
-        testsupport::clicaMouse(form->btnExportarTodos);
-        EXPECT_EQ(dialogos.pending(), 0);
-        return problemas;
-    }
-    // The imports the payroll received (each POST, answered or not).
-    int importacoesRecebidas() const
-    {
-        int n = 0;
-        for (const auto& r : web.requisicoes())
-            n += r.metodo == "POST" && r.rota.startsWith(QStringLiteral("/Humanus/ImportarMovimento/"));
-        return n;
-    }
-    // The record of the period: "sequence|answer|operation" per attempt.
-    QStringList registro()
-    {
-        return Tabela(QStringLiteral("SELECT SEQUENCIA, SITUACAO, OPERACAO FROM MCC_INTEGRACAO_FOLHA WHERE EMPRESA = 7 AND "
-                                     "REVENDA = 7 AND COD_PERIODO = 990301 ORDER BY SEQUENCIA"));
-    }
-    // The period left with nothing to pay: 931 reopened, its rules taken off,
-    // paid again with nothing and computed (reloaded).
-    void esvazia()
-    {
-        reabre('A', {931}, QStringLiteral("Execução encerrada com sucesso!"));
-        Sql(QStringLiteral("DELETE FROM MCC_COMISSAO_REGRA WHERE COD_COMISSAO = 931"));
-        pagaERecarrega({931});
-    }
-    // The state every case starts from, with scheme 932 and its rule as the
-    // fixture made them (a case may delete them).
-    void comeca()
-    {
-        reinicia();
-        Sql(QStringLiteral("INSERT OR IGNORE INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, "
-                           "PERMISSAO, CALC_DSR, DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 932, 'FOLHA DOIS', '900001', 'N', "
-                           "'N', 'N', 1); INSERT OR IGNORE INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
-                           "VALUES (7, 7, 932, 9031)"));
-    }
-    // Both schemes paid and integrated, the result reloaded.
-    void ambasIntegradas()
-    {
-        comeca();
-        pagaERecarrega({931, 932});
-        integra({931, 932}, kConcluida);
-        ASSERT_EQ(enviados(Destino::Humanus), (QStringList{kAna, kAna, kBruno}));
-    }
-};
 
 // Every ending of the payroll, each attempt sent twice: the record keeps the
 // answer (taken "A", refused or failed "F", lost after sending "D"), the
@@ -328,16 +244,28 @@ TEST_F(FolhaHumanus, AnIntegrationSaysBeforeSendingThatThePayrollTableHoldsTheSc
     EXPECT_EQ(dialogos.asked().last().text, kConcluida);
 }
 
-// A database upgraded from before the record: a period paid before it began
-// may be in the payroll with nothing on record, so its first integration
-// asks, naming the paid schemes that would not go; No sends nothing, Yes is
-// recorded and the next integration asks nothing.
+// A database upgraded by the real routine from before the record, its
+// payments and a payroll table export on file: a period paid before the
+// upgrade may be in the payroll with nothing on record, so its first
+// integration asks, naming the paid schemes that would not go; No sends
+// nothing, Yes is recorded and the next integration asks nothing. The
+// payments are known as they stood at the upgrade, whatever their dates
+// (here a processing date days ahead of the upgrade's clock).
 TEST_F(FolhaHumanus, AnUpgradedDatabaseAsksBeforeAPeriodsFirstIntegration)
 {
     reinicia();
-    pagaERecarrega({931, 932});
-    Sql(QStringLiteral("INSERT INTO MCC_INTEGRACAO_FOLHA_INICIO (DTA_INICIO) SELECT MAX(DTA_PAGAMENTO) + 1 FROM "
-                       "MCC_COMISSAO_PERIODO"));
+    calcula('A', {931, 932});
+    paga('A');
+    Sql(QStringLiteral("UPDATE MCC_COMISSAO_PERIODO SET DTA_PAGAMENTO = julianday('now', 'localtime') - 2415018.5 + 1"));
+    calcula('A', {931, 932});
+    tenta(Destino::Tabela, {932}, QStringLiteral("Atualização Online Efetuada com Sucesso !"), false);
+    Sql(QStringLiteral("DROP TABLE MCC_INTEGRACAO_FOLHA; DROP TABLE MCC_INTEGRACAO_FOLHA_FORMULA; DROP TABLE "
+                       "MCC_INTEGRACAO_FOLHA_MOVIMENTO; DROP TABLE MCC_INTEGRACAO_FOLHA_INICIO; DROP TABLE "
+                       "MCC_INTEGRACAO_FOLHA_PAGAS;"));
+    ASSERT_FALSE(zeltdb::upgradeDatabase(banco, testsupport::SourceDir() + QStringLiteral("/db/schema")).current);
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT COD_COMISSAO FROM MCC_INTEGRACAO_FOLHA_PAGAS WHERE COD_PERIODO = 990301 AND "
+                                    "COD_COMISSAO IN (931, 932) ORDER BY 1")),
+              (QStringList{QStringLiteral("931"), QStringLiteral("932")}));
     const QString pergunta = QStringLiteral(
         "O período 990301 tem fórmulas pagas antes de este sistema registrar as Integrações Humanus, e a folha pode "
         "guardar uma importação dele que não consta aqui. Esta integração substitui na folha a importação anterior do "
@@ -400,8 +328,16 @@ TEST_F(FolhaHumanus, NoSequenceLeavesAPeriodWithNoWayToIntegrate)
         bool excluida = false;
         bool vazia = false;
         bool na932 = false;  // the payroll holds 932
+        bool arquivo932 = false;  // 932 went to the text file: integrating it asks first
+        const auto perguntasDe = [&](const QList<int>& marcadas, bool retira) {
+            QList<QPair<QString, TModalResult>> l;
+            if (arquivo932 && marcadas.contains(932))
+                l.append({QStringLiteral("foram exportadas para arquivo da folha:\r932 - FOLHA DOIS"), mrYes});
+            if (retira)
+                l.append({kNaFolha, mrNo});
+            return l;
+        };
         for (const QString& passo : QString::fromLatin1(sequencia).split(u' ')) {
-            const QList<QPair<QString, TModalResult>> retira = {{kNaFolha, mrNo}};
             if (passo == QLatin1String("H") || passo == QLatin1String("H1")) {
                 QList<int> marcadas;
                 for (int f : {931, 932})
@@ -409,7 +345,7 @@ TEST_F(FolhaHumanus, NoSequenceLeavesAPeriodWithNoWayToIntegrate)
                         marcadas << f;
                 calcula('A', marcadas);
                 const bool pergunta = passo == QLatin1String("H1") && na932 && pagas.contains(932) && !vazia;
-                integra(marcadas, QStringLiteral("Integração concluída."), pergunta ? retira : QList<QPair<QString, TModalResult>>());
+                integra(marcadas, QStringLiteral("Integração concluída."), perguntasDe(marcadas, pergunta));
                 na932 = marcadas.contains(932);
             } else if (passo == QLatin1String("R2")) {
                 reabre('A', {932}, QStringLiteral("Execução encerrada com sucesso!"));
@@ -433,6 +369,7 @@ TEST_F(FolhaHumanus, NoSequenceLeavesAPeriodWithNoWayToIntegrate)
                 tenta(Destino::Texto, {932}, QStringLiteral("gerado."), false,
                       na932 ? QList<QPair<QString, TModalResult>>{{QStringLiteral("A folha Humanus guarda"), mrYes}}
                                 : QList<QPair<QString, TModalResult>>());
+                arquivo932 = true;
             }
             ASSERT_EQ(dialogos.pending(), 0) << passo.toStdString();
         }
@@ -442,7 +379,7 @@ TEST_F(FolhaHumanus, NoSequenceLeavesAPeriodWithNoWayToIntegrate)
             if (pagas.contains(f) && !(f == 932 && excluida))
                 marcadas << f;
         calcula('A', marcadas);
-        integra(marcadas, kConcluida);
+        integra(marcadas, kConcluida, perguntasDe(marcadas, false));
         QStringList esperados{kAna, kBruno};
         if (marcadas.contains(932) && !vazia)
             esperados << kAna;
@@ -465,9 +402,10 @@ TEST_F(FolhaHumanus, AReopeningNamesTheIntegrationAndWhatToDoNext)
     EXPECT_TRUE(dito.contains(QStringLiteral("\rEstas fórmulas reabertas estão na folha Humanus e continuam lá:\r931 - FOLHA UM: "
                                              "integração em ")))
         << dito.toStdString();
-    EXPECT_TRUE(dito.endsWith(QStringLiteral("\rExecute o cálculo das comissões, pague-as de novo e integre o período com elas "
-                                             "marcadas para enviar o novo pagamento; uma integração do período sem elas as "
-                                             "retira da folha.")))
+    EXPECT_TRUE(dito.endsWith(QStringLiteral("\rPara enviar o novo pagamento, execute o cálculo das comissões, pague-as de novo "
+                                             "e integre o período com elas marcadas. Para só retirá-las da folha, marque-as e "
+                                             "escolha Exportar, Integração Humanus: a integração pergunta antes e retira só "
+                                             "elas, sem enviar nenhuma outra fórmula.")))
         << dito.toStdString();
     EXPECT_FALSE(dito.contains(QStringLiteral("933 - FOLHA TRES: integração")));
 }

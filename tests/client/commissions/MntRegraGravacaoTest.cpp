@@ -174,6 +174,37 @@ TEST_F(RegraGravacao, VerbaColadaComBrancosGravaSoOCodigo)
     }
 }
 
+// A Verba longer than the calculation carries (5 characters) would be paid
+// and sent to the payroll cut: typed, it is refused naming it and nothing is
+// stored; one of 5 characters is stored whole.
+TEST_F(RegraGravacao, VerbaMaiorQueOCalculoLevaNaoGrava)
+{
+    const int codigo = Regra("OFICINA CONSULTOR");
+    const QString verbaGravada = QStringLiteral("select VERBA from MCC_REGRA where COD_REGRA = %1").arg(codigo);
+    AbrePelaGrade(codigo);
+    const QString original = Texto(verbaGravada);
+    const auto digita = [this](const QString& verba) {
+        QTest::mouseClick(tela->edtVerba, Qt::LeftButton);
+        QTest::keyClick(tela->edtVerba, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(tela->edtVerba, verba);
+    };
+    const QString recusa = QStringLiteral("A Verba p/ Exportar RH \"123456\" tem 6 caracteres: o cálculo das comissões a leva "
+                                          "com no máximo 5 (um código maior chegaria cortado à folha).");
+    for (int vez = 0; vez < 2; ++vez) {
+        digita(QStringLiteral("123456"));
+        dialogos.expectMessage(recusa, mrOk);
+        Clica(nbPost);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_NE(dm.cdsRegra.State(), dsBrowse);
+        EXPECT_EQ(Texto(verbaGravada), original);
+    }
+    digita(QStringLiteral("12345"));
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Texto(verbaGravada), QStringLiteral("12345"));
+}
+
 // A description of blanks is refused as an empty one, for a new rule and a
 // stored one saved with ✔ and for a post by code: nothing is stored.
 TEST_F(RegraGravacao, DescricaoSoDeBrancosNaoGrava)
