@@ -750,6 +750,15 @@ void TfrmMntRegra::voltaParaRegra(const QVariant& codigo)
 
 void TfrmMntRegra::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
 {
+    // Esc in a cost-formula line being typed drops that line, and only it:
+    // the line's navigator cancels it, and the rule stays as it is.
+    const TDataSetState estadoLinha = dtsFormulaCusteio->State();
+    if (key == Qt::Key_Escape && shift == Qt::NoModifier && sender && tstFormulaCusteio->isAncestorOf(sender) &&
+        (estadoLinha == dsEdit || estadoLinha == dsInsert)) {
+        key = 0;
+        dbNavFormulaCusteio->BtnClick(nbCancel);
+        return;
+    }
     // Posting, cancelling, inserting and deleting by key go through the main
     // navigator, so the post check runs, the kind row follows the header and
     // a rule is deleted whole.

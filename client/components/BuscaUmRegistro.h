@@ -44,6 +44,10 @@ inline constexpr char kRegistroInicial[] = "RegistroInicial";
 // ends on the first row.
 void marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca);
 
+// Ticks the check field "Sel" of the current record, when it has one and it
+// is not ticked yet.
+void marcaRegistroAtual(TClientDataSet& dados);
+
 // The dataset rows (record numbers from 1) the grid's find text leaves on
 // screen, in display order; a pending find is applied first.
 QList<int> registrosVisiveis(ui::GridWidget& grade);

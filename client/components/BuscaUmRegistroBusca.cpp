@@ -214,15 +214,21 @@ void components::confirmaPelaGrade(ui::GridWidget& grade, TClientDataSet& dados,
         ui::guarded([&] {
             if ((duploConfirma && !duploConfirma()) || grade.currentSourceRow() < 0 || !dados.Active() || dados.IsEmpty())
                 return;  // a group row, or no rows
-            if (TField* sel = multipla() ? dados.FindField(QLatin1String(buscaUm::kCampoSelecao)) : nullptr;
-                sel && !sel->AsBoolean()) {
-                dados.Edit();
-                sel->SetAsBoolean(true);
-                dados.Post();
-            }
+            if (multipla())
+                marcaRegistroAtual(dados);
             ok->click();
         });
     });
+}
+
+void components::marcaRegistroAtual(TClientDataSet& dados)
+{
+    TField* sel = dados.FindField(QLatin1String(buscaUm::kCampoSelecao));
+    if (!sel || sel->AsBoolean())
+        return;
+    dados.Edit();
+    sel->SetAsBoolean(true);
+    dados.Post();
 }
 
 void components::marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca)

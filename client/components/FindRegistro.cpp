@@ -217,8 +217,10 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
     components::confirmaPelaGrade(*cxgrdbtblvwConsulta->gridWidget(), *cdsConsRegistro, btnOk,
                                   [this] { return SelecaoMultipla; });
     // Return in "Localizar" finds at once and chooses the row the find
-    // leaves current, as Return in the list does; a find that shows no row
-    // keeps the picker open on the text, for the user to mend it.
+    // leaves current, as a double-click on it does: in a multiple choice the
+    // row is ticked first, so OK never leaves out the row the user found. A
+    // find that shows no row keeps the picker open on the text, for the user
+    // to mend it.
     ui::setOnKeyDown(cxgrdbtblvwConsulta->gridWidget()->findEdit(),
                      [this](QWidget*, int& key, Qt::KeyboardModifiers shift) {
                          if ((key != Qt::Key_Return && key != Qt::Key_Enter) ||
@@ -227,8 +229,13 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
                          key = 0;
                          ui::GridWidget* grade = cxgrdbtblvwConsulta->gridWidget();
                          grade->applyPendingFind();
-                         if (grade->currentSourceRow() >= 0)
+                         if (grade->currentSourceRow() < 0)
+                             return;
+                         ui::guarded([&] {
+                             if (SelecaoMultipla)
+                                 components::marcaRegistroAtual(*cdsConsRegistro);
                              btnOk->click();
+                         });
                      });
 
     dtsConsRegistro = new TDataSetTableModel(this);

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "client/components/ServicosTelaBase.h"
@@ -177,7 +178,13 @@ void TfrmMntPadraoAvaCxGrid::buildConsulta()
 
     QTableView* visao = vwResultado->gridWidget()->view();
     connect(visao, &QTableView::doubleClicked, this, [this] { ui::guarded([this] { grdResultadoDblClick(); }); });
-    ui::setOnKeyDown(visao, [this](QWidget*, int& key, Qt::KeyboardModifiers shift) {
+    ui::setOnKeyDown(visao, [this, visao](QWidget*, int& key, Qt::KeyboardModifiers shift) {
+        // Return in a cell of the filter row (a child of the list) applies
+        // the filter there and stays: the list's own Return opens the record.
+        QWidget* foco = QApplication::focusWidget();
+        const bool noFiltro = foco && foco != visao && visao->isAncestorOf(foco);
+        if (noFiltro && (key == Qt::Key_Return || key == Qt::Key_Enter))
+            return;
         ui::guarded([&] { grdResultadoKeyDown(key, shift); });
     });
     connect(pgeConsulta, &QTabWidget::currentChanged, this, [this, anterior = 0](int atual) mutable {
@@ -296,8 +303,11 @@ bool TfrmMntPadraoAvaCxGrid::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && controle && controle == focusWidget() && isAncestorOf(controle)) {
         auto* tecla = static_cast<QKeyEvent*>(event);
         int key = tecla->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ui::guarded([&] { FormKeyDown(key, tecla->modifiers()); });
+            if (key == 0)
+                return true;
+        }
     }
     return ui::Form::eventFilter(watched, event);
 }
@@ -306,9 +316,17 @@ void TfrmMntPadraoAvaCxGrid::FormKeyDown(int& key, Qt::KeyboardModifiers)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
+    // Return on a focused button ("&Limpar", "&Fechar", a picker's "...")
+    // presses that button, and only it.
+    if (auto* botao = qobject_cast<QAbstractButton*>(focusWidget());
+        botao && (qobject_cast<QPushButton*>(botao) || qobject_cast<QToolButton*>(botao))) {
+        key = 0;
+        if (botao->isEnabled())
+            botao->click();
+        return;
+    }
     const bool filtroAberto = pgePrincipal->currentWidget() == tabConsulta && pgeConsulta->currentWidget() == tabFiltro;
-    QWidget* foco = focusWidget();
-    if (!filtroAberto || foco == btnLimpar || foco == btnFecharCon)
+    if (!filtroAberto)
         return;
     if (btnProcurar->isEnabled() && btnProcurar->isVisibleTo(this)) {
         btnProcurar->setFocus();

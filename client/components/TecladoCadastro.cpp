@@ -1,6 +1,8 @@
 #include "client/components/TecladoCadastro.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 #include <QLineEdit>
@@ -123,11 +125,28 @@ QString registroNaLista(ui::GridWidget& lista)
     const int registro = modelo ? modelo->CurrentRow() : -1;
     if (registro < 0 || !lista.model()->passesFilters(registro))
         return QString();
-    // A record inside a collapsed group is listed too: its texts are those
-    // its row shows once the group opens.
+    // The record is named the same under every layout of the list: each of
+    // its columns, shown or hidden (a hidden key still tells apart records
+    // that share a name), in the order the screen declared them (a list of
+    // configurable views keeps it as "camposDeclarados"), else in the order
+    // of the record's own fields, however the user moved them. A record
+    // inside a collapsed group is listed too: its texts are those its row
+    // shows once the group opens.
+    const ui::GridLevel& nivel = *lista.root();
+    QList<const ui::GridColumn*> colunas;
+    for (const ui::GridColumn& coluna : nivel.columns)
+        colunas << &coluna;
+    const QStringList declarados = lista.property("camposDeclarados").toStringList();
+    const auto ordemDoCampo = [&nivel, &declarados](const ui::GridColumn* coluna) {
+        const int campo = declarados.isEmpty() ? nivel.sourceColumn(coluna->fieldName)
+                                               : int(declarados.indexOf(coluna->fieldName));
+        return campo < 0 ? std::numeric_limits<int>::max() : campo;
+    };
+    std::stable_sort(colunas.begin(), colunas.end(),
+                     [&](const ui::GridColumn* a, const ui::GridColumn* b) { return ordemDoCampo(a) < ordemDoCampo(b); });
     QStringList textos;
-    for (int c = 0; c < lista.model()->visibleColumnCount(); ++c) {
-        const QString texto = lista.root()->displayText(registro, lista.model()->visibleColumn(c)).trimmed();
+    for (const ui::GridColumn* coluna : colunas) {
+        const QString texto = nivel.displayText(registro, *coluna).trimmed();
         if (!texto.isEmpty())
             textos << texto;
     }

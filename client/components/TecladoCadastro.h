@@ -55,9 +55,11 @@ void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::Keyboar
                         const std::function<void()>& teclaF8, const std::function<void()>& grava,
                         ui::GridWidget* lista = nullptr);
 
-// What the list shows of its dataset's current record: the texts of its
-// visible columns, joined by " - " (a record inside a collapsed group as its
-// row shows it once opened). Empty when the list does not list it.
+// The dataset's current record as the list's columns show it: the texts of
+// all its columns, shown or hidden, in the order the screen declared them
+// or else of the record's fields (the same under every layout), joined by
+// " - " (a record inside a collapsed group as its row shows it once
+// opened). Empty when the list does not list it.
 QString registroNaLista(ui::GridWidget& lista);
 // The list shows the rows of `ds` and hides its current record (its filter
 // row or find leave it out; a collapsed group does not hide it).

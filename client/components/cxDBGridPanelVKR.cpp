@@ -17,6 +17,8 @@
 #include "platform/data/Formats.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 
 namespace {
 
@@ -247,6 +249,15 @@ bool TcxDBGridPanelVKR::conexaoOk() const
 void TcxDBGridPanelVKR::SetcxDBGridVKR(TcxDBGridVKR* grid)
 {
     grid_ = grid;
+    // The collapse and expand buttons follow the grouping the views show,
+    // whatever changed it (a restored layout, the header's menu, the box).
+    for (const QMetaObject::Connection& c : agrupamentoSeguido_)
+        disconnect(c);
+    agrupamentoSeguido_.clear();
+    for (int i = 0; grid_ && i < grid_->ViewCount(); ++i)
+        if (auto* v = qobject_cast<TcxGridDBTableView*>(grid_->View(i)))
+            agrupamentoSeguido_ << connect(v->gridWidget()->model(), &ui::GridModel::rebuilt, this,
+                                           [this] { AjustaOpcoesAgrupamento(); });
     AjustaOpcoesAgrupamento();
     SetPanelSimples(panelSimples_);
     if (grid_) {

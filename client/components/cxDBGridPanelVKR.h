@@ -187,6 +187,7 @@ private:
     void erroGravacao();
 
     TcxDBGridVKR* grid_ = nullptr;
+    QList<QMetaObject::Connection> agrupamentoSeguido_;  // the views' rebuilds, while bound
     QWidget* containerGrids_ = nullptr;
     bool panelSimples_ = false;
     bool visibleBtnGrafico_ = true;

@@ -80,6 +80,13 @@ void TcxGridDBTableView::SetSource(QAbstractItemModel* source, const QList<ui::G
         Owner() && Owner()->RestauraConfig && !designFields_.isEmpty() && design == designFields_;
     const QByteArray userLayout = sameDesign ? StoreToStream() : QByteArray();
     designFields_ = design;
+    // The fields in the order the screen declared its columns, whatever
+    // layout the user gives the list: what names a record the same way
+    // under every layout reads them (see components::registroNaLista).
+    QStringList declarados;
+    for (const ui::GridColumn& c : columns)
+        declarados << c.fieldName;
+    widget_->setProperty("camposDeclarados", declarados);
     widget_->beginUpdate();
     Level()->source = source;
     Level()->columns = columns;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -269,13 +270,22 @@ void TfrmMntcxDBGridConfiguracao::montaConfiguracoes()
 
 bool TfrmMntcxDBGridConfiguracao::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (auto* amostra = qobject_cast<QFrame*>(watched);
-            amostra && (amostra == pnlCorCabecalho || amostra == pnlCorGrupo || amostra == pnlCorLinhaDetalhe ||
-                        amostra == pnlCorTotais)) {
-            ui::guarded([&] { escolheCor(amostra); });
-            return true;
-        }
+    auto* amostra = qobject_cast<QFrame*>(watched);
+    const bool ehAmostra = amostra && (amostra == pnlCorCabecalho || amostra == pnlCorGrupo ||
+                                       amostra == pnlCorLinhaDetalhe || amostra == pnlCorTotais);
+    if (ehAmostra && event->type() == QEvent::MouseButtonRelease) {
+        ui::guarded([&] { escolheCor(amostra); });
+        return true;
+    }
+    if (ehAmostra && event->type() == QEvent::Paint) {
+        // The swatch paints its colour itself: a skin's style sheet paints
+        // every widget's face and would hide the colour chosen.
+        QPainter pintor(amostra);
+        const QColor cor = ColorToQColor(corDe(amostra));
+        pintor.fillRect(amostra->rect(), cor.isValid() ? cor : QGuiApplication::palette().color(QPalette::Button));
+        pintor.setPen(QGuiApplication::palette().color(QPalette::Dark));
+        pintor.drawRect(amostra->rect().adjusted(0, 0, -1, -1));
+        return true;
     }
     return ui::Form::eventFilter(watched, event);
 }
@@ -288,10 +298,7 @@ TColor TfrmMntcxDBGridConfiguracao::corDe(const QFrame* swatch)
 void TfrmMntcxDBGridConfiguracao::pintaCor(QFrame* swatch, TColor color)
 {
     swatch->setProperty(kPropriedadeCor, int(color));
-    QPalette pal = swatch->palette();
-    const QColor qc = ColorToQColor(color);
-    pal.setColor(QPalette::Window, qc.isValid() ? qc : QGuiApplication::palette().color(QPalette::Button));
-    swatch->setPalette(pal);
+    swatch->update();
 }
 
 void TfrmMntcxDBGridConfiguracao::escolheCor(QFrame* swatch)

@@ -226,6 +226,10 @@ QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation
     // The grid of the kit finds a column's field by this role.
     if (orientation == Qt::Horizontal && role == ui::kGridFieldNameRole)
         return columns_.value(section);
+    if (orientation == Qt::Horizontal && role == ui::kGridNumericFieldRole && dataSet_) {
+        const TField* f = dataSet_->FindField(columns_.value(section));
+        return f ? QVariant(data::isNumericType(f->DataType())) : QVariant();
+    }
     if (orientation == Qt::Vertical || role != Qt::DisplayRole || !dataSet_)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (!titles_.value(section).isEmpty())

@@ -132,6 +132,13 @@ namespace {
 
 constexpr int FilterRowHeight = 22;
 
+// Text that reads on a background of `colour`: black on light, white on dark.
+QColor readableOn(const QColor& colour)
+{
+    constexpr float kMiddleLightness = 0.5f;
+    return colour.lightnessF() < kMiddleLightness ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 }  // namespace
 
 // ---- footer bar ----------------------------------------------------------------------
@@ -200,6 +207,29 @@ QSize GridHeader::sizeHint() const
     return s;
 }
 
+void GridHeader::paintColouredSection(QPainter* painter, const QStyleOptionHeader& opt, const QColor& colour) const
+{
+    // A chosen header colour is the grid's own: painted here, not through the
+    // style, whose skin (a style sheet) would paint its own face over it.
+    painter->fillRect(opt.rect, colour);
+    painter->setPen(colour.darker(140));
+    painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+    painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+    constexpr int margin = 4;
+    QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    if (opt.sortIndicator != QStyleOptionHeader::None) {
+        QStyleOptionHeader arrow = opt;
+        arrow.rect = QRect(textRect.right() - GridDelegate::kSortMarkWidth + 1, opt.rect.top(),
+                           GridDelegate::kSortMarkWidth, opt.rect.height());
+        arrow.palette.setColor(QPalette::ButtonText, readableOn(colour));
+        arrow.palette.setColor(QPalette::WindowText, readableOn(colour));
+        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+        textRect.setRight(arrow.rect.left() - 2);
+    }
+    painter->setPen(readableOn(colour));
+    painter->drawText(textRect, int(opt.textAlignment), fontMetrics().elidedText(opt.text, Qt::ElideRight, textRect.width()));
+}
+
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     GridModel* m = grid_->model();
@@ -219,11 +249,12 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         opt.textAlignment = align;
         opt.position = QStyleOptionHeader::Middle;
         opt.sortIndicator = indicator;
-        if (st.header.isValid())
-            opt.palette.setColor(QPalette::Button, st.header);
         // The style may leave a clip of its own behind: keep it to this call.
         painter->save();
-        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        if (st.header.isValid())
+            paintColouredSection(painter, opt, st.header);
+        else
+            style()->drawControl(QStyle::CE_Header, &opt, painter, this);
         painter->restore();
     };
     if (bandH > 0) {
@@ -439,12 +470,11 @@ void GridWidget::onRebuilt()
                 e->setObjectName(QStringLiteral("Filtro_") + field);
                 e->setFrame(false);
                 keepOneLine(e);
-                e->setText(root()->columnFilters.value(field));
-                e->setProperty("filtroAceito", e->text());
                 connect(e, &QLineEdit::textChanged, this,
                         [this, field, e](const QString& t) { filterTyped(field, e, t); });
                 e->show();
             }
+            showFilterOf(field, e);
             kept.append({field, e});
         }
         for (auto& [f, ed] : filterEdits_)
@@ -466,7 +496,15 @@ bool GridWidget::numericColumn(const GridColumn& column) const
     if (column.kind != GridValueKind::Auto || column.editor == GridEditor::Lookup || !column.lookupItems.isEmpty() ||
         !root() || !root()->source)
         return false;
-    // A column of the source's numbers, as its rows give them.
+    // The field's own type where the source tells it, so the column reads
+    // its filter the same way whether or not any row is listed.
+    const int sourceColumn = root()->sourceColumn(column.fieldName);
+    if (sourceColumn >= 0) {
+        const QVariant numeric = root()->source->headerData(sourceColumn, Qt::Horizontal, kGridNumericFieldRole);
+        if (numeric.isValid())
+            return numeric.toBool();
+    }
+    // Else a column of the source's numbers, as its rows give them.
     for (int r = 0; r < root()->source->rowCount(); ++r) {
         const QVariant v = root()->sortValue(r, column);
         if (!v.isNull())
@@ -475,11 +513,31 @@ bool GridWidget::numericColumn(const GridColumn& column) const
     return false;
 }
 
+void GridWidget::showFilterOf(const QString& field, QLineEdit* edit)
+{
+    // What the edit last gave the filter ("filtroAplicado") against what
+    // filters the column now: a filter set otherwise (a restored layout, the
+    // code) is shown as its text, so every filter the list applies can be
+    // seen and cleared where it stands.
+    const QString applied = root() ? root()->columnFilters.value(field) : QString();
+    if (edit->property("filtroAplicado").isValid() && edit->property("filtroAplicado").toString() == applied)
+        return;
+    const QSignalBlocker quiet(edit);
+    edit->setText(applied);
+    edit->setProperty("filtroAceito", applied);
+    edit->setProperty("filtroAplicado", applied);
+}
+
 void GridWidget::filterTyped(const QString& field, QLineEdit* edit, const QString& text)
 {
     const int c = root() ? root()->columnIndex(field) : -1;
+    const auto apply = [&](const QString& filter) {
+        edit->setProperty("filtroAceito", text);
+        edit->setProperty("filtroAplicado", filter);
+        model_->setColumnFilter(root(), field, filter);
+    };
     if (c < 0 || !numericColumn(root()->columns[c])) {
-        model_->setColumnFilter(root(), field, text);
+        apply(text);
         return;
     }
     const QString numero = text.trimmed();
@@ -490,8 +548,7 @@ void GridWidget::filterTyped(const QString& field, QLineEdit* edit, const QStrin
     if (recusado == numero.cend())
         recusado = std::find_if(numero.cbegin(), numero.cend(), foraDoNumero);
     if (recusado == numero.cend()) {
-        edit->setProperty("filtroAceito", text);
-        model_->setColumnFilter(root(), field, numero);
+        apply(numero);
         return;
     }
     // Taken back before it is said, so the list never shows the rows of a

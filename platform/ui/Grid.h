@@ -5,6 +5,7 @@
 // columns, zebra rows, style slots and custom cell drawing.
 #include "platform/ui/GridModel.h"
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -30,6 +31,7 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
+    void paintColouredSection(QPainter* painter, const QStyleOptionHeader& opt, const QColor& colour) const;
     GridWidget* grid_;
 };
 
@@ -168,6 +170,8 @@ private:
     // is taken without the blanks around it, and a text that can be no part
     // of a number is refused aloud and taken back.
     void filterTyped(const QString& field, QLineEdit* edit, const QString& text);
+    // The filter edit of `field` shows the text that filters the column.
+    void showFilterOf(const QString& field, QLineEdit* edit);
     bool numericColumn(const GridColumn& column) const;
     void restoreCurrentRow();
     // The followed dataset's row being edited (see GridModel::heldRow).

@@ -31,6 +31,10 @@ constexpr int kGridValueRole = Qt::UserRole + 102;  // the typed value of a data
 // sort and group by it, so numbers and dates keep their order whatever the
 // column was declared with; a source that does not answer is read as it is.
 constexpr int kGridTypedValueRole = Qt::UserRole + 103;
+// Asked of a source's horizontal header: whether the field holds numbers (by
+// its type, rows or none). A source that does not answer is judged by the
+// values of its rows.
+constexpr int kGridNumericFieldRole = Qt::UserRole + 104;
 
 class GridModel;
 

@@ -309,6 +309,42 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
     }
 }
 
+// Two rules listed, the one both users saved not the first: "Ignorar" (or
+// closing the dialog) keeps the text in editing, and the navigator's ✖ then
+// drops it for the row as stored, the screen staying on that rule.
+TEST_F(RegraConcorrente, AfterIgnorarTheCancelStaysOnTheRule)
+{
+    ASSERT_GT(regra, 0);
+    const int outra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where COD_REGRA <> %1").arg(regra));
+    for (TfrmMntRegra* tela : {primeira, segunda}) {
+        tela->btnLimparClick();
+        tela->edtRegra->setText(QStringLiteral("%1,%2").arg(outra).arg(regra));
+        tela->btnProcurarClick();
+    }
+    TClientDataSet& ds = outro.dm->cdsRegra;
+    ASSERT_EQ(ds.RecordCount(), 2);
+    ds.Last();
+    const int naTela = ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
+    ASSERT_TRUE(dm.cdsRegra.Locate(QStringLiteral("COD_REGRA"), naTela));
+    regra = naTela;
+    for (const char* acao : {"Ignorar", "✖"}) {
+        SCOPED_TRACE(acao);
+        Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA DO COLEGA ") + QString::fromUtf8(acao));
+        DigitaDescricao(QStringLiteral("regra minha"));
+        {
+            ConciliacaoNaTela conciliacao(dialogos);
+            conciliacao.acao = QString::fromUtf8(acao);
+            QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(conciliacao.falha, QString());
+        }
+        ASSERT_EQ(ds.State(), dsEdit);
+        QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), naTela);
+        EXPECT_EQ(segunda->edtDescricao->text(), Gravado("DES_REGRA"));
+    }
+}
+
 // "Corrigir": the new values are typed over in the dialog, the cell opened by
 // F2, a double-click or typing over it, and the save goes on with them over
 // the colleague's row: the corrected description (and Verba, when corrected)

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace componentstest;
 
@@ -167,6 +168,32 @@ TEST(FormFindRegistro, MarcaDaColunaGravaNaHora)
     ASSERT_TRUE(modelo.setData(modelo.index(4, colunaSel), true, Qt::EditRole));
     EXPECT_EQ(f.form.cdsConsRegistro->State(), dsBrowse);
     EXPECT_EQ(f.marcadas(), QStringList{QStringLiteral("P01")});
+}
+
+// A multiple choice with two rows ticked: Return in "Localizar" ticks the
+// row the find leaves and confirms with it; a single choice takes that row
+// as it is, without ticking anything.
+TEST(FormFindRegistro, ReturnInTheFindTicksTheRowFoundBeforeTheChoiceIsTaken)
+{
+    for (const bool multipla : {true, false}) {
+        SCOPED_TRACE(multipla ? "multiple choice" : "single choice");
+        FormPreenchido f;
+        f.form.SelecaoMultipla = multipla;
+        TClientDataSet& ds = *f.form.cdsConsRegistro;
+        for (const char* codigo : {"C01", "V03"}) {
+            ASSERT_TRUE(ds.Locate(QStringLiteral("Codigo"), QLatin1String(codigo)));
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
+            ds.Post();
+        }
+        QLineEdit* localizar = f.form.cxgrdbtblvwConsulta->gridWidget()->findEdit();
+        QTest::keyClicks(localizar, QStringLiteral("oficina"));
+        QTest::keyClick(localizar, Qt::Key_Return);
+        EXPECT_EQ(f.form.modalResult(), mrOk);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Codigo")).AsString(), QStringLiteral("O01"));
+        EXPECT_EQ(f.marcadas(), multipla ? QStringList({QStringLiteral("C01"), QStringLiteral("O01"), QStringLiteral("V03")})
+                                         : QStringList({QStringLiteral("C01"), QStringLiteral("V03")}));
+    }
 }
 
 TEST(FormFindRegistro, SelecionaRegistrosPorChave)

@@ -684,6 +684,24 @@ TEST_F(Painel, GroupingButtonsFollowTheViewsGrouping)
     EXPECT_TRUE(painel.btnExpandir->isEnabled());
 }
 
+// The list grouped or ungrouped as the user does it (the header's menu, a
+// saved layout restored): the collapse and expand buttons follow at once.
+TEST_F(Painel, GroupingButtonsFollowTheGroupingShown)
+{
+    Liga(4, 2);
+    ui::GridModel& m = *visao->gridWidget()->model();
+    m.groupBy(visao->Level(), QStringLiteral("GRUPO"));
+    EXPECT_TRUE(painel.btnAgrupar->isEnabled());
+    EXPECT_TRUE(painel.btnExpandir->isEnabled());
+    const QByteArray agrupada = visao->StoreToStream();
+    m.ungroup(visao->Level(), QStringLiteral("GRUPO"));
+    EXPECT_FALSE(painel.btnAgrupar->isEnabled());
+    EXPECT_FALSE(painel.btnExpandir->isEnabled());
+    ASSERT_TRUE(visao->RestoreFromStream(agrupada));
+    EXPECT_TRUE(painel.btnAgrupar->isEnabled());
+    EXPECT_TRUE(painel.btnExpandir->isEnabled());
+}
+
 TEST_F(Painel, ChartShowsTheSeriesOfItsKind)
 {
     Liga(3);

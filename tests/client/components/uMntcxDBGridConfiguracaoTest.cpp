@@ -5,6 +5,7 @@
 #include "client/components/TDBEditNumero.h"
 #include "platform/ui/DBControls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QDialog>
@@ -181,6 +182,26 @@ TEST_P(Configuracoes, OtherSettingsReachTheGridAndTheRow)
     form->btnOutrasConfiguracoes->click();
     EXPECT_EQ(g.cxEstiloTitulo.Color(), clRed);
     EXPECT_EQ(cds.State(), dsBrowse);
+}
+
+// Under a dark skin, whose style sheet gives every widget its dark face,
+// the swatch of a colour chosen shows that colour.
+TEST_P(Configuracoes, AChosenColourShowsInItsSwatchUnderADarkSkin)
+{
+    const QString antes = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #2b2f33; color: #e6e6e6; }"));
+    vaiPara(0);
+    dialogos.expectForm(QStringLiteral("mform"), [&](QDialog*) {
+        form->pnlCorCabecalhoClick();
+        const QImage amostra = form->pnlCorCabecalho->grab().toImage();
+        EXPECT_EQ(amostra.pixelColor(amostra.rect().center()), QColor(0xF0, 0xCA, 0xA6));
+        form->btnCancelar->click();
+        return mrCancel;
+    });
+    dialogos.expectColor(QColor(0xF0, 0xCA, 0xA6));
+    form->btnOutrasConfiguracoes->click();
+    EXPECT_EQ(dialogos.pending(), 0);
+    qApp->setStyleSheet(antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, Configuracoes, ::testing::Values(Modo::ClienteServidor, Modo::DataSnap), nomeModo);
