@@ -156,7 +156,9 @@ private:
         qint64 unidades = 0, devolvido = 0, tomado = 0;
     };
     std::unique_ptr<TClientDataSet> linhasVendidas_;  // the returned sales' documents
-    QHash<QString, LinhaVendida> vendidas_;           // company|dealership|operation|line
+    QHash<QString, LinhaVendida> vendidas_;           // by chaveVendida
+    // The key of a sale's line in vendidas_: its operation and line key.
+    static QString chaveVendida(const ChaveOperacao& venda, const QString& linha);
     QHash<QString, int> linhasDaNota_;                // company|dealership|invoice: its lines for the rule
     QHash<QString, PagasPorRegra> linhasPagas_;       // salesperson|company|dealership|operation|line
     // Rows stored before they carried their operation, found by the sale's

@@ -405,7 +405,7 @@ QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const
         return registrosAgora_[{vendedor, chave}] = {
                    {formula, vendedor, regra, pecasCreditoLinha::centavos(d.comissao), d.percentual}};
     }
-    const auto nota = vendidas_.find(QStringLiteral("%1|%2|%3|").arg(empresa).arg(revenda).arg(operacao) + linha.linha);
+    const auto nota = vendidas_.find(chaveVendida(venda, linha.linha));
     const QList<LinhaDaVenda>& linhas = linhasDaVenda_[venda];
     QList<int> registros, ordens;
     for (const LinhaDaVenda& l : linhas)

@@ -65,6 +65,12 @@ QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple
 
 using pecasDevolucao::unidades;
 
+QString CalculoPecas::chaveVendida(const ChaveOperacao& venda, const QString& linha)
+{
+    const auto& [empresa, revenda, operacao] = venda;
+    return pecasDevolucao::chave(empresa, revenda, operacao, linha);
+}
+
 std::set<CalculoPecas::ChaveOperacao> CalculoPecas::operacoesDe(TClientDataSet& b) const
 {
     std::set<ChaveOperacao> operacoes;
