@@ -304,6 +304,19 @@ private:
     // Reverses what the current return row `b` returns (false when its sale
     // falls in a period paid without records: devolveCredito then).
     // `creditado` is the salesperson it takes back from.
+    // A piece of a return line on a sale line: the line (its index), the
+    // units back of it before, and the piece's units.
+    struct PecaCasada {
+        int indice;
+        qint64 antes, unidades;
+    };
+    // The sale lines `linhas` the return line `r` meets, in the state
+    // `estado` (which it advances): of its item, those whose unit price is
+    // nearest its own first (its own price within a cent's rounding), then
+    // in line order; never more than remains of a line. `alem` is the units
+    // beyond the sale's lines.
+    static QList<PecaCasada> casaDevolvida(const QList<LinhaDaVenda>& linhas, EstadoVenda& estado,
+                                           const LinhaDevolvida& r, qint64& alem);
     bool devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado);
     bool bandaPagaUmaVez() const;
     // The operations that decide the rows of `b` (operacaoDaLinha).

@@ -431,6 +431,52 @@ QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const
     return registrosAgora_[{vendedor, chave}];
 }
 
+QList<CalculoPecas::PecaCasada> CalculoPecas::casaDevolvida(const QList<LinhaDaVenda>& linhas, EstadoVenda& estado,
+                                                           const LinhaDevolvida& r, qint64& alem)
+{
+    QList<int> ordem;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].item == r.item)
+            ordem << i;
+    // The distance of unit prices, r.bruto / r.unidades against l.bruto /
+    // l.unidades, compared without dividing.
+    auto distancia = [&](int i) {
+        const LinhaDaVenda& l = linhas[i];
+        const __int128 a = __int128(r.bruto) * l.unidades, v = __int128(l.bruto) * r.unidades;
+        const __int128 dif = a > v ? a - v : v - a;
+        return std::pair{dif, __int128(l.unidades) * (r.unidades == 0 ? 1 : r.unidades)};
+    };
+    auto maisPerto = [&](int x, int y) {
+        // A line of its own price (within a cent's rounding) is nearest.
+        auto [dx, px] = distancia(x);
+        auto [dy, py] = distancia(y);
+        if (dx <= __int128(linhas[x].unidades + r.unidades))
+            dx = 0;
+        if (dy <= __int128(linhas[y].unidades + r.unidades))
+            dy = 0;
+        const __int128 a = dx * py, c = dy * px;
+        if (a != c)
+            return a < c;
+        return linhas[x].ordem < linhas[y].ordem;
+    };
+    std::stable_sort(ordem.begin(), ordem.end(), maisPerto);
+    QList<PecaCasada> pecas;
+    qint64 falta = r.unidades;
+    for (int i : std::as_const(ordem)) {
+        if (falta <= 0)
+            break;
+        qint64& devolvidas = estado.devolvidas[linhas[i].ordem];
+        const qint64 k = std::min(falta, linhas[i].unidades - devolvidas);
+        if (k <= 0)
+            continue;
+        pecas.append({i, devolvidas, k});
+        devolvidas += k;
+        falta -= k;
+    }
+    alem = std::max<qint64>(0, falta);
+    return pecas;
+}
+
 bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado)
 {
     creditado = vendedor;
@@ -491,59 +537,13 @@ bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, Docum
             }
     }
 
-    // Which sale lines a return line meets: of its item, those whose unit
-    // price is nearest its own first, then in line order; never more than
-    // remains of a line.
+    // The sale lines a return line meets (casaDevolvida), by the credited
+    // salesperson's returns so far.
     const auto chaveEstado = std::pair{creditado, venda};
     const bool novo = estados_.find(chaveEstado) == estados_.end();
     EstadoVenda& estado = estados_[chaveEstado];
-    struct Peca {
-        int indice;
-        qint64 antes, unidades;
-    };
-    auto casa = [&](const LinhaDevolvida& r, qint64& alem) {
-        QList<int> ordem;
-        for (int i = 0; i < linhas.size(); ++i)
-            if (linhas[i].item == r.item)
-                ordem << i;
-        // The distance of unit prices, r.bruto / r.unidades against l.bruto /
-        // l.unidades, compared without dividing.
-        auto distancia = [&](int i) {
-            const LinhaDaVenda& l = linhas[i];
-            const __int128 a = __int128(r.bruto) * l.unidades, v = __int128(l.bruto) * r.unidades;
-            const __int128 dif = a > v ? a - v : v - a;
-            return std::pair{dif, __int128(l.unidades) * (r.unidades == 0 ? 1 : r.unidades)};
-        };
-        auto maisPerto = [&](int x, int y) {
-            // A line of its own price (within a cent's rounding) is nearest.
-            auto [dx, px] = distancia(x);
-            auto [dy, py] = distancia(y);
-            if (dx <= __int128(linhas[x].unidades + r.unidades))
-                dx = 0;
-            if (dy <= __int128(linhas[y].unidades + r.unidades))
-                dy = 0;
-            const __int128 a = dx * py, c = dy * px;
-            if (a != c)
-                return a < c;
-            return linhas[x].ordem < linhas[y].ordem;
-        };
-        std::stable_sort(ordem.begin(), ordem.end(), maisPerto);
-        QList<Peca> pecas;
-        qint64 falta = r.unidades;
-        for (int i : std::as_const(ordem)) {
-            if (falta <= 0)
-                break;
-            qint64& devolvidas = estado.devolvidas[linhas[i].ordem];
-            const qint64 k = std::min(falta, linhas[i].unidades - devolvidas);
-            if (k <= 0)
-                continue;
-            pecas.append({i, devolvidas, k});
-            devolvidas += k;
-            falta -= k;
-        }
-        alem = std::max<qint64>(0, falta);
-        return pecas;
-    };
+    using Peca = PecaCasada;
+    auto casa = [&](const LinhaDevolvida& r, qint64& alem) { return casaDevolvida(linhas, estado, r, alem); };
     // What piece `p` of line `l` takes of record `g`: its share by units of
     // what has come back, less what earlier pieces took (the remainder once
     // every unit is back).

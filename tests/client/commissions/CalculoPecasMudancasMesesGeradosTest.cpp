@@ -141,7 +141,9 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
         // February's records, by salesperson and sale, and by line.
         std::map<std::pair<int, int>, double> creditado;
         std::map<std::pair<int, int>, double> registro;
-        {
+        auto leRegistros = [&]() {
+            creditado.clear();
+            registro.clear();
             server::SqlConnection pagas;
             pagas.open(banco);
             for (const auto& r : pagas.query(QStringLiteral("SELECT VENDEDOR, FATOPERACAO, ORDEM, VAL_COMISSAO FROM "
@@ -151,7 +153,8 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
                 x = commissions::addCents(x, r[3].toDouble());
                 registro[{r[1].toInt(), r[2].toInt()}] = r[3].toDouble();
             }
-        }
+        };
+        leRegistros();
         if (c.mudanca == Vendedor) {
             for (const NotaDeLinhas& n : notas)
                 vendedorDaNota(n, n.vendedor == 71 ? 72 : 71);
@@ -182,13 +185,7 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
             regra(c.depois);
             mes(2, {935});
             paga();
-            registro.clear();
-            server::SqlConnection pagas;
-            pagas.open(banco);
-            for (const auto& r : pagas.query(QStringLiteral("SELECT FATOPERACAO, ORDEM, VAL_COMISSAO FROM "
-                                                            "MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO = 935"))
-                                     .rows)
-                registro[{r[0].toInt(), r[1].toInt()}] = r[2].toDouble();
+            leRegistros();
         }
         if (esquemas)
             mes(4, {935, 936});
