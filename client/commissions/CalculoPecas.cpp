@@ -535,8 +535,14 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
             // A returned unit counts once: a return of an earlier period's
             // sale takes back its share (what another rule recorded, or the
             // band value its period paid) and leaves the month's quantity.
-            if ((registrosDeOutraRegra(vendedor, b) && devolveRegistros(vendedor, b, dv, creditado)) ||
-                devolveBanda(vendedor, b, dv)) {
+            bool tomou = registrosDeOutraRegra(vendedor, b) && devolveRegistros(vendedor, b, dv, creditado);
+            if (!tomou) {
+                // The band its period paid whom the sale's records credited.
+                if (const std::optional<int> dono = donoDosRegistros(vendedor, operacaoDaLinha(b)))
+                    creditado = *dono;
+                tomou = devolveBanda(creditado, b, dv);
+            }
+            if (tomou) {
                 unidadesDeOutrosPeriodos_[creditado] += quantidadeInteira(dv.quantidade);
                 tomadoDaBanda_[creditado] = addCents(tomadoDaBanda_.value(creditado), dv.comissao);
             }

@@ -145,6 +145,8 @@ TEST_F(CalculoPecasRegistro, TheInvoicesSalespersonCorrectedTakesBackFromWhomItC
         {"por item, faixas de valor", {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"),
                                        col("FAIXA1_FIM", "500"), col("PER_FAIXA1", "1"), col("FAIXA2_INI", "500.01"),
                                        col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "3")}, 30},
+        // A band paid once on the month's 2 units.
+        {"banda paga uma vez", kBandaUmaVez, 100},
     };
     for (const Caso& c : casos)
         for (const bool pago : {true, false}) {
