@@ -422,6 +422,20 @@ public:
     // The run's records by scheme (company, dealership, code), salesperson and rule.
     using ChaveCreditoLinha = std::tuple<int, int, int, int, int>;
     std::map<ChaveCreditoLinha, std::vector<CreditoLinhaPecas>> creditosLinhaPecas;
+    // What a parts return took back in this run of a record (the sale's line
+    // and the scheme and rule the record credited), by its return's
+    // operation; kept by the rule row that took it (the credited
+    // salesperson's) and stored with it, so that a later return takes what
+    // remains of the record.
+    struct TomadaLinhaPecas {
+        int empresa = 0, revenda = 0;
+        qint64 operacao = 0;
+        int ordem = 0;
+        int empresaCredito = 0, revendaCredito = 0, formulaCredito = 0, regraCredito = 0;
+        qint64 devolucao = 0;
+        double valor = 0;  // what it took, positive
+    };
+    std::map<ChaveCreditoLinha, std::vector<TomadaLinhaPecas>> tomadasLinhaPecas;
     // Records still to be worked out (an invoice's credit shared among its
     // lines reads them): done when first needed, by the payment, so that the
     // run does not wait on them.

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -421,15 +422,14 @@ private:
 };
 
 // The parts sale lines the rule row credited in the run, as the run recorded
-// them: a later return takes back from these records.
+// them, and what its returns took of earlier records: a later return takes
+// back what remains of these records.
 void pagaCreditosLinha(CalculationEngine& m, GravacaoPagamento& g, const TClientDataSet& regra)
 {
     m.completaCreditosLinha();
     auto codigo = [&](const char* nome) { return regra.FieldByName(QString::fromLatin1(nome)).AsInteger(); };
-    const auto registros = m.creditosLinhaPecas.find(
-        {codigo("EMPRESA"), codigo("REVENDA"), codigo("COD_COMISSAO"), codigo("VENDEDOR"), codigo("COD_REGRA")});
-    if (registros == m.creditosLinhaPecas.end())
-        return;
+    const CalculationEngine::ChaveCreditoLinha linha{codigo("EMPRESA"), codigo("REVENDA"), codigo("COD_COMISSAO"),
+                                                     codigo("VENDEDOR"), codigo("COD_REGRA")};
     auto numero = [](double v, int casas) { return QString::number(v, 'f', casas); };
     const QString chave = QStringLiteral("%1, %2, %3, %4, %5, ")
                               .arg(codigo("EMPRESA"))
@@ -437,6 +437,38 @@ void pagaCreditosLinha(CalculationEngine& m, GravacaoPagamento& g, const TClient
                               .arg(codigo("COD_COMISSAO"))
                               .arg(codigo("VENDEDOR"))
                               .arg(codigo("COD_REGRA"));
+    // What the row's returns took of earlier records, one row per record and
+    // return.
+    if (const auto tomadas = m.tomadasLinhaPecas.find(linha); tomadas != m.tomadasLinhaPecas.end()) {
+        std::map<std::tuple<int, int, qint64, int, int, int, int, int, qint64>, qint64> somas;
+        for (const CalculationEngine::TomadaLinhaPecas& t : tomadas->second)
+            somas[{t.empresa, t.revenda, t.operacao, t.ordem, t.empresaCredito, t.revendaCredito, t.formulaCredito,
+                   t.regraCredito, t.devolucao}] += std::llround(t.valor * 100);
+        for (const auto& [t, centavos] : somas) {
+            const auto& [empresa, revenda, operacao, ordem, empresaCredito, revendaCredito, formulaCredito, regraCredito,
+                         devolucao] = t;
+            g.executa(QStringLiteral("insert into MCC_PECAS_ESTORNO_LINHA (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
+                                     "VENDEDOR, COD_REGRA, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, ORDEM, "
+                                     "EMPRESA_CREDITO, REVENDA_CREDITO, COD_COMISSAO_CREDITO, COD_REGRA_CREDITO, "
+                                     "FATOPERACAO_DEVOLUCAO, VAL_ESTORNO) values (") +
+                          g.periodo() + QStringLiteral(", ") + chave +
+                          QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8, %9, ")
+                              .arg(empresa)
+                              .arg(revenda)
+                              .arg(operacao)
+                              .arg(ordem)
+                              .arg(empresaCredito)
+                              .arg(revendaCredito)
+                              .arg(formulaCredito)
+                              .arg(regraCredito)
+                              .arg(devolucao) +
+                          numero(double(centavos) / 100, 2) + u')',
+                      QStringLiteral("Erro na atualização dos estornos das linhas de peças.\r\nErro: "));
+        }
+    }
+    const auto registros = m.creditosLinhaPecas.find(linha);
+    if (registros == m.creditosLinhaPecas.end())
+        return;
     for (const CalculationEngine::CreditoLinhaPecas& c : registros->second)
         g.executa(QStringLiteral("insert into MCC_PECAS_CREDITO_LINHA (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
                                  "VENDEDOR, COD_REGRA, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, ORDEM, "

@@ -163,6 +163,7 @@ void CalculationEngine::LimpaResultado()
     regrasDaFormula_.clear();
     orfaosTomados_.clear();
     creditosLinhaPecas.clear();
+    tomadasLinhaPecas.clear();
     creditosLinhaPendentes.clear();
     creditosVeiculo.clear();
     usuarios_.clear();

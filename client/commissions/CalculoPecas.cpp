@@ -530,22 +530,37 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
         // it). Where each document is credited on its own a return takes
         // back its share of what its sale's line (or invoice) was credited.
         DocumentoPecas dv = d;
-        if (d.devolucao && linhasVendidas_) {
-            if (!devolveRegistros(vendedor, b, dv))
-                devolveCredito(vendedor, b, dv);
-        }
-        else if (d.devolucao && bandaDevolvida_ && devolveBanda(vendedor, b, dv)) {
+        int creditado = vendedor;  // a return: the salesperson its sale's records credited
+        if (d.devolucao && bandaDevolvida_) {
             // A returned unit counts once: a return of an earlier period's
-            // sale takes back its share and leaves the month's quantity.
-            unidadesDeOutrosPeriodos_[vendedor] += quantidadeInteira(dv.quantidade);
-            tomadoDaBanda_[vendedor] = addCents(tomadoDaBanda_.value(vendedor), dv.comissao);
+            // sale takes back its share (what another rule recorded, or the
+            // band value its period paid) and leaves the month's quantity.
+            bool tomou = registrosDeOutraRegra(vendedor, b) && devolveRegistros(vendedor, b, dv, creditado);
+            if (!tomou) {
+                // The band its period paid whom the sale's records credited.
+                if (const std::optional<int> dono = donoDosRegistros(vendedor, operacaoDaLinha(b)))
+                    creditado = *dono;
+                tomou = devolveBanda(creditado, b, dv);
+            }
+            if (tomou) {
+                unidadesDeOutrosPeriodos_[creditado] += quantidadeInteira(dv.quantidade);
+                tomadoDaBanda_[creditado] = addCents(tomadoDaBanda_.value(creditado), dv.comissao);
+            }
+        } else if (d.devolucao && linhasVendidas_) {
+            if (!devolveRegistros(vendedor, b, dv, creditado))
+                devolveCredito(vendedor, b, dv);
+        } else if (d.devolucao && donosDasDevolucoes_) {
+            if (const std::optional<int> dono = donoDosRegistros(vendedor, operacaoDaLinha(b)))
+                creditado = *dono;
         }
         if (!d.devolucao && registraLinhas())
             registraVenda(vendedor, b, dv);
+        if (!d.devolucao && bandaPagaUmaVez())
+            vendasDoMes_[vendedor].append({operacaoDaLinha(b), linhaDe(b), qint64(std::llround(dv.quantidade * 10000))});
         const bool item = !d.devolucao && porItem;
         const int qtde = quantidadeInteira(dv.quantidade);
-        GravaAnaliticoPecas(vendedor, b, dv, item);
-        e_.GravaRegraComissao(QStringLiteral("VP"), vendedor, dv.liquido, dv.lucro, dv.desconto, 0,
+        GravaAnaliticoPecas(creditado, b, dv, item);
+        e_.GravaRegraComissao(QStringLiteral("VP"), creditado, dv.liquido, dv.lucro, dv.desconto, 0,
                               dv.devolucao ? -qtde : qtde, 0, 0, 0, dv.comissao);
         return;
     }
@@ -585,11 +600,15 @@ void CalculoPecas::passe(bool devolucao)
                                    : QStringLiteral("VENDEDOR;DTA_VENDA;NUMERO_NOTA_FISCAL"));
     e_.iniciaProgresso(devolucao ? QStringLiteral("Devoluções de Peças ...") : QStringLiteral("Vendas Peças ..."),
                        b.RecordCount());
-    if (devolucao && incidencia_ != QLatin1String("D") && (!porNota || creditoPorDocumento()))
-        leVendasDevolvidas(b);
-    else
-        linhasVendidas_.reset();
     bandaDevolvida_ = devolucao && incidencia_ != QLatin1String("D") && bandaPagaUmaVez() && !creditoPorDocumento();
+    donosDasDevolucoes_ = false;
+    if (devolucao && incidencia_ != QLatin1String("D") && (!porNota || creditoPorDocumento() || bandaDevolvida_)) {
+        leVendasDevolvidas(b);
+    } else {
+        linhasVendidas_.reset();
+        if (devolucao && incidencia_ != QLatin1String("D"))
+            donosDasDevolucoes_ = !leRegistrosDasDevolucoes(b).empty();
+    }
     if (bandaDevolvida_)
         leVendasDaBanda(b);
     notasCreditadas_.clear();
@@ -653,6 +672,8 @@ void CalculoPecas::totais(TClientDataSet& r)
                     poe("TOTAL_COMISSAO", tratarQuantidade_ && tipoFaixa_ == QLatin1String("Q")
                                               ? addCents(f.valor, tomadoDaBanda_.value(vendedor))
                                               : tot("TOTAL_QTDE") * f.valor);
+                    if (tratarQuantidade_ && tipoFaixa_ == QLatin1String("Q") && incidencia_ != QLatin1String("D"))
+                        registraBanda(vendedor, f.valor);
                 }
             }
         }
@@ -671,9 +692,11 @@ void CalculoPecas::CalculaComissaoPecas(int codRegra)
         e_.ctx.iPvIdx = 0;
         unidadesDeOutrosPeriodos_.clear();
         tomadoDaBanda_.clear();
+        vendasDoMes_.clear();
         passe(false);
         passe(true);
         e_.FechaRegra([this](TClientDataSet& r) { totais(r); });
+        registraNotasCreditadas();  // the band value paid once, on the month's sales
     } catch (...) {
         descartaOperacoes();
         throw;

@@ -37,6 +37,25 @@ struct DocumentoPecas {
     double percentual = 0, comissao = 0;
 };
 
+// What finds a parts credit record: the sale's invoice line, by its
+// operation and line number. Who sells it now, which scheme runs them and
+// which rule selects it are kept on the record, never in what finds it.
+struct LinhaVendaPecas {
+    int empresa = 0, revenda = 0;
+    qint64 operacao = 0;
+    int ordem = 0;
+    // The line of row `l`, by the names of its company, dealership and
+    // operation columns (its line number is ORDEM).
+    static LinhaVendaPecas de(const TClientDataSet& l, const QString& empresa, const QString& revenda,
+                              const QString& operacao);
+    bool operator==(const LinhaVendaPecas&) const = default;
+    auto operator<=>(const LinhaVendaPecas&) const = default;
+};
+inline size_t qHash(const LinhaVendaPecas& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.empresa, k.revenda, k.operacao, k.ordem);
+}
+
 // A band's result: the percentage chosen for the current document and the
 // value per unit; both 0 when no band holds the value.
 struct FaixaPecas {
@@ -137,7 +156,9 @@ private:
         qint64 unidades = 0, devolvido = 0, tomado = 0;
     };
     std::unique_ptr<TClientDataSet> linhasVendidas_;  // the returned sales' documents
-    QHash<QString, LinhaVendida> vendidas_;           // company|dealership|operation|line
+    QHash<QString, LinhaVendida> vendidas_;           // by chaveVendida
+    // The key of a sale's line in vendidas_: its operation and line key.
+    static QString chaveVendida(const ChaveOperacao& venda, const QString& linha);
     QHash<QString, int> linhasDaNota_;                // company|dealership|invoice: its lines for the rule
     QHash<QString, PagasPorRegra> linhasPagas_;       // salesperson|company|dealership|operation|line
     // Rows stored before they carried their operation, found by the sale's
@@ -198,24 +219,48 @@ private:
         QString item, linha;
         qint64 unidades = 0, bruto = 0;
     };
+    using Formula = std::tuple<int, int, int>;  // company, dealership and code of a scheme
+    // A credit record as found by its sale line: the scheme, salesperson and
+    // rule it credited, and what it credited.
     struct Registro {
-        int regra = 0;
+        Formula formula;
+        int vendedor = 0, regra = 0;
         qint64 centavos = 0;
         double percentual = 0;
     };
-    // A sale's returns so far for one salesperson: the units back of each of
-    // its lines.
+    // What a paid return took of a record (the record's scheme, salesperson
+    // and rule) by its return's operation.
+    struct Tomada {
+        Formula formula;
+        int vendedor = 0, regra = 0;
+        qint64 devolucao = 0;
+        qint64 centavos = 0;
+    };
+    // A sale's returns so far for one credited salesperson: the units back of
+    // each of its lines, and what was taken of each record of a line.
     struct EstadoVenda {
         QHash<int, qint64> devolvidas;  // by the sale line's ORDEM
+        std::map<std::tuple<int, Formula, int>, qint64> tomado;  // by ORDEM, the record's scheme and rule
     };
-    std::unique_ptr<TClientDataSet> linhasDasVendas_;          // the returned sales' lines (invoice level)
-    QHash<QString, QList<LinhaDaVenda>> linhasDaVenda_;        // company|dealership|operation|
-    QHash<QString, QList<LinhaDevolvida>> devolucoesDaVenda_;  // company|dealership|sale operation|, by day
-    QHash<QString, QList<Registro>> registrosPagos_;  // salesperson|company|dealership|operation|ORDEM
-    QSet<int> periodosComRegistros_;                  // paid periods whose payment stored records
-    QList<CalculationEngine::PeriodoPago> pagos_;     // the scheme's paid periods
-    QHash<QString, QList<Registro>> registrosAgora_;  // salesperson|...|ORDEM: credited now
-    QHash<QString, EstadoVenda> estados_;             // salesperson|company|dealership|operation|
+    std::unique_ptr<TClientDataSet> linhasDasVendas_;               // the returned sales' lines (invoice level)
+    std::map<ChaveOperacao, QList<LinhaDaVenda>> linhasDaVenda_;    // by the sale's operation
+    std::map<ChaveOperacao, QList<LinhaDevolvida>> devolucoesDaVenda_;  // by the sale's operation, by day
+    // The records of the returned sales' lines that paid periods stored,
+    // whichever scheme, salesperson and rule they credited (periods ended
+    // before this one), and what paid returns took of them.
+    QHash<LinhaVendaPecas, QList<Registro>> registrosPagos_;
+    QHash<LinhaVendaPecas, QList<Tomada>> tomadas_;
+    std::map<ChaveOperacao, QList<Registro>> registrosDaVenda_;  // every line's, by the sale's operation
+    QSet<int> periodosComRegistros_;                             // this scheme's paid periods that stored records
+    QList<CalculationEngine::PeriodoPago> pagos_;                // the scheme's paid periods
+    std::map<std::pair<int, LinhaVendaPecas>, QList<Registro>> registrosAgora_;  // by salesperson: credited now
+    std::map<std::pair<int, ChaveOperacao>, EstadoVenda> estados_;             // by the credited salesperson
+    // The return lines whose records a credited salesperson had taken in the
+    // pass (a return read once per salesperson of its invoice gives back once).
+    std::set<std::tuple<int, qint64, int>> devolvidasDoPasse_;  // salesperson, return operation, its line
+    std::map<ChaveOperacao, QSet<int>> vendedoresDaVenda_;       // the returns' rows' salespeople, by the sale
+    // Each scheme's salespeople, read once per rule run when first needed.
+    std::optional<QHash<int, QList<std::pair<Formula, QSet<std::pair<int, int>>>>>> formulasDoVendedor_;
     // Invoice-level sales credited in the pass, shared among their lines
     // once the pass is read.
     struct NotaCreditada {
@@ -243,10 +288,36 @@ private:
     void registraVenda(int vendedor, const TClientDataSet& b, const DocumentoPecas& d);
     void registraNotasCreditadas();
     void leRegistros(const std::set<ChaveOperacao>& operacoes);
-    QList<Registro> registrosDaLinha(int vendedor, const QString& venda, const LinhaDaVenda& linha, bool pago);
+    // The records of the sale line `linha` of `vendedor`: stored by a paid
+    // period (`pago`), else what the rule credits it now.
+    QList<Registro> registrosDaLinha(int vendedor, const ChaveOperacao& venda, const LinhaDaVenda& linha, bool pago);
+    // Whether this scheme takes back `r` of the sale `venda`: of the schemes
+    // running its salesperson now with a parts rule reading the sale's
+    // dealership, the one that credited them while it is one, else the
+    // first by its key; the crediting scheme when none runs them.
+    bool formulaToma(const Registro& r, const ChaveOperacao& venda);
+    // Whose records of the sale `venda` (ended before the period) this
+    // scheme takes back on the return row of `vendedor`: theirs when they
+    // have any, else the first salesperson's the invoice no longer names;
+    // none without records.
+    std::optional<int> donoDosRegistros(int vendedor, const ChaveOperacao& venda);
     // Reverses what the current return row `b` returns (false when its sale
     // falls in a period paid without records: devolveCredito then).
-    bool devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
+    // `creditado` is the salesperson it takes back from.
+    // A piece of a return line on a sale line: the line (its index), the
+    // units back of it before, and the piece's units.
+    struct PecaCasada {
+        int indice;
+        qint64 antes, unidades;
+    };
+    // The sale lines `linhas` the return line `r` meets, in the state
+    // `estado` (which it advances): of its item, those whose unit price is
+    // nearest its own first (its own price within a cent's rounding), then
+    // in line order; never more than remains of a line. `alem` is the units
+    // beyond the sale's lines.
+    static QList<PecaCasada> casaDevolvida(const QList<LinhaDaVenda>& linhas, EstadoVenda& estado,
+                                           const LinhaDevolvida& r, qint64& alem);
+    bool devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado);
     bool bandaPagaUmaVez() const;
     // The operations that decide the rows of `b` (operacaoDaLinha).
     std::set<ChaveOperacao> operacoesDe(TClientDataSet& b) const;
@@ -270,6 +341,26 @@ private:
     // the units returned of them before the period, the scheme's paid
     // periods and what they stored for those documents.
     void leVendasDevolvidas(TClientDataSet& devolucoes);
+    // The records of the sales the returns `b` take back, whichever scheme,
+    // salesperson and rule they credited, and what paid returns took of
+    // them; answers the sales' operations.
+    std::set<ChaveOperacao> leRegistrosDasDevolucoes(TClientDataSet& b);
+    // Whether the return row `b` meets records of its sale that this scheme
+    // takes back, none of them the current rule's (a rule of another kind
+    // credited the sale).
+    bool registrosDeOutraRegra(int vendedor, const TClientDataSet& b);
+    // Rules over the totals: the returns are credited to whom their sales'
+    // records credited.
+    bool donosDasDevolucoes_ = false;
+    // Under a band paid once, each salesperson's own sales of the month
+    // (operation, line key, units): the band value is recorded on them.
+    struct VendaDoMes {
+        ChaveOperacao operacao;
+        QString linha;
+        qint64 unidades = 0;
+    };
+    QHash<int, QList<VendaDoMes>> vendasDoMes_;
+    void registraBanda(int vendedor, double valor);
     // Answers the operations of those earlier returns.
     std::set<ChaveOperacao> leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes);
     void leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const std::set<ChaveOperacao>& devolucoes);

@@ -24,11 +24,6 @@ qint64 centavos(double valor)
     return std::llround(valor * 100);
 }
 
-QString chave(int empresa, int revenda, qint64 operacao)
-{
-    return QStringLiteral("%1|%2|%3|").arg(empresa).arg(revenda).arg(operacao);
-}
-
 // `total` shared by `pesos` whatever their signs (a line sold at a loss has a
 // negative share): each share the cent nearest its exact part, halves to
 // even, the largest weight's taking what the others leave. Weights that add
@@ -82,6 +77,13 @@ qint64 parteDasUnidades(qint64 total, qint64 devolvidas, qint64 unidadesLinha)
 }
 
 }  // namespace pecasCreditoLinha
+
+LinhaVendaPecas LinhaVendaPecas::de(const TClientDataSet& l, const QString& empresa, const QString& revenda,
+                                    const QString& operacao)
+{
+    return {inteiroCampo(l, empresa), inteiroCampo(l, revenda), qint64(std::llround(numeroCampo(l, operacao))),
+            inteiroCampo(l, QStringLiteral("ORDEM"))};
+}
 
 bool CalculoPecas::registraLinhas() const
 {
@@ -185,16 +187,17 @@ void CalculoPecas::registraNotasCreditadas()
 
 void CalculoPecas::registraLinhasDasNotas(TClientDataSet& l, const std::tuple<int, int, int>& formula, int regra)
 {
-    QHash<QString, QList<int>> linhas;  // company|dealership|operation|line key: rows of l
+    std::map<std::pair<ChaveOperacao, QString>, QList<int>> linhas;  // rows of l by operation and line key
     for (l.First(); !l.Eof(); l.Next())
-        linhas[pecasCreditoLinha::chave(inteiroCampo(l, QStringLiteral("EMPRESA")), inteiroCampo(l, QStringLiteral("REVENDA")),
-                                        qint64(std::llround(numeroCampo(l, QStringLiteral("FATOPERACAO"))))) +
-               linhaDe(l)]
+        linhas[{{inteiroCampo(l, QStringLiteral("EMPRESA")), inteiroCampo(l, QStringLiteral("REVENDA")),
+                 qint64(std::llround(numeroCampo(l, QStringLiteral("FATOPERACAO"))))},
+                linhaDe(l)}]
             << l.RecNo();
     const auto& [empresaFormula, revendaFormula, codFormula] = formula;
     for (const NotaCreditada& n : std::as_const(notasCreditadas_)) {
         const auto& [empresa, revenda, operacao] = n.operacao;
-        const QList<int> registros = linhas.value(pecasCreditoLinha::chave(empresa, revenda, operacao) + n.linha);
+        const auto achadas = linhas.find({n.operacao, n.linha});
+        const QList<int> registros = achadas == linhas.end() ? QList<int>() : achadas->second;
         if (registros.isEmpty())
             continue;
         const QString m = medida(n.percentual);
@@ -216,63 +219,193 @@ void CalculoPecas::registraLinhasDasNotas(TClientDataSet& l, const std::tuple<in
 void CalculoPecas::leRegistros(const std::set<ChaveOperacao>& operacoes)
 {
     const CalculationContext& c = e_.ctx;
+    if (operacoes.empty())
+        return;
     QStringList codigos;
     for (const CalculationEngine::PeriodoPago& p : std::as_const(pagos_))
         if (p.fim != 0)
             codigos << QString::number(p.codigo);
-    if (codigos.isEmpty() || operacoes.empty())
-        return;
-    const QString formula = QStringLiteral("   and EMPRESA = %1   and REVENDA = %2   and COD_COMISSAO = %3")
-                                .arg(c.iPvEmpresaFormula)
-                                .arg(c.iPvRevendaFormula)
-                                .arg(c.iPvCodFormula);
-    const QString periodos = MontaFiltroIn(QStringLiteral("COD_PERIODO"), codigos.join(u','), 1000, false);
-    const auto comRegistros = e_.consulta(QStringLiteral("select distinct COD_PERIODO   from MCC_PECAS_CREDITO_LINHA  where ") +
-                                          periodos + formula);
-    for (comRegistros->First(); !comRegistros->Eof(); comRegistros->Next())
-        periodosComRegistros_.insert(inteiroCampo(*comRegistros, QStringLiteral("COD_PERIODO")));
-    if (periodosComRegistros_.isEmpty())
-        return;
-    const auto r = e_.consulta(
-        QStringLiteral("select COD_REGRA, VENDEDOR, EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, ORDEM, "
-                       "VAL_COMISSAO, PER_COMISSAO   from MCC_PECAS_CREDITO_LINHA  where ") +
-        periodos + formula + QStringLiteral("   and ") +
-        pecas::condicaoOperacoes(operacoes, QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
-                                 QStringLiteral("FATOPERACAO")));
-    for (r->First(); !r->Eof(); r->Next()) {
-        const int regra = inteiroCampo(*r, QStringLiteral("COD_REGRA"));
-        // This rule's records, and those of rules no longer in the scheme.
-        if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
-            continue;
-        registrosPagos_[QString::number(inteiroCampo(*r, QStringLiteral("VENDEDOR"))) + u'|' +
-                        pecasCreditoLinha::chave(inteiroCampo(*r, QStringLiteral("EMPRESA_FATOPERACAO")),
-                                                 inteiroCampo(*r, QStringLiteral("REVENDA_FATOPERACAO")),
-                                                 qint64(std::llround(numeroCampo(*r, QStringLiteral("FATOPERACAO"))))) +
-                        QString::number(inteiroCampo(*r, QStringLiteral("ORDEM")))]
-            .append({regra, pecasCreditoLinha::centavos(numeroCampo(*r, QStringLiteral("VAL_COMISSAO"))),
-                     numeroCampo(*r, QStringLiteral("PER_COMISSAO"))});
+    if (!codigos.isEmpty()) {
+        // Which of this scheme's paid periods stored records (one paid before
+        // records were kept reads its paid rows).
+        const auto comRegistros = e_.consulta(
+            QStringLiteral("select distinct COD_PERIODO   from MCC_PECAS_CREDITO_LINHA  where ") +
+            MontaFiltroIn(QStringLiteral("COD_PERIODO"), codigos.join(u','), 1000, false) +
+            QStringLiteral("   and EMPRESA = %1   and REVENDA = %2   and COD_COMISSAO = %3")
+                .arg(c.iPvEmpresaFormula)
+                .arg(c.iPvRevendaFormula)
+                .arg(c.iPvCodFormula));
+        for (comRegistros->First(); !comRegistros->Eof(); comRegistros->Next())
+            periodosComRegistros_.insert(inteiroCampo(*comRegistros, QStringLiteral("COD_PERIODO")));
     }
+    // The records of the sales' lines, found by the lines whoever they
+    // credited: those of periods ended before this one.
+    const QString operacoesVenda = pecas::condicaoOperacoes(operacoes, QStringLiteral("L.EMPRESA_FATOPERACAO"),
+                                                            QStringLiteral("L.REVENDA_FATOPERACAO"),
+                                                            QStringLiteral("L.FATOPERACAO"));
+    const auto r = e_.consulta(
+        QStringLiteral("select L.EMPRESA, L.REVENDA, L.COD_COMISSAO, L.COD_REGRA, L.VENDEDOR, L.EMPRESA_FATOPERACAO, "
+                       "L.REVENDA_FATOPERACAO, L.FATOPERACAO, L.ORDEM, L.VAL_COMISSAO, L.PER_COMISSAO   from "
+                       "MCC_PECAS_CREDITO_LINHA L, MCC_PERIODO P  where P.COD_PERIODO = L.COD_PERIODO    and "
+                       "P.DTA_FIM < ") +
+        e_.DataSql(std::floor(c.tPvDataIni)) + QStringLiteral("    and ") + operacoesVenda);
+    const QString empresa = QStringLiteral("EMPRESA_FATOPERACAO"), revenda = QStringLiteral("REVENDA_FATOPERACAO"),
+                  operacao = QStringLiteral("FATOPERACAO");
+    for (r->First(); !r->Eof(); r->Next()) {
+        const LinhaVendaPecas linha = LinhaVendaPecas::de(*r, empresa, revenda, operacao);
+        const Registro g{{inteiroCampo(*r, QStringLiteral("EMPRESA")), inteiroCampo(*r, QStringLiteral("REVENDA")),
+                          inteiroCampo(*r, QStringLiteral("COD_COMISSAO"))},
+                         inteiroCampo(*r, QStringLiteral("VENDEDOR")),
+                         inteiroCampo(*r, QStringLiteral("COD_REGRA")),
+                         pecasCreditoLinha::centavos(numeroCampo(*r, QStringLiteral("VAL_COMISSAO"))),
+                         numeroCampo(*r, QStringLiteral("PER_COMISSAO"))};
+        registrosPagos_[linha].append(g);
+        registrosDaVenda_[{linha.empresa, linha.revenda, linha.operacao}].append(g);
+    }
+    if (registrosPagos_.isEmpty())
+        return;
+    // What paid returns took of them.
+    const auto t = e_.consulta(
+        QStringLiteral("select L.EMPRESA_CREDITO, L.REVENDA_CREDITO, L.COD_COMISSAO_CREDITO, L.COD_REGRA_CREDITO, "
+                       "L.VENDEDOR, L.EMPRESA_FATOPERACAO, L.REVENDA_FATOPERACAO, L.FATOPERACAO, L.ORDEM, "
+                       "L.FATOPERACAO_DEVOLUCAO, L.VAL_ESTORNO   from MCC_PECAS_ESTORNO_LINHA L  where ") +
+        operacoesVenda);
+    for (t->First(); !t->Eof(); t->Next())
+        tomadas_[LinhaVendaPecas::de(*t, empresa, revenda, operacao)].append(
+            {{inteiroCampo(*t, QStringLiteral("EMPRESA_CREDITO")), inteiroCampo(*t, QStringLiteral("REVENDA_CREDITO")),
+              inteiroCampo(*t, QStringLiteral("COD_COMISSAO_CREDITO"))},
+             inteiroCampo(*t, QStringLiteral("VENDEDOR")),
+             inteiroCampo(*t, QStringLiteral("COD_REGRA_CREDITO")),
+             qint64(std::llround(numeroCampo(*t, QStringLiteral("FATOPERACAO_DEVOLUCAO")))),
+             pecasCreditoLinha::centavos(numeroCampo(*t, QStringLiteral("VAL_ESTORNO")))});
 }
 
-QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const QString& venda,
+bool CalculoPecas::formulaToma(const Registro& r, const ChaveOperacao& venda)
+{
+    const CalculationContext& c = e_.ctx;
+    const Formula atual{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula};
+    if (!formulasDoVendedor_) {
+        // The salespeople of each scheme as it lists them now, with the
+        // dealerships its parts rules read.
+        QHash<int, QList<std::pair<Formula, QSet<std::pair<int, int>>>>> porVendedor;
+        TClientDataSet& f = e_.consultaDaExecucao(QStringLiteral(
+            "select C.EMPRESA, C.REVENDA, C.COD_COMISSAO, C.VENDEDOR, MRV.EMPRESA_REVENDA   from MCC_COMISSAO C,    "
+            "    MCC_COMISSAO_REGRA CR,        MCC_REGRA R,        MCC_REGRA_PECA MRV  where CR.EMPRESA = C.EMPRESA   "
+            " and CR.REVENDA = C.REVENDA    and CR.COD_COMISSAO = C.COD_COMISSAO    and R.COD_REGRA = CR.COD_REGRA    "
+            "and R.TIPO_REGRA = 'P'    and MRV.COD_REGRA = R.COD_REGRA  order by C.EMPRESA, C.REVENDA, C.COD_COMISSAO"));
+        for (f.First(); !f.Eof(); f.Next()) {
+            const Formula formula{inteiroCampo(f, QStringLiteral("EMPRESA")), inteiroCampo(f, QStringLiteral("REVENDA")),
+                                  inteiroCampo(f, QStringLiteral("COD_COMISSAO"))};
+            QSet<std::pair<int, int>> revendas;
+            for (const QString& par : textoCampo(f, QStringLiteral("EMPRESA_REVENDA")).split(u',')) {
+                const QStringList partes = par.trimmed().split(u'.');
+                if (partes.size() == 2)
+                    revendas.insert({partes[0].trimmed().toInt(), partes[1].trimmed().toInt()});
+            }
+            QList<int> vendedores;
+            try {
+                vendedores = vendedoresDaFormula(textoCampo(f, QStringLiteral("VENDEDOR")), std::get<2>(formula));
+            } catch (const Exception&) {
+                continue;  // a list the run refuses runs no one
+            }
+            for (int v : std::as_const(vendedores)) {
+                auto& formulas = porVendedor[v];
+                if (!formulas.isEmpty() && formulas.last().first == formula)
+                    formulas.last().second.unite(revendas);
+                else
+                    formulas.append({formula, revendas});
+            }
+        }
+        formulasDoVendedor_ = std::move(porVendedor);
+    }
+    // The schemes running the salesperson now whose parts rules read the
+    // sale's dealership.
+    QList<Formula> formulas;
+    for (const auto& [formula, revendas] : formulasDoVendedor_->value(r.vendedor))
+        if (revendas.contains({std::get<0>(venda), std::get<1>(venda)}))
+            formulas << formula;
+    if (formulas.contains(r.formula) || formulas.isEmpty())
+        return r.formula == atual;
+    return formulas.first() == atual;
+}
+
+std::optional<int> CalculoPecas::donoDosRegistros(int vendedor, const ChaveOperacao& venda)
+{
+    const auto registros = registrosDaVenda_.find(venda);
+    if (registros == registrosDaVenda_.end())
+        return std::nullopt;
+    // A salesperson the invoice still names takes back their own records on
+    // their own row.
+    const auto vendedores = vendedoresDaVenda_.find(venda);
+    const QSet<int> naNota = vendedores == vendedoresDaVenda_.end() ? QSet<int>() : vendedores->second;
+    std::optional<int> dono;
+    for (const Registro& g : std::as_const(registros->second)) {
+        if (!formulaToma(g, venda))
+            continue;
+        if (g.vendedor == vendedor)
+            return vendedor;
+        if (!naNota.contains(g.vendedor) && (!dono || g.vendedor < *dono))
+            dono = g.vendedor;
+    }
+    return dono;
+}
+
+bool CalculoPecas::registrosDeOutraRegra(int vendedor, const TClientDataSet& b)
+{
+    const ChaveOperacao venda = operacaoDaLinha(b);
+    const std::optional<int> dono = donoDosRegistros(vendedor, venda);
+    if (!dono)
+        return false;
+    for (const Registro& g : std::as_const(registrosDaVenda_[venda]))
+        if (g.vendedor == *dono && g.regra == e_.ctx.iPvCodRegra && formulaToma(g, venda))
+            return false;
+    return true;
+}
+
+void CalculoPecas::registraBanda(int vendedor, double valor)
+{
+    const QList<VendaDoMes> vendas = vendasDoMes_.value(vendedor);
+    QList<qint64> pesos;
+    for (const VendaDoMes& v : vendas)
+        pesos << v.unidades;
+    if (pesos.isEmpty() || std::all_of(pesos.cbegin(), pesos.cend(), [](qint64 p) { return p <= 0; }))
+        return;
+    // Shared among the month's own sales by units, each sale's share among
+    // its lines (a value per unit's measure) when the payment asks.
+    const QList<qint64> partes = pecasCreditoLinha::repartePorPesos(pecasCreditoLinha::centavos(valor), pesos);
+    for (int i = 0; i < vendas.size(); ++i)
+        if (partes[i] != 0)
+            notasCreditadas_.append({vendedor, vendas[i].operacao, vendas[i].linha, partes[i], 0});
+}
+
+QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const ChaveOperacao& venda,
                                                              const LinhaDaVenda& linha, bool pago)
 {
-    const QString chave = QString::number(vendedor) + u'|' + venda + QString::number(linha.ordem);
-    if (pago)
-        return registrosPagos_.value(chave);
-    if (const auto it = registrosAgora_.constFind(chave); it != registrosAgora_.cend())
-        return *it;
+    const auto& [empresa, revenda, operacao] = venda;
+    const LinhaVendaPecas chave{empresa, revenda, operacao, linha.ordem};
+    if (pago) {
+        QList<Registro> registros;
+        for (const Registro& g : registrosPagos_.value(chave))
+            if (g.vendedor == vendedor && formulaToma(g, venda))
+                registros << g;
+        return registros;
+    }
+    if (const auto it = registrosAgora_.find({vendedor, chave}); it != registrosAgora_.end())
+        return it->second;
     // Open: what the rule credits the line now (the current row of cdsBusca,
     // a return of the sale, gives its sale's operation for a cash or term
     // band); at invoice level the invoice's credit shared among its lines.
-    const int regra = e_.ctx.iPvCodRegra;
-    if (e_.ctx.po.sPvTipoCalculoPecas != QLatin1String("T")) {
+    const CalculationContext& c = e_.ctx;
+    const Formula formula{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula};
+    const int regra = c.iPvCodRegra;
+    if (c.po.sPvTipoCalculoPecas != QLatin1String("T")) {
         linhasVendidas_->SetRecNo(linha.registro);
         DocumentoPecas d = ValoresDocumento(*linhasVendidas_, false);
         ComissaoDocumento(d);
-        return registrosAgora_[chave] = {{regra, pecasCreditoLinha::centavos(d.comissao), d.percentual}};
+        return registrosAgora_[{vendedor, chave}] = {
+                   {formula, vendedor, regra, pecasCreditoLinha::centavos(d.comissao), d.percentual}};
     }
-    const auto nota = vendidas_.find(venda + linha.linha);
+    const auto nota = vendidas_.find(chaveVendida(venda, linha.linha));
     const QList<LinhaDaVenda>& linhas = linhasDaVenda_[venda];
     QList<int> registros, ordens;
     for (const LinhaDaVenda& l : linhas)
@@ -290,38 +423,98 @@ QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const
             percentual = d.percentual;
         }
     }
-    const QList<qint64> partes =
-        repartePorLinhas(*linhasDasVendas_, registros, pecasCreditoLinha::centavos(comissao), medida(percentual) == QLatin1String("Q"));
-    const QString prefixo = QString::number(vendedor) + u'|' + venda;
+    const QList<qint64> partes = repartePorLinhas(*linhasDasVendas_, registros, pecasCreditoLinha::centavos(comissao),
+                                                  medida(percentual) == QLatin1String("Q"));
     for (int i = 0; i < ordens.size(); ++i)
-        registrosAgora_[prefixo + QString::number(ordens[i])] = {{regra, partes[i], percentual}};
-    return registrosAgora_.value(chave);
+        registrosAgora_[{vendedor, {empresa, revenda, operacao, ordens[i]}}] = {
+            {formula, vendedor, regra, partes[i], percentual}};
+    return registrosAgora_[{vendedor, chave}];
 }
 
-bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
+QList<CalculoPecas::PecaCasada> CalculoPecas::casaDevolvida(const QList<LinhaDaVenda>& linhas, EstadoVenda& estado,
+                                                           const LinhaDevolvida& r, qint64& alem)
 {
-    const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
-    const QString venda = pecasCreditoLinha::chave(empresa, revenda, operacao);
-    const auto vendida = linhasDaVenda_.constFind(venda);
-    if (vendida == linhasDaVenda_.cend() || vendida->isEmpty())
+    QList<int> ordem;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].item == r.item)
+            ordem << i;
+    // The distance of unit prices, r.bruto / r.unidades against l.bruto /
+    // l.unidades, compared without dividing.
+    auto distancia = [&](int i) {
+        const LinhaDaVenda& l = linhas[i];
+        const __int128 a = __int128(r.bruto) * l.unidades, v = __int128(l.bruto) * r.unidades;
+        const __int128 dif = a > v ? a - v : v - a;
+        return std::pair{dif, __int128(l.unidades) * (r.unidades == 0 ? 1 : r.unidades)};
+    };
+    auto maisPerto = [&](int x, int y) {
+        // A line of its own price (within a cent's rounding) is nearest.
+        auto [dx, px] = distancia(x);
+        auto [dy, py] = distancia(y);
+        if (dx <= __int128(linhas[x].unidades + r.unidades))
+            dx = 0;
+        if (dy <= __int128(linhas[y].unidades + r.unidades))
+            dy = 0;
+        const __int128 a = dx * py, c = dy * px;
+        if (a != c)
+            return a < c;
+        return linhas[x].ordem < linhas[y].ordem;
+    };
+    std::stable_sort(ordem.begin(), ordem.end(), maisPerto);
+    QList<PecaCasada> pecas;
+    qint64 falta = r.unidades;
+    for (int i : std::as_const(ordem)) {
+        if (falta <= 0)
+            break;
+        qint64& devolvidas = estado.devolvidas[linhas[i].ordem];
+        const qint64 k = std::min(falta, linhas[i].unidades - devolvidas);
+        if (k <= 0)
+            continue;
+        pecas.append({i, devolvidas, k});
+        devolvidas += k;
+        falta -= k;
+    }
+    alem = std::max<qint64>(0, falta);
+    return pecas;
+}
+
+bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado)
+{
+    creditado = vendedor;
+    const ChaveOperacao venda = operacaoDaLinha(b);
+    const auto vendida = linhasDaVenda_.find(venda);
+    if (vendida == linhasDaVenda_.end() || vendida->second.isEmpty())
         return true;  // no recorded sale: valued on its own
-    const QList<LinhaDaVenda>& linhas = *vendida;
+    const QList<LinhaDaVenda>& linhas = vendida->second;
     double dataVenda = 0;
     for (const LinhaDaVenda& l : linhas)
         dataVenda = std::max(dataVenda, l.data);
-    const CalculationEngine::PeriodoPago* periodo = nullptr;
-    for (const CalculationEngine::PeriodoPago& p : std::as_const(pagos_))
-        if (p.fim != 0 && p.inicio <= dataVenda && dataVenda <= p.fim)
-            periodo = &p;
-    if (periodo && !periodosComRegistros_.contains(periodo->codigo))
-        return false;  // paid before records were kept
-    const bool pago = periodo != nullptr;
+    // A sale of an earlier period whose lines have records this scheme takes
+    // back: from the salesperson they credited, whoever the invoice names now.
+    // Otherwise by this scheme's period of the sale: paid with records, what
+    // it stored (nothing when it was paid without the sale); paid before
+    // records were kept, its paid rows; open, what the rule credits now.
+    const bool anterior = dataVenda < std::floor(e_.ctx.tPvDataIni);
+    const std::optional<int> dono = anterior ? donoDosRegistros(vendedor, venda) : std::nullopt;
+    bool pago = dono.has_value();
+    if (dono) {
+        creditado = *dono;
+    } else {
+        const CalculationEngine::PeriodoPago* periodo = nullptr;
+        for (const CalculationEngine::PeriodoPago& p : std::as_const(pagos_))
+            if (p.fim != 0 && p.inicio <= dataVenda && dataVenda <= p.fim)
+                periodo = &p;
+        if (periodo && !periodosComRegistros_.contains(periodo->codigo))
+            return false;  // paid before records were kept
+        pago = periodo != nullptr;
+    }
 
     // The return lines of this row.
+    const auto& [empresa, revenda, operacao] = venda;
     const qint64 devolucao = qint64(std::llround(numeroCampo(b, QStringLiteral("FATOPERACAO"))));
     const bool porNota = e_.ctx.po.sPvTipoCalculoPecas == QLatin1String("T");
     QList<LinhaDevolvida> desta;
-    const QList<LinhaDevolvida> todas = devolucoesDaVenda_.value(venda);
+    const auto doVenda = devolucoesDaVenda_.find(venda);
+    const QList<LinhaDevolvida> todas = doVenda == devolucoesDaVenda_.end() ? QList<LinhaDevolvida>() : doVenda->second;
     if (porNota) {
         const QString linha = linhaDe(b);
         for (const LinhaDevolvida& r : todas)
@@ -334,71 +527,91 @@ bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, Docum
                       pecasCreditoLinha::unidades(numeroCampo(b, QStringLiteral("QUANTIDADE"))),
                       pecasCreditoLinha::centavos(numeroCampo(b, QStringLiteral("VALOR_VENDA")))});
     }
+    // A return read once per salesperson of its invoice gives back once.
+    if (creditado != vendedor) {
+        for (const LinhaDevolvida& r : std::as_const(desta))
+            if (!devolvidasDoPasse_.insert({creditado, r.operacao, r.ordem}).second) {
+                creditado = vendedor;
+                d.comissao = 0;
+                return true;
+            }
+    }
 
-    // Which sale lines a return line meets: of its item, those of its own
-    // price first, then in line order; never more than remains of a line.
-    const QString chaveEstado = QString::number(vendedor) + u'|' + venda;
-    const bool novo = !estados_.contains(chaveEstado);
+    // The sale lines a return line meets (casaDevolvida), by the credited
+    // salesperson's returns so far.
+    const auto chaveEstado = std::pair{creditado, venda};
+    const bool novo = estados_.find(chaveEstado) == estados_.end();
     EstadoVenda& estado = estados_[chaveEstado];
-    struct Peca {
-        int indice;
-        qint64 antes, unidades;
-    };
-    auto casa = [&](const LinhaDevolvida& r, qint64& alem) {
-        QList<int> ordem;
-        for (int i = 0; i < linhas.size(); ++i)
-            if (linhas[i].item == r.item)
-                ordem << i;
-        auto mesmoPreco = [&](int i) {
-            const LinhaDaVenda& l = linhas[i];
-            const __int128 a = __int128(r.bruto) * l.unidades, v = __int128(l.bruto) * r.unidades;
-            return (a > v ? a - v : v - a) <= __int128(l.unidades + r.unidades);
-        };
-        std::stable_sort(ordem.begin(), ordem.end(), [&](int x, int y) {
-            return std::pair{!mesmoPreco(x), linhas[x].ordem} < std::pair{!mesmoPreco(y), linhas[y].ordem};
-        });
-        QList<Peca> pecas;
-        qint64 falta = r.unidades;
-        for (int i : std::as_const(ordem)) {
-            if (falta <= 0)
-                break;
-            qint64& devolvidas = estado.devolvidas[linhas[i].ordem];
-            const qint64 k = std::min(falta, linhas[i].unidades - devolvidas);
-            if (k <= 0)
-                continue;
-            pecas.append({i, devolvidas, k});
-            devolvidas += k;
-            falta -= k;
-        }
-        alem = std::max<qint64>(0, falta);
-        return pecas;
+    using Peca = PecaCasada;
+    auto casa = [&](const LinhaDevolvida& r, qint64& alem) { return casaDevolvida(linhas, estado, r, alem); };
+    // What piece `p` of line `l` takes of record `g`: its share by units of
+    // what has come back, less what earlier pieces took (the remainder once
+    // every unit is back).
+    auto parte = [&](const LinhaDaVenda& l, const Peca& p, const Registro& g, std::optional<qint64> registrada) {
+        qint64& tomado = estado.tomado[{l.ordem, g.formula, g.regra}];
+        const qint64 t = registrada ? *registrada
+                                    : pecasCreditoLinha::parteDasUnidades(g.centavos, p.antes + p.unidades, l.unidades) -
+                                          tomado;
+        tomado += t;
+        return t;
     };
     if (novo) {
-        // The returns before the period came back first.
+        // The returns before the period came back first: what a paid one
+        // took of a record is what it recorded.
         const double inicio = std::floor(e_.ctx.tPvDataIni);
         for (const LinhaDevolvida& r : todas)
             if (r.data < inicio) {
                 qint64 alem = 0;
-                casa(r, alem);
+                for (const Peca& p : casa(r, alem)) {
+                    const LinhaDaVenda& l = linhas[p.indice];
+                    const LinhaVendaPecas chave{empresa, revenda, operacao, l.ordem};
+                    const QList<Tomada> tomadas = tomadas_.value(chave);
+                    for (const Registro& g : registrosDaLinha(creditado, venda, l, pago)) {
+                        std::optional<qint64> registrada;
+                        for (const Tomada& t : tomadas)
+                            if (t.devolucao == r.operacao && t.formula == g.formula && t.vendedor == g.vendedor &&
+                                t.regra == g.regra)
+                                registrada = registrada.value_or(0) + t.centavos;
+                        parte(l, p, g, registrada);
+                    }
+                }
             }
     }
     qint64 tomado = 0, brutoAlem = 0, bruto = 0;
     std::optional<double> percentual;
-    const int regra = e_.ctx.iPvCodRegra;
+    const CalculationContext& c = e_.ctx;
+    const int regra = c.iPvCodRegra;
+    const CalculationEngine::ChaveCreditoLinha linhaDaRegra{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula,
+                                                            creditado, regra};
     for (const LinhaDevolvida& r : std::as_const(desta)) {
         qint64 alem = 0;
         bruto += r.bruto;
         for (const Peca& p : casa(r, alem)) {
             const LinhaDaVenda& l = linhas[p.indice];
-            for (const Registro& g : registrosDaLinha(vendedor, venda, l, pago)) {
+            for (const Registro& g : registrosDaLinha(creditado, venda, l, pago)) {
+                const qint64 t = parte(l, p, g, std::nullopt);
+                // By the rule that recorded it while it runs here, otherwise
+                // once, by the first rule of the run meeting it.
                 if (g.regra != regra &&
                     (e_.RegrasDaFormula().contains(g.regra) ||
-                     !e_.TomaCreditoOrfao(QStringLiteral("PL|%1|%2|").arg(g.regra).arg(vendedor) + venda +
-                                          QStringLiteral("%1|%2|%3").arg(l.ordem).arg(devolucao).arg(r.ordem))))
+                     !e_.TomaCreditoOrfao(QStringLiteral("PL|%1|%2|%3|%4|%5|%6|%7|%8|%9|")
+                                              .arg(std::get<0>(g.formula))
+                                              .arg(std::get<1>(g.formula))
+                                              .arg(std::get<2>(g.formula))
+                                              .arg(g.regra)
+                                              .arg(g.vendedor)
+                                              .arg(empresa)
+                                              .arg(revenda)
+                                              .arg(operacao)
+                                              .arg(l.ordem) +
+                                          QStringLiteral("%1|%2").arg(devolucao).arg(r.ordem))))
                     continue;
-                tomado += pecasCreditoLinha::parteDasUnidades(g.centavos, p.antes + p.unidades, l.unidades) -
-                          pecasCreditoLinha::parteDasUnidades(g.centavos, p.antes, l.unidades);
+                tomado += t;
                 percentual = g.percentual;
+                if (pago && t != 0)
+                    e_.tomadasLinhaPecas[linhaDaRegra].push_back(
+                        {empresa, revenda, operacao, l.ordem, std::get<0>(g.formula), std::get<1>(g.formula),
+                         std::get<2>(g.formula), g.regra, devolucao, double(t) / 100});
             }
         }
         if (alem > 0 && r.unidades > 0)

@@ -65,6 +65,12 @@ QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple
 
 using pecasDevolucao::unidades;
 
+QString CalculoPecas::chaveVendida(const ChaveOperacao& venda, const QString& linha)
+{
+    const auto& [empresa, revenda, operacao] = venda;
+    return pecasDevolucao::chave(empresa, revenda, operacao, linha);
+}
+
 std::set<CalculoPecas::ChaveOperacao> CalculoPecas::operacoesDe(TClientDataSet& b) const
 {
     std::set<ChaveOperacao> operacoes;
@@ -118,12 +124,10 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
     linhasDasVendas_.reset();
     linhasDaVenda_.clear();
     devolucoesDaVenda_.clear();
-    registrosPagos_.clear();
-    periodosComRegistros_.clear();
     registrosAgora_.clear();
     estados_.clear();
-    pagos_.clear();
-    const std::set<ChaveOperacao> operacoes = operacoesDe(b);
+    devolvidasDoPasse_.clear();
+    const std::set<ChaveOperacao> operacoes = leRegistrosDasDevolucoes(b);
     if (operacoes.empty())
         return;
     const CalculationContext& c = e_.ctx;
@@ -167,16 +171,32 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
         linhasDasVendas_ = leLinhasDasVendas(operacoes);
     TClientDataSet& porLinha = porItem ? *linhasVendidas_ : *linhasDasVendas_;
     for (porLinha.First(); !porLinha.Eof(); porLinha.Next())
-        linhasDaVenda_[pecasDevolucao::chave(porLinha, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                             QStringLiteral("FATOPERACAO"), QString())]
+        linhasDaVenda_[{inteiroCampo(porLinha, QStringLiteral("EMPRESA")), inteiroCampo(porLinha, QStringLiteral("REVENDA")),
+                        qint64(std::llround(numeroCampo(porLinha, QStringLiteral("FATOPERACAO"))))}]
             .append({porLinha.RecNo(), inteiroCampo(porLinha, QStringLiteral("ORDEM")),
                      textoCampo(porLinha, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linhaDe(porLinha),
                      unidades(numeroCampo(porLinha, QStringLiteral("QUANTIDADE"))),
                      std::llround(numeroCampo(porLinha, QStringLiteral("VALOR_VENDA")) * 100),
                      std::floor(porLinha.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime())});
-    pagos_ = e_.PeriodosPagosFormula();
     leLinhasPagas(operacoes, leDevolucoesAnteriores(operacoes));
+}
+
+std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leRegistrosDasDevolucoes(TClientDataSet& b)
+{
+    registrosPagos_.clear();
+    tomadas_.clear();
+    registrosDaVenda_.clear();
+    periodosComRegistros_.clear();
+    vendedoresDaVenda_.clear();
+    pagos_.clear();
+    const std::set<ChaveOperacao> operacoes = operacoesDe(b);
+    if (operacoes.empty())
+        return operacoes;
+    for (b.First(); !b.Eof(); b.Next())
+        vendedoresDaVenda_[operacaoDaLinha(b)].insert(inteiroCampo(b, QStringLiteral("VENDEDOR")));
+    pagos_ = e_.PeriodosPagosFormula();
     leRegistros(operacoes);
+    return operacoes;
 }
 
 std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes)
@@ -221,8 +241,8 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
         const qint64 operacao = qint64(std::llround(numeroCampo(*d, QStringLiteral("FATOPERACAO"))));
         const double dia = std::floor(d->FieldByName(QStringLiteral("DTA_DEVOLUCAO")).AsDateTime());
         const QString linha = linhaDe(*d);
-        devolucoesDaVenda_[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                                 QStringLiteral("FATOPERACAO_ORIGINAL"), QString())]
+        devolucoesDaVenda_[{inteiroCampo(*d, QStringLiteral("EMPRESA")), inteiroCampo(*d, QStringLiteral("REVENDA")),
+                            qint64(std::llround(numeroCampo(*d, QStringLiteral("FATOPERACAO_ORIGINAL"))))}]
             .append({operacao, inteiroCampo(*d, QStringLiteral("ORDEM")), dia,
                      textoCampo(*d, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha, unidades(doc.quantidade),
                      std::llround(doc.bruto * 100)});
@@ -244,7 +264,7 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
                                                 QStringLiteral("FATOPERACAO"), QString())]
             .insert(porItem ? QString::number(inteiroCampo(*d, QStringLiteral("ORDEM"))) : linha);
     }
-    for (QList<LinhaDevolvida>& linhas : devolucoesDaVenda_)
+    for (auto& [venda, linhas] : devolucoesDaVenda_)
         std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaDevolvida& a, const LinhaDevolvida& b) {
             return std::tie(a.data, a.operacao, a.ordem) < std::tie(b.data, b.operacao, b.ordem);
         });

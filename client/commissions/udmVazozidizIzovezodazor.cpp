@@ -327,7 +327,8 @@ QString TdmVazozidizIzovezodazor::ReabreComissaoPaga(const QString& pEmpresa, co
     QStringList comandos;
     for (const QString& tabela : {QStringLiteral("MCC_VEICULOS_PERIODO") + pTipo, QStringLiteral("MCC_OFICINA_PERIODO") + pTipo,
                                   QStringLiteral("MCC_PECAS_PERIODO") + pTipo, QStringLiteral("MCC_BOQUETA_PERIODO") + pTipo,
-                                  QStringLiteral("MCC_PECAS_CREDITO_LINHA"), QStringLiteral("MCC_CREDITO_VEICULO_PERIODO"),
+                                  QStringLiteral("MCC_PECAS_CREDITO_LINHA"), QStringLiteral("MCC_PECAS_ESTORNO_LINHA"),
+                                  QStringLiteral("MCC_CREDITO_VEICULO_PERIODO"),
                                   QStringLiteral("MCC_REGRA_COMISSAO_PERIODO"), QStringLiteral("MCC_RESUMO_PERIODO")})
         comandos << QStringLiteral(" delete  from ") + tabela + QStringLiteral(" where COD_PERIODO = ") + p +
                         QStringLiteral("   and EMPRESA = ") + e + QStringLiteral("   and REVENDA = ") + r +
