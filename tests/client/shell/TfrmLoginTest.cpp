@@ -15,8 +15,10 @@
 #include "client/components/TMaskEdit.h"
 #include "client/utils/uRequisicaoWeb.h"
 #include "platform/os/Paths.h"
+#include "platform/data/Formats.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/client/shell/LoginFixture.h"
+#include "tests/support/DatasRecusadas.h"
 #include "tests/support/Mouse.h"
 
 namespace {
@@ -582,6 +584,46 @@ TEST_F(LoginNaTela, AfterThePasswordChangeTheNewPasswordLogsIn)
                            "update GER_USUARIO set SENHA = '%1' where LOGIN = '%2';")
                 .arg(Cript(QString::fromLatin1(c.senha)), QString::fromLatin1(c.usuario)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A processing date that is no date, put in by any way (typed then Return or
+// Tab, pasted, the middle button): one warning names it as given, the date
+// shown goes back to the one held, and the Return that ran the check logs
+// nobody in; Return then logs in with the date shown.
+TEST_F(Login, ADateThatIsNoDateIsRefusedAloudAndReturnLogsNobodyIn)
+{
+    const TDateTime dia = apl.DataProcessamento();
+    const QString mostrado = FormatDateTime(QStringLiteral("dd/mm/yyyy"), dia);
+    dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog* janela) -> TModalResult {
+        QApplication::setActiveWindow(janela);
+        TMaskEdit* data = tela.dtpData->Edit();
+        for (const testsupport::DataRecusada& c : testsupport::datasRecusadas()) {
+            SCOPED_TRACE(c.nome);
+            const qsizetype perguntas = dialogos.asked().size();
+            dialogos.expectMessage(c.recusa(), mrOk);
+            testsupport::entraNaData(data, c);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+            if (dialogos.asked().size() > perguntas)
+                EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            EXPECT_EQ(tela.modalResult(), mrNone);
+            EXPECT_FALSE(apl.JaLogou);
+            EXPECT_EQ(tela.dtpData->Date(), dia);
+            EXPECT_EQ(data->text(), mostrado);
+        }
+        tela.edtUsuario->setText(QStringLiteral("ADMIN"));
+        tela.edtSenha->setText(QStringLiteral("ADMIN123"));
+        data->setFocus();
+        QTest::keyClick(data, Qt::Key_Return);
+        return tela.modalResult();
+    });
+    EXPECT_TRUE(tela.LogaUsuario({}, {}, {}, {}));
+    EXPECT_EQ(apl.DataProcessamento(), dia);
 }
 
 }  // namespace

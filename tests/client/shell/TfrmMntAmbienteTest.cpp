@@ -11,7 +11,9 @@
 #include "client/components/TDatePicker.h"
 #include "client/components/TMaskEdit.h"
 #include "client/shell/TfrmMntAmbiente.h"
+#include "platform/data/Formats.h"
 #include "tests/client/shell/LoginFixture.h"
+#include "tests/support/DatasRecusadas.h"
 
 namespace {
 
@@ -278,6 +280,41 @@ TEST_F(Ambiente, ReturnInTheDateOrTheListConfirms)
         EXPECT_EQ(QString::number(frm->NovaEmpresa) + u'.' + QString::number(frm->NovaRevenda), c.linha);
         EXPECT_EQ(frm->NovaData.date(), c.data);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A processing date that is no date, put in by any way (typed then Return or
+// Tab, pasted, the middle button): one warning names it as given, the date
+// shown goes back to the one held, and the Return that ran the check switches
+// nothing; Return then switches with the date shown.
+TEST_F(Ambiente, ADateThatIsNoDateIsRefusedAloudAndReturnSwitchesNothing)
+{
+    const TDateTime dia = apl.DataProcessamento();
+    const QString mostrado = FormatDateTime(QStringLiteral("dd/mm/yyyy"), dia);
+    const TModalResult r = Abre([&](TfrmMntAmbiente& f) {
+        QApplication::setActiveWindow(f.window());
+        TMaskEdit* data = f.dtpData->Edit();
+        for (const testsupport::DataRecusada& c : testsupport::datasRecusadas()) {
+            SCOPED_TRACE(c.nome);
+            const qsizetype perguntas = dialogos.asked().size();
+            dialogos.expectMessage(c.recusa(), mrOk);
+            testsupport::entraNaData(data, c);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogos.pending(), 0);
+            ASSERT_EQ(dialogos.asked().size(), perguntas + 1);
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            EXPECT_NE(f.modalResult(), mrOk);
+            EXPECT_EQ(f.dtpData->Date(), dia);
+            EXPECT_EQ(data->text(), mostrado);
+        }
+        data->setFocus();
+        QTest::keyClick(data, Qt::Key_Return);
+    });
+    EXPECT_EQ(r, mrOk);
+    EXPECT_EQ(frm->NovaData.date(), ToQDateTime(dia).date());
 }
 
 }  // namespace
