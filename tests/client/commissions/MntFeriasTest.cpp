@@ -32,6 +32,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/support/DatasRecusadas.h"
 
 namespace {
 
@@ -98,6 +99,38 @@ TEST_F(MntFerias, TheSearchFiltersByUserAndByTheDaysAnAbsenceContains)
         EXPECT_EQ(form->pgePrincipal->currentWidget(), c.linhas == 1 ? form->tabManutencao : form->tabConsulta);
     }
     EXPECT_EQ(form->pgeManutencao->currentWidget(), form->tstVendedor);
+}
+
+// A filter date that is no date, put in by any way (typed then Return or
+// Tab, pasted, the middle button): one warning names it as given, the date
+// shown goes back to the one held, and the Return that ran the check
+// searches nothing; Return then searches with the dates shown.
+TEST_F(MntFerias, AFilterDateThatIsNoDateIsRefusedAloudAndReturnSearchesNothing)
+{
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->edtVendedorCon->setText(QString::number(vendedor));
+    form->edtDataIniCon->SetDate(dia(10, 3, 2026));
+    form->edtDataFimCon->SetDate(dia(30, 4, 2026));
+    QApplication::setActiveWindow(form);
+    for (TDatePicker* data : {form->edtDataIniCon, form->edtDataFimCon}) {
+        const TDateTime tida = data->Date();
+        for (const testsupport::DataRecusada& c : testsupport::datasRecusadas()) {
+            SCOPED_TRACE(data->objectName().toStdString() + ", " + c.nome);
+            const qsizetype perguntas = dialogos.asked().size();
+            dialogos.expectMessage(c.recusa(), mrOk);
+            testsupport::entraNaData(data->Edit(), c);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogos.pending(), 0);
+            ASSERT_EQ(dialogos.asked().size(), perguntas + 1);
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            EXPECT_EQ(data->Date(), tida);
+            EXPECT_EQ(data->EditText(), data->Text());
+            EXPECT_FALSE(dm.cdsFerias.Active());
+        }
+    }
+    form->edtDataFimCon->Edit()->setFocus();
+    QTest::keyClick(form->edtDataFimCon->Edit(), Qt::Key_Return);
+    EXPECT_EQ(dm.cdsFerias.Active() ? dm.cdsFerias.RecordCount() : 0, 2);
 }
 
 TEST_F(MntFerias, AnAbsenceLyingBetweenTheFilterDaysIsNotFound)
@@ -359,7 +392,9 @@ TEST_P(ChecagemFerias, AUserTextThatIsNoNumberIsRefused)
     TClientDataSet& ds = dm.cdsFerias;
     ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).SetAsDateTime(dia(1, 6, 2026));
     ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).SetAsDateTime(dia(2, 6, 2026));
-    dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
+    // Refused in the words the user box refuses it in, never looked up.
+    dialogos.expectMessage(
+        QStringLiteral("Valor não aceito: 7 or 1=1. O caractere \" \" não é aceito: o campo aceita só números."), mrOk);
     form->navManutencao->BtnClick(nbPost);
     EXPECT_EQ(ds.State(), dsInsert);
     ds.Cancel();
