@@ -8,7 +8,11 @@
 #include <QLineEdit>
 #include <QList>
 #include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
 
+#include "client/components/TDatePicker.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/Mouse.h"
 
 namespace testsupport {
@@ -60,6 +64,29 @@ inline void entraNaData(QLineEdit* edit, const DataRecusada& caso)
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         break;
     case ViaDaData::BotaoDoMeio: colaPeloMeio(edit, caso.texto); break;
+    }
+}
+
+// Every text that is no date, by every way in, into `picker`: each is
+// refused in one warning that names it, and the picker keeps the date it
+// held, shown; `nadaConfirmado` checks, after each, that the screen went no
+// further (no login, no switch, no search).
+inline void recusaCadaData(ui::ScriptedDialogs& dialogos, TDatePicker* picker, const std::function<void()>& nadaConfirmado)
+{
+    const TDateTime tida = picker->Date();
+    for (const DataRecusada& c : datasRecusadas()) {
+        SCOPED_TRACE(c.nome);
+        const qsizetype perguntas = dialogos.asked().size();
+        dialogos.expectMessage(c.recusa(), mrOk);
+        entraNaData(picker->Edit(), c);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+        if (dialogos.asked().size() > perguntas)
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(picker->Date(), tida);
+        EXPECT_EQ(picker->EditText(), picker->Text());
+        nadaConfirmado();
     }
 }
 

@@ -113,20 +113,8 @@ TEST_F(MntFerias, AFilterDateThatIsNoDateIsRefusedAloudAndReturnSearchesNothing)
     form->edtDataFimCon->SetDate(dia(30, 4, 2026));
     QApplication::setActiveWindow(form);
     for (TDatePicker* data : {form->edtDataIniCon, form->edtDataFimCon}) {
-        const TDateTime tida = data->Date();
-        for (const testsupport::DataRecusada& c : testsupport::datasRecusadas()) {
-            SCOPED_TRACE(data->objectName().toStdString() + ", " + c.nome);
-            const qsizetype perguntas = dialogos.asked().size();
-            dialogos.expectMessage(c.recusa(), mrOk);
-            testsupport::entraNaData(data->Edit(), c);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(dialogos.pending(), 0);
-            ASSERT_EQ(dialogos.asked().size(), perguntas + 1);
-            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-            EXPECT_EQ(data->Date(), tida);
-            EXPECT_EQ(data->EditText(), data->Text());
-            EXPECT_FALSE(dm.cdsFerias.Active());
-        }
+        SCOPED_TRACE(data->objectName().toStdString());
+        testsupport::recusaCadaData(dialogos, data, [&] { EXPECT_FALSE(dm.cdsFerias.Active()); });
     }
     form->edtDataFimCon->Edit()->setFocus();
     QTest::keyClick(form->edtDataFimCon->Edit(), Qt::Key_Return);

@@ -41,6 +41,18 @@ protected:
         Cadastro::TearDown();
     }
 
+    // The salesperson's absences searched and the first opened on the record
+    // page: its user box.
+    QLineEdit* abreAusencia()
+    {
+        form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+        form->edtVendedorCon->setText(QString::number(vendedor));
+        form->btnProcurarClick();
+        form->grdResultadoDblClick();
+        QApplication::setActiveWindow(form);
+        return form->edtVendedor->edit();
+    }
+
     int vendedor = 0;
     QPointer<TfrmMntFerias> form;
 };
@@ -153,12 +165,7 @@ TEST_F(UsuarioDasFerias, ARefusedUserIsToldOnceUntilTheCodeChanges)
             .arg(apl.Empresa())
             .arg(apl.Revenda());
     };
-    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
-    form->edtVendedorCon->setText(QString::number(vendedor));
-    form->btnProcurarClick();
-    form->grdResultadoDblClick();
-    QApplication::setActiveWindow(form);
-    QLineEdit* usuario = form->edtVendedor->edit();
+    QLineEdit* usuario = abreAusencia();
     QWidget* inicio = form->edtInicio->Edit();
     const auto digita = [&](int codigo) {
         QTest::mouseClick(usuario, Qt::LeftButton);
@@ -200,13 +207,11 @@ TEST_F(UsuarioDasFerias, ARefusedUserIsToldOnceUntilTheCodeChanges)
 // An absence of a user who sells for another dealership, listed by Todos:
 // the list names the user; browsing it (a click into the user box, then Tab,
 // or a click on the first day) says nothing; its dates are changed and saved
-// with the checks of required dates and their order only; the user, once
-// changed to another who is no salesperson here, is refused by name, told
-// once by the save and not again when the box is left.
+// with the checks of required dates and their order, its user kept.
 TEST_F(UsuarioDasFerias, AnotherDealershipsAbsenceIsBrowsedAndItsDatesChangedWithoutAWord)
 {
     Banco(QStringLiteral("insert into GER_USUARIO (USUARIO, NOME, LOGIN, ATIVO, BLOQUEADO, STATUS) values "
-                         "(9901, 'VENDEDOR DE FORA', 'FORA1', 'S', 'N', 'N'), (9902, 'OUTRO DE FORA', 'FORA2', 'S', 'N', 'N');"
+                         "(9901, 'VENDEDOR DE FORA', 'FORA1', 'S', 'N', 'N');"
                          "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (9901, %1, %2);")
              .arg(EncodeDate(2031, 6, 1))
              .arg(EncodeDate(2031, 6, 10)));
@@ -255,46 +260,29 @@ TEST_F(UsuarioDasFerias, AnotherDealershipsAbsenceIsBrowsedAndItsDatesChangedWit
     EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
     EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
     EXPECT_DOUBLE_EQ(conexao.ExecutaSQLFloat(fimGravado), EncodeDate(2031, 6, 20));
-    // Another user who is no salesperson here: the save names him, the box
-    // left afterwards says nothing more.
-    QTest::mouseClick(usuario, Qt::LeftButton);
-    QTest::keyClick(usuario, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(usuario, QStringLiteral("9902"));
-    dialogos.expectMessage(QStringLiteral("O usuário 9902 - OUTRO DE FORA não é vendedor da empresa %1, revenda %2: as "
-                                          "férias desta tela são lançadas para os vendedores da revenda em uso.")
-                               .arg(apl.Empresa())
-                               .arg(apl.Revenda()),
-                           mrOk);
-    QTest::mouseClick(form->navManutencao->Button(nbPost), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QTest::keyClick(usuario, Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(dialogos.pending(), 0);
-    EXPECT_EQ(dialogos.asked().size(), perguntas + 2);
-    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-    EXPECT_EQ(usuario->text(), QStringLiteral("9902"));
-    QTest::mouseClick(form->navManutencao->Button(nbCancel), Qt::LeftButton);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = 9901")), 1);
 }
 
-// One refusal of the user, one box: a code of no user, or "-5", in the box
-// and refused by ✔ (in the words the box refuses it in) is not told again
-// when the box is left; the code stays there to be corrected.
+// One refusal of the user, one box: a code of no user, "-5", or a user who
+// is no salesperson here, in the box and refused by ✔ (in the words the box
+// refuses it in, or naming the user) is not told again when the box is
+// left; the code stays there to be corrected.
 TEST_F(UsuarioDasFerias, AUserRefusedByTheSaveIsNotToldAgainWhenTheBoxIsLeft)
 {
+    Banco(QStringLiteral("insert into GER_USUARIO (USUARIO, NOME, LOGIN, ATIVO, BLOQUEADO, STATUS) values "
+                         "(9902, 'OUTRO DE FORA', 'FORA2', 'S', 'N', 'N');"));
     const struct {
         const char* texto;
         QString recusa;
     } casos[] = {
         {"999999", QStringLiteral("Registro não encontrado!")},
         {"-5", QStringLiteral("Valor não aceito: -5. O sinal \"-\" não é aceito: o campo aceita só números.")},
+        {"9902", QStringLiteral("O usuário 9902 - OUTRO DE FORA não é vendedor da empresa %1, revenda %2: as férias "
+                                "desta tela são lançadas para os vendedores da revenda em uso.")
+                     .arg(apl.Empresa())
+                     .arg(apl.Revenda())},
     };
-    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
-    form->edtVendedorCon->setText(QString::number(vendedor));
-    form->btnProcurarClick();
-    form->grdResultadoDblClick();
-    QApplication::setActiveWindow(form);
-    QLineEdit* usuario = form->edtVendedor->edit();
+    QLineEdit* usuario = abreAusencia();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
         QTest::mouseClick(usuario, Qt::LeftButton);

@@ -15,7 +15,6 @@
 #include "client/components/TMaskEdit.h"
 #include "client/utils/uRequisicaoWeb.h"
 #include "platform/os/Paths.h"
-#include "platform/data/Formats.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/client/shell/LoginFixture.h"
 #include "tests/support/DatasRecusadas.h"
@@ -597,25 +596,13 @@ namespace {
 TEST_F(Login, ADateThatIsNoDateIsRefusedAloudAndReturnLogsNobodyIn)
 {
     const TDateTime dia = apl.DataProcessamento();
-    const QString mostrado = FormatDateTime(QStringLiteral("dd/mm/yyyy"), dia);
     dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog* janela) -> TModalResult {
         QApplication::setActiveWindow(janela);
         TMaskEdit* data = tela.dtpData->Edit();
-        for (const testsupport::DataRecusada& c : testsupport::datasRecusadas()) {
-            SCOPED_TRACE(c.nome);
-            const qsizetype perguntas = dialogos.asked().size();
-            dialogos.expectMessage(c.recusa(), mrOk);
-            testsupport::entraNaData(data, c);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(dialogos.pending(), 0);
-            EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
-            if (dialogos.asked().size() > perguntas)
-                EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        testsupport::recusaCadaData(dialogos, tela.dtpData, [&] {
             EXPECT_EQ(tela.modalResult(), mrNone);
             EXPECT_FALSE(apl.JaLogou);
-            EXPECT_EQ(tela.dtpData->Date(), dia);
-            EXPECT_EQ(data->text(), mostrado);
-        }
+        });
         tela.edtUsuario->setText(QStringLiteral("ADMIN"));
         tela.edtSenha->setText(QStringLiteral("ADMIN123"));
         data->setFocus();

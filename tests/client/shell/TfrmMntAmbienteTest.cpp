@@ -11,7 +11,6 @@
 #include "client/components/TDatePicker.h"
 #include "client/components/TMaskEdit.h"
 #include "client/shell/TfrmMntAmbiente.h"
-#include "platform/data/Formats.h"
 #include "tests/client/shell/LoginFixture.h"
 #include "tests/support/DatasRecusadas.h"
 
@@ -293,23 +292,10 @@ namespace {
 TEST_F(Ambiente, ADateThatIsNoDateIsRefusedAloudAndReturnSwitchesNothing)
 {
     const TDateTime dia = apl.DataProcessamento();
-    const QString mostrado = FormatDateTime(QStringLiteral("dd/mm/yyyy"), dia);
     const TModalResult r = Abre([&](TfrmMntAmbiente& f) {
         QApplication::setActiveWindow(f.window());
         TMaskEdit* data = f.dtpData->Edit();
-        for (const testsupport::DataRecusada& c : testsupport::datasRecusadas()) {
-            SCOPED_TRACE(c.nome);
-            const qsizetype perguntas = dialogos.asked().size();
-            dialogos.expectMessage(c.recusa(), mrOk);
-            testsupport::entraNaData(data, c);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(dialogos.pending(), 0);
-            ASSERT_EQ(dialogos.asked().size(), perguntas + 1);
-            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-            EXPECT_NE(f.modalResult(), mrOk);
-            EXPECT_EQ(f.dtpData->Date(), dia);
-            EXPECT_EQ(data->text(), mostrado);
-        }
+        testsupport::recusaCadaData(dialogos, f.dtpData, [&] { EXPECT_NE(f.modalResult(), mrOk); });
         data->setFocus();
         QTest::keyClick(data, Qt::Key_Return);
     });
