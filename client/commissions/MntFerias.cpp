@@ -376,8 +376,14 @@ QString TfrmMntFerias::vwResultadoUSUARIOGetDisplayText(int usuario)
                        "VEN.EMPRESA = ") +
         QString::number(Aplicacao->Empresa()) + QStringLiteral("   and VEN.REVENDA = ") +
         QString::number(Aplicacao->Revenda()) + QStringLiteral("   and USU.USUARIO = ") + QString::number(usuario));
-    nomes_.insert(usuario, nome);
-    return nome;
+    // The list names every user it shows: one who sells for another
+    // dealership (or for none) by the user's own name.
+    const QString nomeUsuario =
+        nome.isEmpty() ? dmConexao->ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = ") +
+                                                      QString::number(usuario))
+                       : nome;
+    nomes_.insert(usuario, nomeUsuario);
+    return nomeUsuario;
 }
 
 void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
@@ -391,14 +397,19 @@ void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
         recusaDasFerias(commissions::RegistroConferido(*dtsCadastro->DataSet(),
                                                        {{QStringLiteral("USUARIO"), edtVendedor->edit()->text()}},
                                                        dtsCadastro->State() == dsInsert));
-    if (!recusa.isEmpty())
-        recusaFerias(recusa);
+    if (recusa.isEmpty())
+        return;
+    // A user refused by name here is not told again when the box is left.
+    if (usuarioRecusado_)
+        edtVendedor->RecusaDita(edtVendedor->edit()->text().trimmed());
+    recusaFerias(recusa);
 }
 
 // What a save of an absence checks, whether typed on the page or corrected
 // in the reconcile dialog.
 QString TfrmMntFerias::recusaDasFerias(const commissions::RegistroConferido& ferias)
 {
+    usuarioRecusado_ = false;
     const QString digitado = ferias.texto(QStringLiteral("USUARIO")).trimmed();
     if (digitado.isEmpty())
         return commissions::textoCampoRequerido(QStringLiteral("Usuário"));
@@ -407,17 +418,32 @@ QString TfrmMntFerias::recusaDasFerias(const commissions::RegistroConferido& fer
     const QString invalido = commissions::validaDatasPeriodo(inicio, fim);
     if (!invalido.isEmpty())
         return invalido;
-    // The user goes into the day list only as a whole number.
+    // The user goes into the day list only as a whole number; one that is
+    // no code is refused in the words the box refuses it in.
     bool numero = false;
     const int usuario = digitado.toInt(&numero);
-    if (!numero)
-        return edtVendedor->MensagemInvalido;
-    // A code kept in the box for correction is no salesperson of the list.
-    if (edtVendedor->Carregado() && !edtVendedor->Encontra(digitado)) {
-        const QString motivo = usuarioForaDaRevenda(digitado);
-        return motivo.isEmpty() ? edtVendedor->MensagemInvalido : motivo;
-    }
+    QString recusaUsuario = edtVendedor->RecusaCodigo(digitado);
+    if (recusaUsuario.isEmpty())
+        recusaUsuario = numero ? recusaDoUsuario(ferias, digitado, usuario) : edtVendedor->MensagemInvalido;
+    usuarioRecusado_ = !recusaUsuario.isEmpty();
+    if (usuarioRecusado_)
+        return recusaUsuario;
     return conflitoDeDias(ferias, usuario, inicio, fim);
+}
+
+// A code kept in the box for correction is no salesperson of the list. A
+// stored absence keeps the user it was stored for: its dates are checked,
+// its user only once the user is changed.
+QString TfrmMntFerias::recusaDoUsuario(const commissions::RegistroConferido& ferias, const QString& digitado,
+                                       int usuario) const
+{
+    const QVariant gravado = ferias.gravado(QStringLiteral("USUARIO"));
+    if (!ferias.novo() && !gravado.isNull() && gravado.toInt() == usuario)
+        return {};
+    if (!edtVendedor->Carregado() || edtVendedor->Encontra(digitado))
+        return {};
+    const QString motivo = usuarioForaDaRevenda(digitado);
+    return motivo.isEmpty() ? edtVendedor->MensagemInvalido : motivo;
 }
 
 // A new absence, and a stored one whose days change, must keep clear of the

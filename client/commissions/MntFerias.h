@@ -74,8 +74,8 @@ public:
     QString usuarioForaDaRevenda(const QString& codigo) const;
     virtual void pgeManutencaoChange();
     virtual void navManutencaoBeforeAction(TNavigateBtn Button);
-    // The user's name for a code of the result grid; empty for a user who is
-    // not a salesperson of the session's dealership.
+    // The user's name for a code of the result grid: the salesperson's of
+    // the session's dealership, else the user's own (empty for no user).
     QString vwResultadoUSUARIOGetDisplayText(int usuario);
 
     // The salespeople of the session's dealership (both pickers).
@@ -92,11 +92,14 @@ private:
     // search that finds nothing), so an absence can be inserted at once.
     void abreSemPesquisa();
     QString recusaDasFerias(const commissions::RegistroConferido& ferias);
+    QString recusaDoUsuario(const commissions::RegistroConferido& ferias, const QString& digitado, int usuario) const;
     QString conflitoDeDias(const commissions::RegistroConferido& ferias, int usuario, TDateTime inicio, TDateTime fim);
     void cdsFeriasBeforeDelete(TClientDataSet& ds);
 
     TdmVazozidizIzovezodazor& dm_;
     TDataSetTableModel modelo_;
+    // The last check of an absence refused its user (the code given).
+    bool usuarioRecusado_ = false;
     // Names read during the current search, by user code.
     QHash<int, QString> nomes_;
 };

@@ -155,10 +155,10 @@ TfrmMntLayoutArquivo::TfrmMntLayoutArquivo(QWidget* parent) : ui::Form(parent)
     // Tab still reaches it.
     btnCancelar->setFocusPolicy(Qt::TabFocus);
     // Esc is "Cancelar" wherever the focus is on the screen, and closes it
-    // at once. A button's shortcut would not do: a cell's editor claims Esc
-    // for itself (closing only the cell, the screen left open), so the
-    // shortcut never sees it. The key is caught before any widget of the
-    // screen gets it.
+    // at once, except in a cell being edited: there it cancels the cell's
+    // edit (the cell keeps its value), and the next Esc is "Cancelar". A
+    // button's shortcut would not do: with the list focused it comes late,
+    // animated. The key is caught before any widget of the screen gets it.
     qApp->installEventFilter(this);
     rodape->addStretch();
     rodape->addWidget(btnFecharCon);
@@ -350,12 +350,23 @@ bool TfrmMntLayoutArquivo::eventFilter(QObject* alvo, QEvent* evento)
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         auto* w = qobject_cast<QWidget*>(alvo);
         if (tecla->key() == Qt::Key_Escape && tecla->modifiers() == Qt::NoModifier && w && (w == this || isAncestorOf(w)) &&
-            btnCancelar->isEnabled()) {
+            !naCelulaAberta(w) && btnCancelar->isEnabled()) {
             btnCancelar->click();
             return true;
         }
     }
     return ui::Form::eventFilter(alvo, evento);
+}
+
+bool TfrmMntLayoutArquivo::naCelulaAberta(const QWidget* w) const
+{
+    for (TcxGridDBTableView* vista : {vwDisponiveis, vwSelecionados}) {
+        const QTableView* lista = vista->gridWidget()->view();
+        const QWidget* editor = lista->indexWidget(lista->currentIndex());
+        if (editor && (editor == w || editor->isAncestorOf(w)))
+            return true;
+    }
+    return false;
 }
 
 void TfrmMntLayoutArquivo::btnCancelarClick()

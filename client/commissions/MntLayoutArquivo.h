@@ -52,6 +52,8 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
+    // `w` is a cell's editor of either list, or inside one.
+    bool naCelulaAberta(const QWidget* w) const;
     std::unique_ptr<TClientDataSet> carregaCopia();
     // Moves the focused field of `origem`'s list to the other list.
     void move(TcxGridDBTableView* vista, TDataSetTableModel& modelo, TClientDataSet& origem, TClientDataSet& destino,

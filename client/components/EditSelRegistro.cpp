@@ -380,7 +380,7 @@ bool TEditSelRegistro::RecusaCaracter()
         fEdit->setText(antes);
         fEdit->setCursorPosition(std::max(0, cursor));
         if (!recusa.isEmpty())
-            ui::messageWhenReturned(recusa, mtError);
+            ui::messageWhenReturned(recusa, mtWarning);
         return true;
     }
     return false;
@@ -459,11 +459,15 @@ void TEditSelRegistro::EditExit()
     if (const QString recusa = RecusaCodigo(fEdit->text()); !recusa.isEmpty()) {
         fLabel->clear();
         fLabelCaption.clear();
+        // A save refused this code by name already: it stays for the user
+        // to correct, and is not told twice.
+        if (fEdit->text() == fRecusado)
+            return;
         fEdit->clear();
         fText.clear();
         if (fEnabled)
             fEdit->setFocus();
-        ui::messageWhenReturned(recusa, mtError);
+        ui::messageWhenReturned(recusa, mtWarning);
         return;
     }
     fText = fEdit->text();
@@ -472,7 +476,9 @@ void TEditSelRegistro::EditExit()
         MostraDescricao(descricao);
         if (OnAfterFind)
             OnAfterFind(this);
-    } else if (LiberaInvalidos) {
+    } else if (LiberaInvalidos || CodigoDoRegistro()) {
+        // A code the record holds, shown and not changed by the user, is
+        // browsed, never refused: only a code the user gives is checked.
         fLabel->clear();
     } else if (const QString motivo = MotivoNaoEncontrado ? MotivoNaoEncontrado(fText) : QString(); !motivo.isEmpty()) {
         // The code stays for the user to correct; the reason is told once
@@ -486,6 +492,11 @@ void TEditSelRegistro::EditExit()
         if (fEnabled)
             fEdit->setFocus();
         ui::messageWhenReturned(motivo, mtError);
+    } else if (fText == fRecusado) {
+        // A save refused this code by name already: it stays for the user to
+        // correct, and is not told twice.
+        fLabel->clear();
+        fLabelCaption.clear();
     } else {
         // The code goes and the focus comes back at once; the user is told
         // once the focus change is done with, never by a box whose event loop
@@ -616,6 +627,12 @@ void TDBEditSelRegistro::DataChange()
             SetText(texto);
     }
     fEdit->setModified(false);
+}
+
+bool TDBEditSelRegistro::CodigoDoRegistro() const
+{
+    const TField* campo = fDataLink->Field();
+    return campo && !fEdit->isModified() && fEdit->text() == campo->Text();
 }
 
 void TDBEditSelRegistro::EditChange()

@@ -149,6 +149,13 @@ public:
     // The lookup dialog; true when it closed with OK on a row.
     bool Executa();
     bool Carregado() const { return fOpen; }
+    // A save refused `codigo` and told the user why: leaving the edit with
+    // it does not tell it again.
+    void RecusaDita(const QString& codigo) { fRecusado = codigo; }
+    // Why the code typed is no code of a key that is not a string (not a
+    // whole number once "," and "." are taken out: a blank inside, a
+    // full-width digit, a sign); empty when it may be one.
+    QString RecusaCodigo(const QString& codigo) const;
     // Whether `codigo` is a code of the lookup as last loaded.
     bool Encontra(const QString& codigo)
     {
@@ -189,11 +196,10 @@ protected:
     // the text was before it. A text pasted whole stays as it came, its blanks
     // around it dropped, for the check on leaving. True when the text changed.
     bool RecusaCaracter();
-    // Why the code typed is no code of a key that is not a string (not a
-    // whole number once "," and "." are taken out: a blank inside, a
-    // full-width digit); empty when it may be one.
-    QString RecusaCodigo(const QString& codigo) const;
     void MostraDescricao(const QString& descricao);
+    // The code shown is the record's own, not changed by the user (the
+    // data-aware edit); a plain edit holds no record.
+    virtual bool CodigoDoRegistro() const { return false; }
     void AplicaEstiloRotulo();
     bool ChaveTipoString() const { return fChaveTipoString; }
     bool CamposLookup() const { return !fFieldIndex.isEmpty() && !fFieldLabel.isEmpty(); }
@@ -256,6 +262,9 @@ public:
     bool ZeroVazio = false;
 
     void EditChange() override;
+
+protected:
+    bool CodigoDoRegistro() const override;
 
 private:
     void DataChange();

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/components/DatePickerBase.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TecladoCadastro.h"
 #include "client/components/cxDBGridPanelVKR.h"
@@ -300,7 +301,14 @@ bool TfrmMntPadraoAvaCxGrid::eventFilter(QObject* watched, QEvent* event)
     auto* controle = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::FocusIn)
         FRazaoFoco = static_cast<QFocusEvent*>(event)->reason();
-    if (event->type() == QEvent::KeyPress && controle && controle == focusWidget() && isAncestorOf(controle)) {
+    // A date picker checks what was typed at Enter before anything else
+    // sees the key, and passes on only a key it did not refuse: the form
+    // takes Enter from the picker, never from its inner edit.
+    auto* data = qobject_cast<components::DatePickerBase*>(controle);
+    auto* dataDoEdit = controle ? qobject_cast<components::DatePickerBase*>(controle->parentWidget()) : nullptr;
+    const bool focado = controle && (controle == focusWidget() || (data && data->Edit() == focusWidget()));
+    const bool editDaData = dataDoEdit && dataDoEdit->Edit() == controle;
+    if (event->type() == QEvent::KeyPress && focado && !editDaData && isAncestorOf(controle)) {
         auto* tecla = static_cast<QKeyEvent*>(event);
         int key = tecla->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

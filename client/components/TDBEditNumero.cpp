@@ -325,12 +325,12 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     // A blank typed is named as a pasted one is: never read as no number.
     if (printable && !mascara.isEmpty() && !semVerificacao_ && typed.at(0).isSpace()) {
         e->accept();
-        recusa(components::characterRefusal(novo, typed.at(0)));
+        recusaTecla(components::characterRefusal(novo, typed.at(0)));
         return;
     }
     if (printable && !mascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, mascara)) {
         e->accept();
-        recusa(components::refusalText(novo, mascara));
+        recusaTecla(components::refusalText(novo, mascara));
         return;
     }
     if (printable && !fieldTakes(Field(), typed.at(0))) {
@@ -343,7 +343,7 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
         // as the mask would name it without decimals.
         const TFieldType t = Field()->DataType();
         const bool inteiro = t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
-        recusa(components::refusalText(novo, inteiro ? mascara.section(u'.', 0, 0) : mascara));
+        recusaTecla(components::refusalText(novo, inteiro ? mascara.section(u'.', 0, 0) : mascara));
         return;
     }
     if (printable && full && !digitaSobreTudo()) {
@@ -370,6 +370,21 @@ void TDBEditNumero::recusa(const QString& mensagem)
         FlagScope quiet(sem_eventos);
         if (!dropTyping() && text() != ult_texto)
             setText(ult_texto);
+    }
+    ult_texto = text();
+    ui::messageWhenReturned(mensagem, mtWarning);
+}
+
+// With SoATeclaRecusada a key refused before it lands is the only thing
+// taken back: the digits typed before it stay, as the user sees them ("2027"
+// then "x" keeps 2027). Otherwise, or when the text holds no number yet (a
+// lone sign), it goes as a refused paste does, so the message's own focus
+// change finds nothing it cannot convert.
+void TDBEditNumero::recusaTecla(const QString& mensagem)
+{
+    if (!SoATeclaRecusada || (components::semNumero(text()) && !text().isEmpty())) {
+        recusa(mensagem);
+        return;
     }
     ult_texto = text();
     ui::messageWhenReturned(mensagem, mtWarning);

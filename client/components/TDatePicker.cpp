@@ -64,11 +64,15 @@ void TDatePicker::exitCheck()
                     erroForaDoCalendario(t);
                 erroDataInvalida(t);
             }
+            const TDateTime tida = FDate;
             SetDate(d);
-            // A day before 1900 is told even where a slip of typing is
-            // quietly undone: it reads as a date, and the date is put back.
+            // The date put back is told, named as typed, as a paste of the
+            // same text is: a slip of typing is never undone unseen, and the
+            // Enter that ran the check confirms nothing.
             if (lido)
                 erroForaDoCalendario(t);
+            if (FDate == tida)
+                erroDataInvalida(t);
         }
     }
     Change();

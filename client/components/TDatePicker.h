@@ -5,8 +5,10 @@
 //
 // Date is the held date; it is not read again from the text until the exit
 // check (on leaving, or at Enter) converts what was typed. An unreadable text
-// goes back to the previous date unless OnDateConvertError asks for the
-// error; the check fires OnChange even when nothing changed.
+// goes back to the previous date, and the user is told so in the words a
+// paste of it hears (the Enter that ran the check goes no further), unless
+// OnDateConvertError gives another date or asks for the error (the date then
+// 0); the check fires OnChange even when nothing changed.
 #include "client/components/DatePickerBase.h"
 
 class TZeltTabelaORM;

@@ -16,6 +16,7 @@
 #include "client/utils/uRequisicaoWeb.h"
 #include "client/session/GravacaoServidor.h"
 #include "platform/data/ConversionTexts.h"
+#include "platform/data/EntryRefusals.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/FailureTexts.h"
@@ -859,8 +860,12 @@ ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const ER
             const TField& f = DataSet.Fields(campo);
             f.CheckText(data::isNumericType(f.DataType()) ? valor.trimmed() : valor);
         } catch (const Exception& e) {
+            // A day is refused in the date edit's words: a day before 1900
+            // says so, as the edit says it.
+            TDateTime dia = 0;
             if (soDias.contains(campo))
-                return data::conversionMessage(data::ConversionFailure::Date, valor);
+                return TryStrToDate(valor.trimmed(), dia) ? data::dateBefore1900Message(valor.trimmed())
+                                                          : data::conversionMessage(data::ConversionFailure::Date, valor);
             return e.Message;
         }
         return QString();

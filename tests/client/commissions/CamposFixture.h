@@ -55,6 +55,7 @@ protected:
         std::function<void()> desfaz = [] {};
         bool calculadora = true;  // two Ctrl presses open the calculator (not in a grid cell)
         bool maiusculas = false;  // the edit keeps what is put in upper case
+        bool soATecla = false;  // a refused key takes back only itself, the digits before it kept
         std::function<QLineEdit*()> volta;
         std::function<void()> fim = [] {};
 
@@ -302,7 +303,7 @@ protected:
     Campo codigoDoPeriodo()
     {
         const QString inicio = QStringLiteral("%1").arg(EncodeDate(2030, 1, 1));
-        return {"period code", "999999999",
+        Campo c = {"period code", "999999999",
                 [this] {
                     auto* t = abreTela<TfrmMntPeriodo>();
                     clica(t->navCadastro, nbInsert);
@@ -317,6 +318,8 @@ protected:
                 [this, inicio] { return Texto(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = ") + inicio); },
                 [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel); },
                 [this, inicio] { Banco(QStringLiteral("delete from MCC_PERIODO where DTA_INICIO = %1;").arg(inicio)); }};
+        c.soATecla = true;
+        return c;
     }
     // A number of the payroll file's field 1, its cell opened by F2.
     Campo campoDoLayout(const char* nome, const char* campo)

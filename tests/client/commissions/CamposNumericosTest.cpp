@@ -232,7 +232,7 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             QLineEdit* edit = campo.edita(std::exchange(primeira, false));
             ASSERT_NE(edit, nullptr);
             ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
-            const QString antes = edit->text();
+            QString antes = edit->text();
             const qsizetype perguntas = dialogos.asked().size() + (e.via == Via::Calculadora ? 1 : 0);
             const bool recusado = !esperado.recusa.isEmpty();
             if (e.via == Via::Calculadora) {
@@ -262,12 +262,18 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
                 QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             } else {
                 // Key by key, as a user types: one who is told stops there.
+                QString aceitas;
                 for (QChar c : e.texto) {
                     QTest::keyClicks(edit, QString(c));
                     QCoreApplication::processEvents();
                     if (dialogos.asked().size() > perguntas)
                         break;
+                    aceitas += c;
                 }
+                // Where only the refused key is taken back, the keys before
+                // it are what the field holds, as if typed alone.
+                if (campo.soATecla && recusado && !aceitas.isEmpty())
+                    antes = aceitas;
             }
             // A refusal is told once the field (a grid cell's editor, an edit)
             // is done with the key or the paste.

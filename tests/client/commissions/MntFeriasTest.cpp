@@ -32,6 +32,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/support/DatasRecusadas.h"
 
 namespace {
 
@@ -98,6 +99,26 @@ TEST_F(MntFerias, TheSearchFiltersByUserAndByTheDaysAnAbsenceContains)
         EXPECT_EQ(form->pgePrincipal->currentWidget(), c.linhas == 1 ? form->tabManutencao : form->tabConsulta);
     }
     EXPECT_EQ(form->pgeManutencao->currentWidget(), form->tstVendedor);
+}
+
+// A filter date that is no date, put in by any way (typed then Return or
+// Tab, pasted, the middle button): one warning names it as given, the date
+// shown goes back to the one held, and the Return that ran the check
+// searches nothing; Return then searches with the dates shown.
+TEST_F(MntFerias, AFilterDateThatIsNoDateIsRefusedAloudAndReturnSearchesNothing)
+{
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->edtVendedorCon->setText(QString::number(vendedor));
+    form->edtDataIniCon->SetDate(dia(10, 3, 2026));
+    form->edtDataFimCon->SetDate(dia(30, 4, 2026));
+    QApplication::setActiveWindow(form);
+    for (TDatePicker* data : {form->edtDataIniCon, form->edtDataFimCon}) {
+        SCOPED_TRACE(data->objectName().toStdString());
+        testsupport::recusaCadaData(dialogos, data, [&] { EXPECT_FALSE(dm.cdsFerias.Active()); });
+    }
+    form->edtDataFimCon->Edit()->setFocus();
+    QTest::keyClick(form->edtDataFimCon->Edit(), Qt::Key_Return);
+    EXPECT_EQ(dm.cdsFerias.Active() ? dm.cdsFerias.RecordCount() : 0, 2);
 }
 
 TEST_F(MntFerias, AnAbsenceLyingBetweenTheFilterDaysIsNotFound)
@@ -359,7 +380,9 @@ TEST_P(ChecagemFerias, AUserTextThatIsNoNumberIsRefused)
     TClientDataSet& ds = dm.cdsFerias;
     ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).SetAsDateTime(dia(1, 6, 2026));
     ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).SetAsDateTime(dia(2, 6, 2026));
-    dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
+    // Refused in the words the user box refuses it in, never looked up.
+    dialogos.expectMessage(
+        QStringLiteral("Valor não aceito: 7 or 1=1. O caractere \" \" não é aceito: o campo aceita só números."), mrOk);
     form->navManutencao->BtnClick(nbPost);
     EXPECT_EQ(ds.State(), dsInsert);
     ds.Cancel();

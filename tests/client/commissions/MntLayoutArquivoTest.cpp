@@ -505,9 +505,10 @@ TEST_F(MntLayoutArquivo, ARefusalAnsweredAfterTheFocusMovedLeavesEveryCellAsItWa
 // "20-" in the width of field 1 (10), then Down: one message, the cell shows
 // 10 again. Then "Cancelar", Esc or the close box close the screen, opened
 // from the main window as the toolbar opens it, at once, also with a cell
-// still being edited (a lone "-", no number to write; Esc goes to the cell's
-// editor, which has the focus), and drop every edit: the order typed into
-// field 2 too. Nothing is stored.
+// still being edited (after a refused "-", or with a 9 typed in it): there
+// the first Esc cancels the cell's edit (the cell keeps its value, the
+// screen stays) and the second closes the screen. Every edit is dropped:
+// the order typed into field 2 too. Nothing is stored.
 TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay)
 {
     const auto cancelar = [](TfrmMntLayoutArquivo& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); };
@@ -519,14 +520,20 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(principal.windowHandle(), Qt::Key_Escape);
     };
+    enum class Celula { Fechada, Recusada, ComNove };  // the width's editor: none, after a refused "-", with a 9 typed
     const struct {
         const char* nome;
-        bool celulaAberta;  // "-" left in the width's editor
+        Celula celula;
         std::function<void(TfrmMntLayoutArquivo&)> fecha;
+        bool escNaCelula = false;  // closed by Esc, the first one the cell's
     } casos[] = {
-        {"Cancelar", false, cancelar},         {"close box", false, fechar},
-        {"Esc", false, esc},                   {"Cancelar, cell open", true, cancelar},
-        {"close box, cell open", true, fechar}, {"Esc, cell open", true, esc},
+        {"Cancelar", Celula::Fechada, cancelar},
+        {"close box", Celula::Fechada, fechar},
+        {"Esc", Celula::Fechada, esc},
+        {"Cancelar, cell open", Celula::Recusada, cancelar},
+        {"close box, cell open", Celula::Recusada, fechar},
+        {"Esc, cell open after a refusal", Celula::Recusada, esc, true},
+        {"Esc, cell open with a 9 typed", Celula::ComNove, esc, true},
     };
     const QString menos =
         QStringLiteral("Valor não aceito: 20-. O sinal \"-\" só é aceito no início do número.");
@@ -554,7 +561,7 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
         QCoreApplication::processEvents();
         EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("10"));
         EXPECT_EQ(dialogos.asked().size(), antes + 1);
-        if (c.celulaAberta) {
+        if (c.celula == Celula::Recusada) {
             // A width is a count: a sign is refused at once, the cell left
             // open on its value.
             dialogos.expectMessage(semSinal, mrOk);
@@ -562,14 +569,27 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
             ASSERT_NE(aberta, nullptr);
             EXPECT_EQ(aberta->text(), QStringLiteral("10"));
             EXPECT_EQ(QApplication::focusWidget(), aberta);
+        } else if (c.celula == Celula::ComNove) {
+            QLineEdit* aberta = digita(1, "TAMANHO", QStringLiteral("9"));
+            ASSERT_NE(aberta, nullptr);
+            EXPECT_EQ(aberta->text(), QStringLiteral("9"));
         } else {
             grade->setFocus();
+        }
+        if (c.escNaCelula) {
+            // The first Esc is the cell's: its edit is cancelled, the screen stays.
+            esc(*form);
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(form.isNull());
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(grade->indexWidget(celula(1, "TAMANHO")), nullptr);
+            EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("10"));
         }
         c.fecha(*form);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull() || !form->isVisible());
         EXPECT_TRUE(principal.childForms().isEmpty());
-        EXPECT_EQ(dialogos.asked().size(), antes + (c.celulaAberta ? 2 : 1));
+        EXPECT_EQ(dialogos.asked().size(), antes + (c.celula == Celula::Recusada ? 2 : 1));
         EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
         EXPECT_EQ(gravado(2), QStringLiteral("S|2|11|0"));
         if (form)

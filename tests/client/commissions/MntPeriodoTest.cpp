@@ -422,22 +422,26 @@ TEST_F(MntPeriodoChave, AProposedCodeLongerThanNineDigitsIsRefusedNotCut)
 // The code refuses as the rule screen's numbers do: the key that makes it no
 // code of nine digits at most ("-" after a digit, a letter, a tenth digit),
 // or a paste of such a text, is told once, naming the character or the
-// limit, and the proposed code comes back. ✔ and F2 then find only the
-// missing first day to refuse: no conversion error, nothing stored. (The keys
-// typed while a message is open go to it, so the typing stops at the key
-// refused.)
-TEST_F(MntPeriodoChave, ARefusedCodeIsToldOnceAndTheProposedCodeComesBack)
+// limit. Only the refused key is taken back: the digits typed before it stay
+// and are the code; a refused paste brings the proposed code back. ✔ and F2
+// then find only the missing first day to refuse: no conversion error,
+// nothing stored. (The keys typed while a message is open go to it, so the
+// typing stops at the key refused.)
+TEST_F(MntPeriodoChave, ARefusedKeyIsToldOnceAndOnlyItIsTakenBack)
 {
     const struct {
         const char* nome;
         const char* texto;
         bool cola;  // pasted instead of typed
         const char* recusa;  // after "Valor não aceito: <texto>. "
+        const char* fica;  // the code afterwards
     } casos[] = {
-        {"minus after a digit", "20-", false, "O sinal \"-\" só é aceito no início do número."},
-        {"exponent", "1E", false, "O caractere \"E\" não é aceito: o campo aceita só números."},
-        {"ten digits", "2026019999", false, "O campo aceita números até 999999999."},
-        {"fourteen digits pasted", "20260199999999", true, "O campo aceita números até 999999999."},
+        {"minus after a digit", "20-", false, "O sinal \"-\" só é aceito no início do número.", "20"},
+        {"exponent", "1E", false, "O caractere \"E\" não é aceito: o campo aceita só números.", "1"},
+        {"a letter after a year", "2027x", false, "O caractere \"x\" não é aceito: o campo aceita só números.",
+         "2027"},
+        {"ten digits", "2026019999", false, "O campo aceita números até 999999999.", "202601999"},
+        {"fourteen digits pasted", "20260199999999", true, "O campo aceita números até 999999999.", "202601"},
     };
     const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
     for (bool f2 : {false, true})
@@ -460,8 +464,8 @@ TEST_F(MntPeriodoChave, ARefusedCodeIsToldOnceAndTheProposedCodeComesBack)
             // Told once the key edit is done with the key or the paste.
             QCoreApplication::processEvents();
             EXPECT_EQ(dialogos.pending(), 0);
-            EXPECT_EQ(form->edtChave->text(), QStringLiteral("202601"));
-            EXPECT_EQ(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202601);
+            EXPECT_EQ(form->edtChave->text(), QString::fromLatin1(c.fica));
+            EXPECT_EQ(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsString(), QString::fromLatin1(c.fica));
             dialogos.expectMessage(QString::fromUtf8(kInicioRequerido), mrOk);
             if (f2)
                 QTest::keyClick(form->edtChave, Qt::Key_F2);
@@ -496,7 +500,7 @@ TEST_F(MntPeriodoChave, ALetterInTheCodeIsRefusedAndCancelDropsTheRow)
             QStringLiteral("Valor não aceito: 2026A. O caractere \"A\" não é aceito: o campo aceita só números."), mrOk);
         digitaCodigo(QStringLiteral("2026A"));
         EXPECT_EQ(dialogos.pending(), 0);
-        EXPECT_EQ(form->edtChave->text(), QStringLiteral("202601"));
+        EXPECT_EQ(form->edtChave->text(), QStringLiteral("2026"));  // only the letter taken back
         if (c.saiAntes) {
             QTest::keyClick(form->edtChave, Qt::Key_Tab);
             form->edtChave->setFocus();

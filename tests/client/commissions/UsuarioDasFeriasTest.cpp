@@ -17,6 +17,8 @@
 #include <QToolButton>
 
 #include "client/components/EditSelRegistro.h"
+#include "client/components/TDBDatePicker.h"
+#include "client/components/TMaskEdit.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/DBNavigator.h"
@@ -37,6 +39,18 @@ protected:
     {
         delete form.data();
         Cadastro::TearDown();
+    }
+
+    // The salesperson's absences searched and the first opened on the record
+    // page: its user box.
+    QLineEdit* abreAusencia()
+    {
+        form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+        form->edtVendedorCon->setText(QString::number(vendedor));
+        form->btnProcurarClick();
+        form->grdResultadoDblClick();
+        QApplication::setActiveWindow(form);
+        return form->edtVendedor->edit();
     }
 
     int vendedor = 0;
@@ -123,7 +137,9 @@ TEST_F(UsuarioDasFerias, AKeyOrAPasteThatIsNoCodeIsRefusedAloudInTheSameWords)
         QCoreApplication::processEvents();
         EXPECT_EQ(dialogos.pending(), 0);
         ASSERT_EQ(dialogos.asked().size(), perguntas + 1);
-        EXPECT_EQ(dialogos.asked().last().type, mtError);
+        // A text that is no code is refused as a number edit refuses one (a
+        // warning); a code of no salesperson here is no record (an error).
+        EXPECT_EQ(dialogos.asked().last().type, c.recusa.startsWith(QStringLiteral("Valor não aceito")) ? mtWarning : mtError);
         EXPECT_EQ(usuario->text(), c.fica);
         EXPECT_TRUE(usuario->hasFocus());
         QTest::mouseClick(form->navManutencao->Button(nbCancel), Qt::LeftButton);
@@ -149,12 +165,7 @@ TEST_F(UsuarioDasFerias, ARefusedUserIsToldOnceUntilTheCodeChanges)
             .arg(apl.Empresa())
             .arg(apl.Revenda());
     };
-    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
-    form->edtVendedorCon->setText(QString::number(vendedor));
-    form->btnProcurarClick();
-    form->grdResultadoDblClick();
-    QApplication::setActiveWindow(form);
-    QLineEdit* usuario = form->edtVendedor->edit();
+    QLineEdit* usuario = abreAusencia();
     QWidget* inicio = form->edtInicio->Edit();
     const auto digita = [&](int codigo) {
         QTest::mouseClick(usuario, Qt::LeftButton);
@@ -191,6 +202,107 @@ TEST_F(UsuarioDasFerias, ARefusedUserIsToldOnceUntilTheCodeChanges)
     }
     QTest::mouseClick(form->navManutencao->Button(nbCancel), Qt::LeftButton);
     EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
+}
+
+// An absence of a user who sells for another dealership, listed by Todos:
+// the list names the user; browsing it (a click into the user box, then Tab,
+// or a click on the first day) says nothing; its dates are changed and saved
+// with the checks of required dates and their order, its user kept.
+TEST_F(UsuarioDasFerias, AnotherDealershipsAbsenceIsBrowsedAndItsDatesChangedWithoutAWord)
+{
+    Banco(QStringLiteral("insert into GER_USUARIO (USUARIO, NOME, LOGIN, ATIVO, BLOQUEADO, STATUS) values "
+                         "(9901, 'VENDEDOR DE FORA', 'FORA1', 'S', 'N', 'N');"
+                         "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (9901, %1, %2);")
+             .arg(EncodeDate(2031, 6, 1))
+             .arg(EncodeDate(2031, 6, 10)));
+    const QString fimGravado = QStringLiteral("select DTA_FERIAS_FIM from MCC_FERIAS where USUARIO = 9901");
+    const QString antes = Texto(fimGravado);
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->ckbTodos->setChecked(true);
+    form->btnProcurarClick();
+    EXPECT_EQ(form->vwResultadoUSUARIOGetDisplayText(9901), QStringLiteral("VENDEDOR DE FORA"));
+    ASSERT_TRUE(dm.cdsFerias.Locate(QStringLiteral("USUARIO"), 9901, {}));
+    form->grdResultadoDblClick();
+    QApplication::setActiveWindow(form);
+    QLineEdit* usuario = form->edtVendedor->edit();
+    TMaskEdit* fim = form->edtFim->Edit();
+    ASSERT_EQ(usuario->text(), QStringLiteral("9901"));
+    const qsizetype perguntas = dialogos.asked().size();
+    for (int vez = 0; vez < 2; ++vez) {
+        QTest::mouseClick(usuario, Qt::LeftButton);
+        QTest::keyClick(usuario, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(usuario, Qt::LeftButton);
+        QTest::mouseClick(fim, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialogos.asked().size(), perguntas);
+    EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
+    // The dates: an end before the start is refused for its order, a later
+    // end is saved.
+    const auto digitaFim = [&](const QString& texto) {
+        QTest::mouseClick(fim, Qt::LeftButton);
+        fim->selectAll();
+        QTest::keyClicks(fim, texto);
+        QTest::keyClick(fim, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    };
+    digitaFim(QStringLiteral("20052031"));
+    dialogos.expectMessage(QStringLiteral("Data Final não pode ser menor que a Data do Inicial do Período"), mrOk);
+    QTest::mouseClick(form->navManutencao->Button(nbPost), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Texto(fimGravado), antes);
+    digitaFim(QStringLiteral("20062031"));
+    QTest::mouseClick(form->navManutencao->Button(nbPost), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+    EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(conexao.ExecutaSQLFloat(fimGravado), EncodeDate(2031, 6, 20));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = 9901")), 1);
+}
+
+// One refusal of the user, one box: a code of no user, "-5", or a user who
+// is no salesperson here, in the box and refused by ✔ (in the words the box
+// refuses it in, or naming the user) is not told again when the box is
+// left; the code stays there to be corrected.
+TEST_F(UsuarioDasFerias, AUserRefusedByTheSaveIsNotToldAgainWhenTheBoxIsLeft)
+{
+    Banco(QStringLiteral("insert into GER_USUARIO (USUARIO, NOME, LOGIN, ATIVO, BLOQUEADO, STATUS) values "
+                         "(9902, 'OUTRO DE FORA', 'FORA2', 'S', 'N', 'N');"));
+    const struct {
+        const char* texto;
+        QString recusa;
+    } casos[] = {
+        {"999999", QStringLiteral("Registro não encontrado!")},
+        {"-5", QStringLiteral("Valor não aceito: -5. O sinal \"-\" não é aceito: o campo aceita só números.")},
+        {"9902", QStringLiteral("O usuário 9902 - OUTRO DE FORA não é vendedor da empresa %1, revenda %2: as férias "
+                                "desta tela são lançadas para os vendedores da revenda em uso.")
+                     .arg(apl.Empresa())
+                     .arg(apl.Revenda())},
+    };
+    QLineEdit* usuario = abreAusencia();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        QTest::mouseClick(usuario, Qt::LeftButton);
+        QTest::keyClick(usuario, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.texto));
+        QTest::keyClick(usuario, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const qsizetype perguntas = dialogos.asked().size();
+        dialogos.expectMessage(c.recusa, mrOk);
+        QTest::mouseClick(form->navManutencao->Button(nbPost), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::keyClick(usuario, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(usuario->text(), QString::fromLatin1(c.texto));
+        QTest::mouseClick(form->navManutencao->Button(nbCancel), Qt::LeftButton);
+        EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
+    }
 }
 
 // In the dark skin the magnifier of the user box's button stands out from

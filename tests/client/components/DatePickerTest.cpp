@@ -85,9 +85,10 @@ TEST(TDatePicker, StoredDateTextAndBlankEditTextLeaveAnEmptyEditHoldingTheDate)
 
 // The exit check (leaving the picker or Enter): a date typed with its
 // separators is read as the same text pasted is ("1/2/25" is 01/02/2025);
-// one that is no date goes back to the previous one, or is refused when the
-// screen's handler asks for it, named in the words a paste of it hears, in
-// the same warning box.
+// one that is no date goes back to the previous one and is told, or is
+// refused with the date emptied when the screen's handler asks for it, named
+// in the words a paste of it hears, in the same warning box. Only a handler
+// that gives another date takes it quietly.
 TEST(TDatePicker, ExitCheck)
 {
     const TDateTime before = EncodeDate(2024, 1, 15);
@@ -97,19 +98,21 @@ TEST(TDatePicker, ExitCheck)
         Handler handler;
         TDateTime date;
         const char* editText;
-        bool error;
+        const char* refused;  // the text the refusal names; none: no refusal
     } cases[] = {
-        {"10052024", None, EncodeDate(2024, 5, 10), "10/05/2024", false},
-        {"31022024", None, before, "15/01/2024", false},  // back to the previous date, silently
-        {"31022024", KeepsQuiet, before, "15/01/2024", false},
-        {"31022024", GivesAnotherDate, EncodeDate(2024, 2, 29), "29/02/2024", false},
-        {"31022024", Raises, 0, "  /  /    ", true},
-        {"", None, 0, "  /  /    ", false},
-        {"1005", None, before, "15/01/2024", false},
-        {"1/2/25", None, EncodeDate(2025, 2, 1), "01/02/2025", false},
-        {"01/02/2025", None, EncodeDate(2025, 2, 1), "01/02/2025", false},
-        {"1/12/2025", None, EncodeDate(2025, 12, 1), "01/12/2025", false},
-        {"31/2/25", Raises, 0, "  /  /    ", true},
+        {"10052024", None, EncodeDate(2024, 5, 10), "10/05/2024", nullptr},
+        {"31022024", None, before, "15/01/2024", "31/02/2024"},  // back to the previous date, told
+        {"31022024", KeepsQuiet, before, "15/01/2024", "31/02/2024"},
+        {"31022024", GivesAnotherDate, EncodeDate(2024, 2, 29), "29/02/2024", nullptr},
+        {"31022024", Raises, 0, "  /  /    ", "31/02/2024"},
+        {"", None, 0, "  /  /    ", nullptr},
+        {"1005", None, before, "15/01/2024", "10/05/"},
+        {"1/2/25", None, EncodeDate(2025, 2, 1), "01/02/2025", nullptr},
+        {"01/02/2025", None, EncodeDate(2025, 2, 1), "01/02/2025", nullptr},
+        {"1/12/2025", None, EncodeDate(2025, 12, 1), "01/12/2025", nullptr},
+        {"31/2/25", Raises, 0, "  /  /    ", "31/2/25"},
+        {"1/13/25", None, before, "15/01/2024", "1/13/25"},
+        {"99/99/9999", None, before, "15/01/2024", "99/99/9999"},
     };
     for (bool byEnter : {false, true})
         for (const auto& c : cases) {
@@ -130,16 +133,15 @@ TEST(TDatePicker, ExitCheck)
                 };
             int changes = 0;
             p->OnChange = [&](QWidget*) { ++changes; };
+            int keysOn = 0;
+            ui::setOnKeyDown(p, [&](QWidget*, int& k, Qt::KeyboardModifiers) { keysOn += k == Qt::Key_Return; });
             tela.mostra();
             p->SetFocus();
             typeInto(p, QString::fromLatin1(c.typed));
             changes = 0;
-            // Named as typed, its blank places left out.
-            const QString recusa = QStringLiteral("'%1' não é uma data válida")
-                                       .arg(QString::fromLatin1(c.typed).contains(u'/') ? QString::fromLatin1(c.typed)
-                                                                                          : QStringLiteral("31/02/2024"));
-            if (c.error)
-                dialogs.expectMessage(recusa, mrOk);
+            const bool error = c.refused != nullptr;
+            if (error)
+                dialogs.expectMessage(QStringLiteral("'%1' não é uma data válida").arg(QString::fromLatin1(c.refused)), mrOk);
             {
                 testsupport::DialogScriptAfterHandler::Sending saida;
                 if (byEnter)
@@ -152,15 +154,19 @@ TEST(TDatePicker, ExitCheck)
             EXPECT_EQ(p->Date(), c.date);
             EXPECT_EQ(p->EditText(), QString::fromLatin1(c.editText));
             EXPECT_EQ(dialogs.pending(), 0);
-            EXPECT_EQ(dialogs.askedWhileSending, c.error ? QList<bool>{false} : QList<bool>{});
-            if (c.error) {
+            EXPECT_EQ(dialogs.askedWhileSending, error ? QList<bool>{false} : QList<bool>{});
+            if (error) {
                 ASSERT_FALSE(dialogs.asked().isEmpty());
                 EXPECT_EQ(dialogs.asked().last().type, mtWarning);
             }
+            // A refused Enter goes no further: the screen's key handler (a
+            // dialog's OK) never sees it.
+            if (byEnter)
+                EXPECT_EQ(keysOn, error ? 0 : 1);
             if (c.handler != None && QString::fromLatin1(c.typed) == u"31022024") {
                 EXPECT_EQ(asked, QStringLiteral("31/02/2024"));
             }
-            EXPECT_GE(changes, c.error ? 0 : 1);  // the check fires OnChange unless it raised
+            EXPECT_GE(changes, error ? 0 : 1);  // the check fires OnChange unless it raised
         }
 }
 

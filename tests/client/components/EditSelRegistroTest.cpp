@@ -434,7 +434,7 @@ TEST_F(EditSelRegistroTeste, APastedTextThatIsNoWholeNumberIsRefusedAloudOnLeavi
             EXPECT_EQ(respostas.pending(), 0);
             EXPECT_EQ(respostas.askedWhileSending, QList<bool>{false});
             if (!respostas.asked().isEmpty()) {
-                EXPECT_EQ(respostas.asked().last().type, mtError);
+                EXPECT_EQ(respostas.asked().last().type, mtWarning);
             }
             EXPECT_EQ(e->edit()->text(), QString());
             EXPECT_EQ(e->Text(), QString());

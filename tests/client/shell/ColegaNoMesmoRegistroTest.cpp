@@ -501,31 +501,45 @@ TEST_F(ColegaNoMesmoRegistro, ADeleteAskedBeforeAColleagueReplacedTheAbsenceSays
     EXPECT_EQ(conexao.ExecutaSQLInteger(daColega), 1);
 }
 
-// "Corrigir" in the reconcile dialog of a period, "32/13/2025" typed over
-// the end day: refused as no valid date (the field holds days, not times);
-// a valid day typed then is stored.
+// "Corrigir" in the reconcile dialog of a period, a text that is no day
+// typed over the end day: refused as no valid date (the field holds days,
+// not times), a day before 1900 in the words the date edit says it in; a
+// valid day typed then is stored.
 TEST_F(ColegaNoMesmoRegistro, ACorrectionOfADayIsRefusedAsNoValidDate)
 {
+    const struct {
+        const char* texto;
+        const char* recusa;
+    } casos[] = {
+        {"32/13/2025", "'32/13/2025' não é uma data válida"},
+        {"10/12/0025", "'10/12/0025' não é uma data válida: o ano deve ser de 1900 em diante"},
+    };
     TDateTime fim = 0;
     const int periodo = ultimoPeriodo(fim);
     TfrmMntPeriodo* tela = abrePeriodos(periodo);
     ASSERT_NE(tela, nullptr);
     TClientDataSet& doColega = colega.dm->cdsPeriodo;
-    doColega.Open();
-    ASSERT_NO_FATAL_FAILURE(Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", fim + 10));
-
-    digitaData(tela->edtFim, fim + 15);
-    dialogos.expectMessage(QStringLiteral("'32/13/2025' não é uma data válida"), mrOk);
-    {
-        ConciliacaoNaTela conciliacao(dialogos);
-        conciliacao.acao = QStringLiteral("Corrigir");
-        conciliacao.correcoes = {{QStringLiteral("Fim Período"), QStringLiteral("32/13/2025")}};
-        conciliacao.depoisDaRecusa = {{QStringLiteral("Fim Período"), texto(fim + 20)}};
-        QTest::mouseClick(tela->navCadastro->Button(nbPost), Qt::LeftButton);
-        EXPECT_EQ(conciliacao.falha, QString());
+    int passo = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const TDateTime base = fim + 20 * passo++;
+        doColega.Close();
+        doColega.Open();
+        ASSERT_NO_FATAL_FAILURE(Colega::grava(doColega, QStringLiteral("COD_PERIODO"), periodo, "DTA_FIM", base + 10));
+        digitaData(tela->edtFim, base + 15);
+        dialogos.expectMessage(QString::fromUtf8(c.recusa), mrOk);
+        {
+            ConciliacaoNaTela conciliacao(dialogos);
+            conciliacao.acao = QStringLiteral("Corrigir");
+            conciliacao.correcoes = {{QStringLiteral("Fim Período"), QString::fromLatin1(c.texto)}};
+            conciliacao.depoisDaRecusa = {{QStringLiteral("Fim Período"), texto(base + 20)}};
+            QTest::mouseClick(tela->navCadastro->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(conciliacao.falha, QString());
+        }
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)),
+                  base + 20);
     }
-    EXPECT_EQ(dialogos.pending(), 0);
-    EXPECT_EQ(diaGravado(QStringLiteral("select DTA_FIM from MCC_PERIODO where COD_PERIODO = %1").arg(periodo)), fim + 20);
 }
 
 }  // namespace

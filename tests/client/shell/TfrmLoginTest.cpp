@@ -17,6 +17,7 @@
 #include "platform/os/Paths.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/client/shell/LoginFixture.h"
+#include "tests/support/DatasRecusadas.h"
 #include "tests/support/Mouse.h"
 
 namespace {
@@ -582,6 +583,34 @@ TEST_F(LoginNaTela, AfterThePasswordChangeTheNewPasswordLogsIn)
                            "update GER_USUARIO set SENHA = '%1' where LOGIN = '%2';")
                 .arg(Cript(QString::fromLatin1(c.senha)), QString::fromLatin1(c.usuario)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A processing date that is no date, put in by any way (typed then Return or
+// Tab, pasted, the middle button): one warning names it as given, the date
+// shown goes back to the one held, and the Return that ran the check logs
+// nobody in; Return then logs in with the date shown.
+TEST_F(Login, ADateThatIsNoDateIsRefusedAloudAndReturnLogsNobodyIn)
+{
+    const TDateTime dia = apl.DataProcessamento();
+    dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog* janela) -> TModalResult {
+        QApplication::setActiveWindow(janela);
+        TMaskEdit* data = tela.dtpData->Edit();
+        testsupport::recusaCadaData(dialogos, tela.dtpData, [&] {
+            EXPECT_EQ(tela.modalResult(), mrNone);
+            EXPECT_FALSE(apl.JaLogou);
+        });
+        tela.edtUsuario->setText(QStringLiteral("ADMIN"));
+        tela.edtSenha->setText(QStringLiteral("ADMIN123"));
+        data->setFocus();
+        QTest::keyClick(data, Qt::Key_Return);
+        return tela.modalResult();
+    });
+    EXPECT_TRUE(tela.LogaUsuario({}, {}, {}, {}));
+    EXPECT_EQ(apl.DataProcessamento(), dia);
 }
 
 }  // namespace

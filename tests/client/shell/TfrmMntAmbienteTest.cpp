@@ -12,6 +12,7 @@
 #include "client/components/TMaskEdit.h"
 #include "client/shell/TfrmMntAmbiente.h"
 #include "tests/client/shell/LoginFixture.h"
+#include "tests/support/DatasRecusadas.h"
 
 namespace {
 
@@ -278,6 +279,28 @@ TEST_F(Ambiente, ReturnInTheDateOrTheListConfirms)
         EXPECT_EQ(QString::number(frm->NovaEmpresa) + u'.' + QString::number(frm->NovaRevenda), c.linha);
         EXPECT_EQ(frm->NovaData.date(), c.data);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A processing date that is no date, put in by any way (typed then Return or
+// Tab, pasted, the middle button): one warning names it as given, the date
+// shown goes back to the one held, and the Return that ran the check switches
+// nothing; Return then switches with the date shown.
+TEST_F(Ambiente, ADateThatIsNoDateIsRefusedAloudAndReturnSwitchesNothing)
+{
+    const TDateTime dia = apl.DataProcessamento();
+    const TModalResult r = Abre([&](TfrmMntAmbiente& f) {
+        QApplication::setActiveWindow(f.window());
+        TMaskEdit* data = f.dtpData->Edit();
+        testsupport::recusaCadaData(dialogos, f.dtpData, [&] { EXPECT_NE(f.modalResult(), mrOk); });
+        data->setFocus();
+        QTest::keyClick(data, Qt::Key_Return);
+    });
+    EXPECT_EQ(r, mrOk);
+    EXPECT_EQ(frm->NovaData.date(), ToQDateTime(dia).date());
 }
 
 }  // namespace
