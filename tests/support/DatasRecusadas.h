@@ -82,8 +82,9 @@ inline void recusaCadaData(ui::ScriptedDialogs& dialogos, TDatePicker* picker, c
         QCoreApplication::processEvents();
         EXPECT_EQ(dialogos.pending(), 0);
         EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
-        if (dialogos.asked().size() > perguntas)
+        if (dialogos.asked().size() > perguntas) {
             EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        }
         EXPECT_EQ(picker->Date(), tida);
         EXPECT_EQ(picker->EditText(), picker->Text());
         nadaConfirmado();

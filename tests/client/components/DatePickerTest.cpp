@@ -161,8 +161,9 @@ TEST(TDatePicker, ExitCheck)
             }
             // A refused Enter goes no further: the screen's key handler (a
             // dialog's OK) never sees it.
-            if (byEnter)
+            if (byEnter) {
                 EXPECT_EQ(keysOn, error ? 0 : 1);
+            }
             if (c.handler != None && QString::fromLatin1(c.typed) == u"31022024") {
                 EXPECT_EQ(asked, QStringLiteral("31/02/2024"));
             }

@@ -197,8 +197,9 @@ TEST_P(ListaAplicaOQueMostra, ReturnInTheFilterRowFiltersAndStaysThere)
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), celula);
         EXPECT_EQ(celula->text(), texto);
-        if (base)
+        if (base) {
             EXPECT_EQ(base->pgePrincipal->currentWidget(), base->tabConsulta);
+        }
     }
     EXPECT_EQ(dialogos.pending(), 0);
     if (!base)
