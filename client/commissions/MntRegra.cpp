@@ -26,6 +26,7 @@
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Grid.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
@@ -194,6 +195,9 @@ void TfrmMntRegra::buildCabecalho()
     edtVerba->SetDataSource(dtsCadastro);
     edtVerba->SetDataField(QStringLiteral("VERBA"));
     edtVerba->setFixedWidth(80);
+    // The calculation carries the Verba in fewer characters than its column:
+    // a longer one is refused as it comes in, never cut on its way to payroll.
+    ui::limitCharacters(edtVerba, commissions::kTamanhoVerbaCalculo, true);
     cabecalho->addWidget(edtVerba, 1, 3);
     btnDuplicar = novoBotao(QStringLiteral("btnDuplicar"), QStringLiteral("Duplicar"), pnlCentral);
     btnDuplicar->setToolTip(QStringLiteral("Duplica origem para outras revendas."));

@@ -95,12 +95,14 @@ void TDBEdit::showField()
     if (f) {
         t = hasFocus() ? f->AsString() : f->DisplayText();
         // A text field's size limits the typing, unless the screen set a limit
-        // of its own (a key of at most so many digits), which stays.
+        // of its own (a key of at most so many digits, a code the calculation
+        // carries shorter than its column), which stays.
         // The size counts characters: an emoji at the limit is never cut in half.
-        if (maxLength() == fieldMaxLength_) {
+        if (maxLength() == fieldMaxLength_ && ui::characterLimit(this) == fieldCharacters_) {
             const int size = data::isStringType(f->DataType()) && f->DataType() != ftMemo ? f->Size : 0;
             ui::limitCharacters(this, size, true);
             fieldMaxLength_ = maxLength();
+            fieldCharacters_ = ui::characterLimit(this);
         }
     }
     // A stored value with a line break shows as one line, as the edit keeps it.

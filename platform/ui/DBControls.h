@@ -67,6 +67,7 @@ private:
     bool exiting_ = false;
     QVariant before_;  // the field's value when the typing began
     int fieldMaxLength_ = kNoMaxLength;  // the limit the field gave, while no other was set
+    int fieldCharacters_ = 0;  // the characters the field allowed, while no other count was set
 };
 
 class TDBMemo : public QPlainTextEdit, public TDBBinding, public ui::ValueAccess {

@@ -308,10 +308,10 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
 
 namespace {
 
-// "Verba p/ Exportar RH" holds ten characters: a longer text pasted is
-// refused aloud, the edit and the field keeping what they held, never cut
-// to its first ten; ten pasted go in, and a key typed at the limit is left
-// out as the field's size leaves it out.
+// "Verba p/ Exportar RH" takes the five characters the calculation carries
+// to payroll (its column holds ten): a longer text pasted is refused aloud,
+// the edit and the field keeping what they held, never cut to its first
+// five; five pasted go in, and a key typed at the limit is left out.
 TEST_F(CamposNumericos, ATextPastedLongerThanItsFieldIsRefusedAloud)
 {
     TfrmMntRegra* t = abreRegra("VEICULOS LUCRO POR VEICULO");
@@ -319,27 +319,35 @@ TEST_F(CamposNumericos, ATextPastedLongerThanItsFieldIsRefusedAloud)
     QLineEdit* verba = foca(t->edtVerba);
     const QString antes = verba->text();
     const qsizetype perguntas = dialogos.asked().size();
-    dialogos.expectMessage(QStringLiteral("Texto não aceito: o campo aceita até 10 caracteres."), mrOk);
+    dialogos.expectMessage(QStringLiteral("Texto não aceito: o campo aceita até 5 caracteres."), mrOk);
     QGuiApplication::clipboard()->setText(QStringLiteral("12345678901234"));
     QTest::keyClick(verba, Qt::Key_V, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
     EXPECT_EQ(verba->text(), antes);
+    // Six, one past what the calculation carries, is refused the same.
+    dialogos.expectMessage(QStringLiteral("Texto não aceito: o campo aceita até 5 caracteres."), mrOk);
+    QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
+    QTest::keyClick(verba, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().size(), perguntas + 2);
+    EXPECT_EQ(verba->text(), antes);
     EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("VERBA")).AsString(), antes);
 
-    QGuiApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJ"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ABCDE"));
     QTest::keyClick(verba, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(verba, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(verba, Qt::Key_End);
     QTest::keyClicks(verba, QStringLiteral("K"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(verba->text(), QStringLiteral("ABCDEFGHIJ"));
-    EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+    EXPECT_EQ(verba->text(), QStringLiteral("ABCDE"));
+    EXPECT_EQ(dialogos.asked().size(), perguntas + 2);
     clica(t->navManutencao, nbPost);
     EXPECT_EQ(Texto(QStringLiteral("select VERBA from MCC_REGRA where COD_REGRA = (select min(COD_REGRA) from "
                                    "MCC_REGRA where DES_REGRA = 'VEICULOS LUCRO POR VEICULO')")),
-              QStringLiteral("ABCDEFGHIJ"));
+              QStringLiteral("ABCDE"));
     fechaTela();
 }
 

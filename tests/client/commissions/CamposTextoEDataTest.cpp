@@ -195,7 +195,7 @@ TEST_F(CamposDeTextoEData, EveryTextFieldRefusesATextLongerThanItsSizeWhole)
 {
     const Campo campos[] = {
         textoDaRegra("rule description", "100", &TfrmMntRegra::edtDescricao, "DES_REGRA", true),
-        textoDaRegra("rule payroll code", "10", &TfrmMntRegra::edtVerba, "VERBA", false),
+        textoDaRegra("rule payroll code", "5", &TfrmMntRegra::edtVerba, "VERBA", false),
         descricaoDaFormula(),
     };
     const struct {

@@ -175,8 +175,10 @@ TEST_F(RegraGravacao, VerbaColadaComBrancosGravaSoOCodigo)
 }
 
 // A Verba longer than the calculation carries (5 characters) would be paid
-// and sent to the payroll cut: typed, it is refused naming it and nothing is
-// stored; one of 5 characters is stored whole.
+// and sent to the payroll cut. Typed, the key past the fifth is left out, as
+// an edit leaves out any key past its size; one that reaches the record
+// otherwise (a rule stored longer, a correction) is refused at the save
+// naming it, and nothing is stored. One of 5 characters is stored whole.
 TEST_F(RegraGravacao, VerbaMaiorQueOCalculoLevaNaoGrava)
 {
     const int codigo = Regra("OFICINA CONSULTOR");
@@ -188,17 +190,19 @@ TEST_F(RegraGravacao, VerbaMaiorQueOCalculoLevaNaoGrava)
         QTest::keyClick(tela->edtVerba, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(tela->edtVerba, verba);
     };
+    digita(QStringLiteral("123456"));
+    EXPECT_EQ(tela->edtVerba->text(), QStringLiteral("12345"));
     const QString recusa = QStringLiteral("A Verba p/ Exportar RH \"123456\" tem 6 caracteres: o cálculo das comissões a leva "
                                           "com no máximo 5 (um código maior chegaria cortado à folha).");
-    for (int vez = 0; vez < 2; ++vez) {
-        digita(QStringLiteral("123456"));
-        dialogos.expectMessage(recusa, mrOk);
-        Clica(nbPost);
-        EXPECT_EQ(dialogos.pending(), 0);
-        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-        EXPECT_NE(dm.cdsRegra.State(), dsBrowse);
-        EXPECT_EQ(Texto(verbaGravada), original);
-    }
+    dm.cdsRegra.FieldByName(QStringLiteral("VERBA")).SetAsString(QStringLiteral("123456"));
+    const qsizetype perguntas = dialogos.asked().size();
+    dialogos.expectMessage(recusa, mrOk);
+    Clica(nbPost);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_NE(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Texto(verbaGravada), original);
     digita(QStringLiteral("12345"));
     Clica(nbPost);
     ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
