@@ -192,8 +192,8 @@ if(ZELT_TEST_PCH)
   _zelt_test_pch(zelt_pch_test "")
 endif()
 
-# Lists each test of a program's sources once: tests/support/ListedOnce.py
-# reads the program's --gtest_list_tests beside its sources.
+# tests/support/ListedOnce.py checks that each source of a test program is a
+# unit of its own and that the program lists each test of its sources once.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(_zelt_test_program target deps pch)
@@ -211,7 +211,7 @@ function(_zelt_test_program target deps pch)
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
   add_test(NAME ${target}_listed_once
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/support/ListedOnce.py
-                   $<TARGET_FILE:${target}> ${ARGN})
+                   ${CMAKE_BINARY_DIR}/compile_commands.json $<TARGET_FILE:${target}> ${ARGN})
   set_tests_properties(${target}_listed_once PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120)
 endfunction()
 

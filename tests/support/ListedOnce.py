@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that a test program runs each test its sources define exactly once.
 
-Usage: ListedOnce.py <program> <source>...
+Usage: ListedOnce.py <compile_commands.json> <program> <source>...
 
-Reads the TEST, TEST_F and TEST_P lines of the sources and the program's
+Each source must be a translation unit of its own in the compilation database,
+so that it compiles with the meaning it has alone (no batch, no wrapper). Reads the TEST, TEST_F and TEST_P lines of the sources and the program's
 --gtest_list_tests. A plain or fixture test must be listed exactly once under
 its suite; a parameterised one at least once under each instantiation, and no
 name may be listed twice. A test the program lists twice, or does not list at
@@ -11,6 +12,7 @@ all, means the build compiled a source twice or not at all: a source must build
 into its program exactly as it reads.
 """
 import collections
+import json
 import re
 import subprocess
 import sys
@@ -59,10 +61,16 @@ def faults(tests, names):
     return out
 
 
+def not_own_units(database, sources):
+    with open(database, encoding="utf-8") as text:
+        units = {entry["file"] for entry in json.load(text)}
+    return [f"not a unit of its own: {source}" for source in sources if source not in units]
+
+
 def main():
-    program, sources = sys.argv[1], sys.argv[2:]
+    database, program, sources = sys.argv[1], sys.argv[2], sys.argv[3:]
     tests = defined(sources)
-    problems = faults(tests, listed(program))
+    problems = not_own_units(database, sources) + faults(tests, listed(program))
     for problem in problems:
         print(problem)
     print(f"{program}: {len(tests)} tests in {len(sources)} sources, {len(problems)} faults")
