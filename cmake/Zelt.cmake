@@ -176,16 +176,23 @@ endfunction()
 
 # The precompiled header of a test folder, built once by a target of its own
 # and reused by each of the folder's programs; the folder's headers are named
-# from the source tree, so every clone compiles the same text.
+# from the source tree, so every clone compiles the same text. Qt's test
+# headers read which Qt modules the program links (QT_NETWORK_LIB), and GCC
+# refuses a precompiled header built with other such definitions: the shared
+# header, whose programs link different modules, leaves them out.
 function(_zelt_test_pch owner deps)
   set(headers ${ARGN})
   list(TRANSFORM headers REPLACE "^(.+)$" "\"\\1\"")
+  set(common ${ZELT_TEST_PCH_HEADERS})
+  if(NOT headers)
+    list(FILTER common EXCLUDE REGEX "^<QtTest/")
+  endif()
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp
        CONTENT "// Builds the precompiled header of ${owner}.\n")
   add_library(${owner} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp)
   set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
   _zelt_test_options(${owner} "${deps};Qt6::Widgets;zelt_qttest")
-  target_precompile_headers(${owner} PRIVATE ${ZELT_PCH_HEADERS} ${ZELT_TEST_PCH_HEADERS} ${headers})
+  target_precompile_headers(${owner} PRIVATE ${ZELT_PCH_HEADERS} ${common} ${headers})
 endfunction()
 
 if(ZELT_TEST_PCH)
