@@ -33,10 +33,9 @@ endfunction()
 # Qt and standard headers are parsed once a batch instead of once a file.
 # This is what keeps a cold build on two cores within CI's budget; turn it
 # off (-DZELT_UNITY=OFF) to chase a compiler message to its own file. Test
-# programs have batches of their own (see _zelt_test_unity below): their table
-# structs and fixtures share names from file to file by design.
+# sources are never batched (see "Test programs" below).
 #
-# The batches are written here rather than by CMake's UNITY_BUILD: CMake
+# A batch is what CMake's UNITY_BUILD makes, written here only because CMake
 # (3.25) names each source by its absolute path inside the batch, so a clone
 # in another folder (CI's) compiles other text and misses the compiler cache
 # on every library batch. Named from the source tree, the batches are the
