@@ -52,8 +52,8 @@ def faults(tests, names):
     out = [f"listed {n} times: {name}" for name, n in counts.items() if n > 1]
     for macro, suite, name, source in tests:
         if macro == "TEST_P":
-            # Listed as <instantiation>/<suite>.<name>/<parameter index>.
-            pattern = re.compile(rf"^(\w+/)?{suite}\.{name}/\d+$")
+            # Listed as <instantiation>/<suite>.<name>/<parameter's name or index>.
+            pattern = re.compile(rf"^(\w+/)?{suite}\.{name}/\w+$")
             if not any(pattern.match(listed_name) for listed_name in counts):
                 out.append(f"not listed: {suite}.{name} ({source})")
         elif counts[f"{suite}.{name}"] == 0:
