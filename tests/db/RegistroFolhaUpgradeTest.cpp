@@ -68,8 +68,9 @@ TEST(RegistroFolhaUpgrade, ThePaymentsHeldWhenTheRecordBeganAreKept)
             conexao.open(path);
             conexao.executeScript(kPagamentos + c.antes);
         }
-        if (!c.antes.isEmpty())
+        if (!c.antes.isEmpty()) {
             ASSERT_FALSE(zeltdb::upgradeDatabase(path, Esquema()).current);
+        }
         EXPECT_EQ(Linhas(path, QStringLiteral("select COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO from "
                                               "MCC_INTEGRACAO_FOLHA_PAGAS order by COD_COMISSAO")),
                   c.pagas);
