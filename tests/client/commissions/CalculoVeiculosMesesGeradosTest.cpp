@@ -42,7 +42,7 @@
 using commissions::RunResult;
 using namespace calculo;
 using gerador::Devido;
-using gerador::SessaoDoProcesso;
+using processo::SessaoDoProcesso;
 using gerador::periodoDe;
 
 namespace {

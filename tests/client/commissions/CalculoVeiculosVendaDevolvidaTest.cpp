@@ -203,12 +203,7 @@ TEST_F(CalculoVeiculosVendaDevolvida, ReturnTakesBackWhatItsPaidPeriodStoredWhat
     tiersOfFebruary();
     motor->inputs.periodo = QStringLiteral("990201");
     roda(2);
-    // Paying reads the server's clock through the process's connection.
-    Aplicacao = &apl;
-    dmConexao = &conexao;
-    const RunResult pago = motor->Paga();
-    Aplicacao = nullptr;
-    dmConexao = nullptr;
+    const RunResult pago = processo::paga(*motor, apl, conexao);
     ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
     tiersOfMarch();
     motor->inputs.periodo = QStringLiteral("990301");
@@ -682,13 +677,9 @@ TEST_F(CalculoVeiculosCreditoRegistrado, APaymentStoresItsRecordsAndAReopeningWi
     executa(QStringLiteral("INSERT INTO MCC_CREDITO_VEICULO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
                            "VENDEDOR, COD_REGRA, SEQUENCIA, TIPO_CREDITO) VALUES (990201, 7, 7, 901, 900001, 9001, 1, "
                            "'P')"));
-    Aplicacao = &apl;
-    dmConexao = &conexao;
     motor->inputs.periodo = QStringLiteral("990201");
     Marca({901});
-    const RunResult r = motor->Reabre();
-    Aplicacao = nullptr;
-    dmConexao = nullptr;
+    const RunResult r = processo::reabre(*motor, apl, conexao);
     ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
     EXPECT_EQ(registros("990201", "P").first, 0);
 }
