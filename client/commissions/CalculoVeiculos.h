@@ -482,6 +482,17 @@ private:
     // first payment, not before the invoice), whose tier a value per car
     // computed again is looked up at.
     QHash<QString, double> creditoDoCarro_;
+    // What a payment credits under the tier `faixa` it finds, and so what
+    // its record holds: the percentage of its car's share `parte` ("P"), or
+    // else the tier's value per car ("C", on the car's first payment). The
+    // one valuation of a record: a document row of the run (whose record the
+    // payment stores) and a later period's take-back of a payment whose
+    // period is not paid (the record that period's run would store) both
+    // come here.
+    struct RegistroPagamento {
+        double credito = 0, valorCarro = 0;
+    };
+    static RegistroPagamento registroDoPagamento(const std::vector<double>& faixa, double parte);
     // Records the credits of the current document row on the paid value.
     // A cancellation's row records what it took of each payment it reverses
     // (`tomados`, cents, in the order of its parcels), against that

@@ -306,6 +306,14 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
     comissaoPorVeiculo(r, modo);
 }
 
+CalculoVeiculos::RegistroPagamento CalculoVeiculos::registroDoPagamento(const std::vector<double>& faixa,
+                                                                       double parte)
+{
+    if (faixa[0] != 0)
+        return {percentCents(parte, faixa[0]), 0};
+    return {0, faixa[1]};
+}
+
 void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& modo)
 {
     auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
@@ -390,9 +398,10 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // at its first payment only. A return's base is its sale's turned, so
         // its percentage turns by itself; its tier value is turned here.
         const bool valorDevolvido = devolucao;
-        double valorVeiculo = faixa[0] != 0                 ? percentCents(numeroCampo(docs, base), faixa[0])
+        const RegistroPagamento registro = registroDoPagamento(faixa, numeroCampo(docs, base));
+        double valorVeiculo = faixa[0] != 0                 ? registro.credito
                               : carro && !valorDevolvido ? 0
-                                                            : faixa[1];
+                                                            : registro.valorCarro;
         if (valorDevolvido && faixa[0] == 0 && valorVeiculo != 0)
             valorVeiculo = -valorVeiculo;
         // A return the rule takes back whose sale's period is paid takes
@@ -414,28 +423,23 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         QList<qint64> tomados;
         if (credito && credito->registros) {
             qint64 devolvido = 0;
+            // A payment of a period not paid holds the record that period's
+            // run builds for it (registroDoPagamento at that period's tier).
+            auto faixaDoPeriodo = [&](double data) {
+                return tipoFaixa == QLatin1String("Q") ? BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, data))
+                                                       : faixaDoCarro;
+            };
             for (const CreditoDevolvido::Parcela& p : credito->parcelas) {
-                double pago = 0;
-                if (p.gravado) {
-                    pago = *p.gravado;
-                } else {
-                    const double per = tipoFaixa == QLatin1String("Q")
-                                           ? BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, p.data))[0]
-                                           : faixaDoCarro[0];
-                    pago = per != 0 ? percentCents(p.valorCarro, per) : 0;
-                }
+                const double pago =
+                    p.gravado ? *p.gravado : registroDoPagamento(faixaDoPeriodo(p.data), p.valorCarro).credito;
                 tomados << parteDoCredito(std::llround(pago * 100), p.parte, p.total, p.anteriores, p.tomado);
                 devolvido += tomados.last();
             }
             parteCarro = 0;
             if (credito->movimentoCarro != 0) {
-                double valorCarro = 0;
-                if (credito->valorCarroGravado)
-                    valorCarro = *credito->valorCarroGravado;
-                else if (tipoFaixa == QLatin1String("Q"))
-                    valorCarro = BuscaFaixaVeiculo(quantidadeDaVenda(vendedor, credito->dataCarro))[1];
-                else
-                    valorCarro = faixaDoCarro[1];
+                const double valorCarro = credito->valorCarroGravado
+                                              ? *credito->valorCarroGravado
+                                              : registroDoPagamento(faixaDoPeriodo(credito->dataCarro), 0).valorCarro;
                 parteCarro = credito->movimentoCarro * valorCarro;
             }
             // A payment the car comes back at keeps its own credit.

@@ -4,6 +4,7 @@
 // payment, the return rows' take-backs, and each case's documents, payments
 // and records cleared.
 #include "tests/client/commissions/CalculoPecasFixture.h"
+#include "tests/client/commissions/PeloProcesso.h"
 
 #include "client/commissions/CalculationEngine.h"
 
@@ -44,12 +45,7 @@ protected:
     // Pays what the last run computed.
     void paga()
     {
-        // Paying reads the server's clock through the process's connection.
-        Aplicacao = &apl;
-        dmConexao = &conexao;
-        const RunResult pago = motor->Paga();
-        Aplicacao = nullptr;
-        dmConexao = nullptr;
+        const RunResult pago = processo::paga(*motor, apl, conexao);
         ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
     }
 

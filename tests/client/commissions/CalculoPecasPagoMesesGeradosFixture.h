@@ -5,6 +5,7 @@
 // kinds the laws edit, and the months run and paid through the real payment.
 #include "tests/client/commissions/CalculoPecasFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/PeloProcesso.h"
 
 #include "client/commissions/CalculationEngine.h"
 
@@ -244,11 +245,7 @@ protected:
 
     void paga()
     {
-        Aplicacao = &apl;
-        dmConexao = &conexao;
-        const RunResult pago = motor->Paga();
-        Aplicacao = nullptr;
-        dmConexao = nullptr;
+        const RunResult pago = processo::paga(*motor, apl, conexao);
         ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
     }
 

@@ -4,6 +4,7 @@
 // scheme 901, rule 9001; 900001 sells as FAT_VENDEDOR 71 ("ANA"), 900002
 // as 72 ("BRUNO").
 #include "tests/client/commissions/CalculoVeiculosFixture.h"
+#include "tests/client/commissions/PeloProcesso.h"
 
 #include "db/Schema.h"
 #include "server/sql/SqlConnection.h"
@@ -69,11 +70,7 @@ protected:
     // server's clock through the process's connection).
     void paga()
     {
-        Aplicacao = &apl;
-        dmConexao = &conexao;
-        const commissions::RunResult pago = motor->Paga();
-        Aplicacao = nullptr;
-        dmConexao = nullptr;
+        const commissions::RunResult pago = processo::paga(*motor, apl, conexao);
         ASSERT_EQ(pago.kind, commissions::RunResult::Ok) << pago.message.toStdString();
     }
 

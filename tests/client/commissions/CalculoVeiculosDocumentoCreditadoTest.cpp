@@ -255,13 +255,9 @@ TEST_F(CalculoVeiculosDocumentoCreditado, WhatALaterMonthTookStaysTakenWhenTheSa
     regra(kColunas, kPorCento);
     EXPECT_DOUBLE_EQ(mes(1, "990101", true), 400);
     EXPECT_DOUBLE_EQ(mes(2, "990201", true), -100);
-    Aplicacao = &apl;
-    dmConexao = &conexao;
     motor->inputs.periodo = QStringLiteral("990101");
     Marca({901});
-    const commissions::RunResult reaberto = motor->Reabre();
-    Aplicacao = nullptr;
-    dmConexao = nullptr;
+    const commissions::RunResult reaberto = processo::reabre(*motor, apl, conexao);
     ASSERT_EQ(reaberto.kind, commissions::RunResult::Ok) << reaberto.message.toStdString();
     executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET PER_FAIXA1 = 2 WHERE COD_REGRA = 9001"));
     EXPECT_DOUBLE_EQ(mes(1, "990101", true), 800);

@@ -42,7 +42,7 @@
 using commissions::RunResult;
 using namespace calculo;
 using gerador::Devido;
-using gerador::SessaoDoProcesso;
+using processo::SessaoDoProcesso;
 using gerador::periodoDe;
 
 namespace {
@@ -80,7 +80,9 @@ struct NotaVenda {
 };
 
 // `QuantidadePago`: on the paid value, tiers by the salesperson's quantity
-// with percentages (0 to 1 car 1 %, 2 to 99 cars 2 %). `Totais`: over the
+// with percentages (0 to 1 car 1 %, 2 to 99 cars 2 %; each tier shows a
+// value per car too, 100.00 and 150.00, which its percentage leaves
+// unpaid). `Totais`: over the
 // salesperson's totals, tiers by sale value (-1,000,000.00 to 1,000,000.00
 // at 1 %).
 // `CarroPago`: on the paid value, vehicle by vehicle, 120.00 a car by
@@ -453,7 +455,7 @@ protected:
             valores = QStringLiteral("'V', 'V', 'B', '10', 'L', -1000000, 0, 0, -50, 0.01, 1000000, 0, 80, ");
             break;
         case Base::QuantidadePago:
-            valores = QStringLiteral("'V', 'P', 'B', '10', 'Q', 0, 1, 1, 0, 2, 99, 2, 0, ");
+            valores = QStringLiteral("'V', 'P', 'B', '10', 'Q', 0, 1, 1, 100, 2, 99, 2, 150, ");
             break;
         case Base::CarroPago:
             valores = QStringLiteral("'V', 'P', 'B', '10', 'V', -1000000, 1000000, 0, 120, 0, 0, 0, 0, ");
@@ -644,6 +646,31 @@ protected:
             }
             leis.confere(v.nome);
         }
+    }
+
+    // Reopens February (`fevereiro`, paid), computes it again with nothing
+    // changed and pays it again: the same rows as `primeiras`, its first
+    // run's, whatever later paid months took back of it.
+    void reabreEPagaDeNovo(const QString& fevereiro, const QStringList& primeiras)
+    {
+        motor->inputs.periodo = fevereiro;
+        gerador::datas(*motor, 0);
+        Marca({910});
+        const RunResult reaberto = motor->Reabre();
+        ASSERT_EQ(reaberto.kind, RunResult::Ok) << reaberto.message.toStdString();
+        Marca({910});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const QStringList deNovo =
+            gerador::linhasDoResultado({&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoVeiculo});
+        for (qsizetype i = 0; i < std::max(primeiras.size(), deNovo.size()); ++i)
+            if (primeiras.value(i) != deNovo.value(i)) {
+                ADD_FAILURE() << "semente " << GetParam() << ": fevereiro reaberto dá outra resposta\n  antes:    "
+                              << primeiras.value(i).toStdString() << "\n  de novo:  " << deNovo.value(i).toStdString();
+                break;
+            }
+        const RunResult pago = motor->Paga();
+        ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
     }
 
     // What each car is due under `b`, by hand from the documents; with
@@ -861,9 +888,12 @@ TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedOverCancelled
 // between them, under a percentage, a value per car and quantity tiers
 // paying a percentage or a value per car: every month's summary, rule and
 // document rows are the same whether the months before it were paid or not
-// (one answer paid or open); each car is credited once net (a car paid,
-// cancelled and paid again once, its value per car too), a car returned
-// whole nets to nothing, and nothing is taken back beyond what was credited.
+// (one answer paid or open), and when February, paid, is reopened after a
+// paid March took part of it back, computed again and paid again (the same
+// rows as at first, and the same April); each car is credited once net (a
+// car paid, cancelled and paid again once, its value per car too), a car
+// returned whole nets to nothing, and nothing is taken back beyond what was
+// credited.
 TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsAndAcrossPayments)
 {
     SessaoDoProcesso sessao(apl, conexao);
@@ -876,9 +906,15 @@ TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsA
     for (const Variante& v : bases) {
         SCOPED_TRACE(v.nome);
         regras(v.base, true);
-        QStringList linhas[2][gerador::kPeriodos];
-        for (const bool pago : {false, true}) {
-            SCOPED_TRACE(pago ? "cada mês pago" : "nenhum mês pago");
+        // Open, each month paid, and each paid with February reopened and
+        // paid again after March.
+        enum Modo { Aberto, Pago, Reaberto };
+        QStringList linhas[3][gerador::kPeriodos];
+        for (const Modo modo : {Aberto, Pago, Reaberto}) {
+            const bool pago = modo != Aberto;
+            SCOPED_TRACE(modo == Aberto ? "nenhum mês pago"
+                         : modo == Pago ? "cada mês pago"
+                                        : "cada mês pago, fevereiro reaberto e pago de novo depois de março");
             for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
                                   "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
                 executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
@@ -889,24 +925,29 @@ TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsA
             for (int p = 0; p < gerador::kPeriodos; ++p) {
                 motor->inputs.periodo = codigos[p];
                 lancaPeriodo(p, v.base, leis);
-                linhas[pago][p] = gerador::linhasDoResultado(
+                linhas[modo][p] = gerador::linhasDoResultado(
                     {&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoVeiculo});
                 if (pago) {
                     const RunResult r = motor->Paga();
                     ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
                 }
+                if (modo == Reaberto && p == 1) {
+                    ASSERT_NO_FATAL_FAILURE(reabreEPagaDeNovo(codigos[0], linhas[modo][0]));
+                }
             }
             leis.confere(v.nome);
         }
-        gerador::confereUmaResposta(GetParam(), linhas[0], linhas[1]);
+        gerador::confereUmaResposta(GetParam(), linhas[Aberto], linhas[Pago]);
+        gerador::confereUmaResposta(GetParam(), linhas[Aberto], linhas[Reaberto]);
     }
 }
 
 // After a paid February, on the paid value: the salesperson of every other
 // invoice corrected (900002 and 900003 swapped), 900003 moved to scheme 912
 // (which runs the same rules), and the retail rule replaced by one of the
-// other kind (a percentage by a value per car, or the reverse; the fleet
-// rule edited to it), with payments cancelled over the months; March and
+// other kind (a percentage by a value per car, or the reverse, or a value
+// per car by quantity tiers by a percentage; the fleet rule edited to it),
+// with payments cancelled over the months (in steps among them); March and
 // April paid too. A take-back goes back from whom it credited, in the scheme
 // that runs them now, once: each car is credited once net across the
 // salespeople, schemes and rules; a car returned whole, or left with no
@@ -928,7 +969,9 @@ TEST_P(CalculoVeiculosMesesGerados, ATakeBackFollowsWhomItCreditedAcrossCorrecti
         Base antes, depois;
     };
     for (const Troca& t : {Troca{"1 % trocada por valor por carro", Base::Pago, Base::CarroPago},
-                           Troca{"valor por carro trocado por 1 %", Base::CarroPago, Base::Pago}}) {
+                           Troca{"valor por carro trocado por 1 %", Base::CarroPago, Base::Pago},
+                           Troca{"valor por carro por quantidade trocado por 1 %", Base::QuantidadeCarroPago,
+                                 Base::Pago}}) {
         SCOPED_TRACE(t.nome);
         for (const char* tabela : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
                                    "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})

@@ -203,12 +203,7 @@ TEST_F(CalculoVeiculosVendaDevolvida, ReturnTakesBackWhatItsPaidPeriodStoredWhat
     tiersOfFebruary();
     motor->inputs.periodo = QStringLiteral("990201");
     roda(2);
-    // Paying reads the server's clock through the process's connection.
-    Aplicacao = &apl;
-    dmConexao = &conexao;
-    const RunResult pago = motor->Paga();
-    Aplicacao = nullptr;
-    dmConexao = nullptr;
+    const RunResult pago = processo::paga(*motor, apl, conexao);
     ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
     tiersOfMarch();
     motor->inputs.periodo = QStringLiteral("990301");
@@ -441,33 +436,45 @@ TEST_F(CalculoVeiculosVendaDevolvida, PaidValueAPartialCancellationTakesBackItsS
     }
 }
 
-TEST_F(CalculoVeiculosVendaDevolvida, PaidValueACancelledPaymentTakesBackTheValuePerCar)
+TEST_F(CalculoVeiculosVendaDevolvida, PaidValueACancelledPaymentTakesBackTheValuePerCarItWasCredited)
 {
-    // On the paid value, vehicle by vehicle by quantity, 300.00 a car: ANA
-    // sells W5 for 40,000.00 on 12 February, paid that day (300.00); on 10
-    // March the payment is cancelled and W5 is left unpaid. Whether February
-    // was paid or is computed again, March takes back the 300.00.
-    for (const bool pago : {true, false}) {
-        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro não pago");
-        // Each pass its own car and invoice; the earlier pass's gone.
-        const int nota = pago ? 145 : 147;
-        outraPassada();
-        vendido(nota, pago ? "W5" : "W7", 71, fevereiro(12), 40000);
-        periodoDeFevereiro();
-        titulo(2000 + nota, 1000 + nota, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
-        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
-                             "PER_FAIXA1, VAL_FAIXA1"),
-              QStringLiteral("'V', 'P', 'B', 'Q', 0, 99, 0, 300"));
-        motor->inputs.periodo = QStringLiteral("990201");
-        roda(2);
-        EXPECT_DOUBLE_EQ(comissao(900001), 300);
-        if (pago)
-            paga();
-        motor->inputs.periodo = QStringLiteral("990301");
-        roda(3);
-        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
-        EXPECT_DOUBLE_EQ(comissao(900001), -300);
-    }
+    // On the paid value, vehicle by vehicle: ANA sells a car for 40,000.00
+    // on 12 February, paid that day; on 10 March the payment is cancelled
+    // and the car is left unpaid. Whether February was paid or is computed
+    // again, March takes back what February credited:
+    //  - by quantity, 300.00 a car: 300.00, -300.00;
+    //  - one tier at 1 % showing 300.00 a car too: the percentage pays,
+    //    400.00, and no value per car, so -400.00 (not -700.00).
+    struct Caso {
+        const char* nome;
+        const char* faixa;
+        double credito;
+        int notas[2];
+        const char* carros[2];
+    };
+    for (const Caso& c : {Caso{"300,00 por carro", "'Q', 0, 99, 0, 300", 300, {145, 147}, {"W5", "W7"}},
+                          Caso{"1 % e 300,00 por carro", "'V', -1000000, 1000000, 1, 300", 400, {148, 149}, {"W8", "W9"}}})
+        for (const bool pago : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (pago ? ", fevereiro pago" : ", fevereiro não pago"));
+            // Each pass its own car and invoice; the earlier pass's gone.
+            const int nota = c.notas[pago ? 0 : 1];
+            outraPassada();
+            vendido(nota, c.carros[pago ? 0 : 1], 71, fevereiro(12), 40000);
+            periodoDeFevereiro();
+            titulo(2000 + nota, 1000 + nota, {{fevereiro(12), 40000, 0}, {dia(10), -40000, 0}});
+            regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, "
+                                 "FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1"),
+                  QStringLiteral("'V', 'P', 'B', ") + QString::fromLatin1(c.faixa));
+            motor->inputs.periodo = QStringLiteral("990201");
+            roda(2);
+            EXPECT_DOUBLE_EQ(comissao(900001), c.credito);
+            if (pago)
+                paga();
+            motor->inputs.periodo = QStringLiteral("990301");
+            roda(3);
+            EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), -40000);
+            EXPECT_DOUBLE_EQ(comissao(900001), -c.credito);
+        }
 }
 
 TEST_F(CalculoVeiculosVendaDevolvida, ARuleReplacedInTheSchemeTakesBackWhatTheOldOneWasPaid)
@@ -682,13 +689,9 @@ TEST_F(CalculoVeiculosCreditoRegistrado, APaymentStoresItsRecordsAndAReopeningWi
     executa(QStringLiteral("INSERT INTO MCC_CREDITO_VEICULO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
                            "VENDEDOR, COD_REGRA, SEQUENCIA, TIPO_CREDITO) VALUES (990201, 7, 7, 901, 900001, 9001, 1, "
                            "'P')"));
-    Aplicacao = &apl;
-    dmConexao = &conexao;
     motor->inputs.periodo = QStringLiteral("990201");
     Marca({901});
-    const RunResult r = motor->Reabre();
-    Aplicacao = nullptr;
-    dmConexao = nullptr;
+    const RunResult r = processo::reabre(*motor, apl, conexao);
     ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
     EXPECT_EQ(registros("990201", "P").first, 0);
 }

@@ -11,25 +11,9 @@
 
 #include "tests/client/commissions/CalculoFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
+#include "tests/client/commissions/PeloProcesso.h"
 
 namespace gerador {
-
-// The process's session, which paying reads the server's clock through, for
-// the length of a test.
-struct SessaoDoProcesso {
-    SessaoDoProcesso(TAplicacao& apl, TdmConexao& con)
-    {
-        Aplicacao = &apl;
-        dmConexao = &con;
-    }
-    ~SessaoDoProcesso()
-    {
-        Aplicacao = nullptr;
-        dmConexao = nullptr;
-    }
-    SessaoDoProcesso(const SessaoDoProcesso&) = delete;
-    SessaoDoProcesso& operator=(const SessaoDoProcesso&) = delete;
-};
 
 // Periods 990201 and 990401 beside the calculation fixture's 990301: the
 // three months' codes.
@@ -87,7 +71,7 @@ template <class Marca>
 void confereUmaResposta(unsigned semente, commissions::CalculationEngine& motor, TAplicacao& apl, TdmConexao& conexao,
                         TClientDataSet& detalhe, Marca marca)
 {
-    SessaoDoProcesso sessao(apl, conexao);
+    processo::SessaoDoProcesso sessao(apl, conexao);
     const QStringList codigos = periodosDosMeses(conexao);
     QStringList linhas[2][kPeriodos];
     const QString marcadores = QStringLiteral("select count(*) from MCC_COMISSAO_PERIODO where COD_PERIODO in (") +
