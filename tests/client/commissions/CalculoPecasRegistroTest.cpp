@@ -130,6 +130,30 @@ const Colunas kPorItem2 = {col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")}
 const Colunas kBandaUmaVez = {col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"), col("FAIXA1_INI", "1"),
                               col("FAIXA1_FIM", "999"), col("PER_FAIXA1", "0"), col("VAL_FAIXA1", "100")};
 
+// The rule kinds a corrected invoice is run under, with what February
+// credits ANA for kDuasX.
+struct RegraDoCaso {
+    const char* nome;
+    Colunas regra;
+    double credito;
+};
+const RegraDoCaso kRegrasDaCorrecao[] = {
+    {"por item, valor 2 %", kPorItem2, 20},
+    // 2 % of the profit: 1,000.00 - 400.00.
+    {"por item, lucro 2 %", kPorItem2 + Colunas{col("APLICAR_SOBRE", "'L'")}, 12},
+    // Invoice level, bands from 0,00 (each invoice credited on its own).
+    {"por nota, faixas desde 0", {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
+                                  col("PER_FAIXA1", "2")}, 20},
+    // Invoice level at 2 % over the salesperson's totals: the month nets.
+    {"por nota, sobre os totais", {col("PER_COMISSAO", "2")}, 20},
+    // Item level, value bands: 3 % from 500.01.
+    {"por item, faixas de valor", {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"),
+                                   col("FAIXA1_FIM", "500"), col("PER_FAIXA1", "1"), col("FAIXA2_INI", "500.01"),
+                                   col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "3")}, 30},
+    // A band paid once on the month's 2 units.
+    {"banda paga uma vez", kBandaUmaVez, 100},
+};
+
 }  // namespace
 
 TEST_F(CalculoPecasRegistro, TheInvoicesSalespersonCorrectedTakesBackFromWhomItCredited)
@@ -139,27 +163,7 @@ TEST_F(CalculoPecasRegistro, TheInvoicesSalespersonCorrectedTakesBackFromWhomItC
     // paid: the credit went to ANA and March takes it back from her, BRUNO
     // 0.00. Open, February as it stands today credits BRUNO, and March
     // takes it back from him.
-    struct Caso {
-        const char* nome;
-        Colunas regra;
-        double credito;
-    } casos[] = {
-        {"por item, valor 2 %", kPorItem2, 20},
-        // 2 % of the profit: 1,000.00 - 400.00.
-        {"por item, lucro 2 %", kPorItem2 + Colunas{col("APLICAR_SOBRE", "'L'")}, 12},
-        // Invoice level, bands from 0,00 (each invoice credited on its own).
-        {"por nota, faixas desde 0", {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
-                                      col("PER_FAIXA1", "2")}, 20},
-        // Invoice level at 2 % over the salesperson's totals: the month nets.
-        {"por nota, sobre os totais", {col("PER_COMISSAO", "2")}, 20},
-        // Item level, value bands: 3 % from 500.01.
-        {"por item, faixas de valor", {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"),
-                                       col("FAIXA1_FIM", "500"), col("PER_FAIXA1", "1"), col("FAIXA2_INI", "500.01"),
-                                       col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "3")}, 30},
-        // A band paid once on the month's 2 units.
-        {"banda paga uma vez", kBandaUmaVez, 100},
-    };
-    for (const Caso& c : casos)
+    for (const RegraDoCaso& c : kRegrasDaCorrecao)
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string(c.nome) + (pago ? ", fevereiro pago" : ", fevereiro aberto"));
             recomeca();
@@ -189,21 +193,9 @@ TEST_F(CalculoPecasRegistro, TheInvoiceCorrectedToSomeoneOutsideTheSchemeTakesBa
     // and nothing comes back from the invoice's new salesperson. Open,
     // February as it stands today credits the new salesperson where a scheme
     // runs him, and March takes it back from him there.
-    struct Caso {
-        const char* nome;
-        Colunas regra;
-        double credito;
-    } casos[] = {
-        {"por item, valor 2 %", kPorItem2, 20},
-        {"por item, lucro 2 %", kPorItem2 + Colunas{col("APLICAR_SOBRE", "'L'")}, 12},
-        {"por nota, faixas desde 0", {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
-                                      col("PER_FAIXA1", "2")}, 20},
-        {"por nota, sobre os totais", {col("PER_COMISSAO", "2")}, 20},
-        {"banda paga uma vez", kBandaUmaVez, 100},
-    };
     ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
         "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 74, 800001, 'N')")));
-    for (const Caso& c : casos)
+    for (const RegraDoCaso& c : kRegrasDaCorrecao)
         for (const int novo : {72, 74})
             for (const bool pago : {true, false}) {
                 SCOPED_TRACE(std::string(c.nome) + (novo == 72 ? ", BRUNO em 936" : ", 800001 sem esquema") +
@@ -292,12 +284,7 @@ TEST_F(CalculoPecasRegistro, OfSeveralSchemesRunningTheCreditedSalespersonOneTak
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         recomeca();
-        for (const char* s : {"DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO = 937",
-                              "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 937",
-                              "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO = 937",
-                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO = 937",
-                              "UPDATE MCC_COMISSAO SET VENDEDOR = '900003' WHERE EMPRESA = 7 AND COD_COMISSAO = 937"})
-            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+        vendedores(937, "900003");
         vendedores(935, "900001");
         regra(kPorItem2);
         nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {kDuasX});
