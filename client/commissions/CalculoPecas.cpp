@@ -583,7 +583,7 @@ void CalculoPecas::passe(bool devolucao)
     const bool porNota = po.sPvTipoCalculoPecas == QLatin1String("T");
     QString sql;
     if (devolucao)
-        sql = (porNota ? po.sPvSql_DevolucoesPecas : po.sPvSql_DevolucoesPecasItem) + e_.ctx.sPvFiltro_vendedores +
+        sql = (porNota ? po.sPvSql_DevolucoesPecas : po.sPvSql_DevolucoesPecasItem) + vendedoresDasDevolucoes() +
               (porNota ? po.sPvGroupBy : po.sPvGroupByItem);
     else if (porNota)
         sql = po.sPvSql_VendaPecas + e_.ctx.sPvFiltro_vendedores + po.sPvGroupBy;
@@ -612,13 +612,57 @@ void CalculoPecas::passe(bool devolucao)
     if (bandaDevolvida_)
         leVendasDaBanda(b);
     notasCreditadas_.clear();
+    const QSet<int> daFormula = vendedoresRodados();
     for (b.First(); !b.Eof(); b.Next()) {
+        // A return read for whom its sale's records credited (the invoice
+        // names someone the scheme does not run) counts only where those
+        // records are taken back; over the totals, nor does one of a sale
+        // whose paid period credited its row's salesperson nothing here.
+        if (devolucao && incidencia_ != QLatin1String("D")) {
+            const int vendedor = b.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
+            const ChaveOperacao venda = operacaoDaLinha(b);
+            if ((!daFormula.contains(vendedor) || (donosDasDevolucoes_ && pagaSemCreditar(vendedor, venda))) &&
+                !donoDosRegistros(vendedor, venda)) {
+                e_.passoProgresso();
+                continue;
+            }
+        }
         DocumentoPecas d = ValoresDocumento(b, devolucao);
         ComissaoDocumento(d);
         credita(b, d);
         e_.passoProgresso();
     }
     registraNotasCreditadas();
+}
+
+QString CalculoPecas::vendedoresDasDevolucoes() const
+{
+    const CalculationContext& c = e_.ctx;
+    const QString& filtro = c.sPvFiltro_vendedores;
+    if (incidencia_ == QLatin1String("D") || !filtro.startsWith(QLatin1String(" and ")))
+        return filtro;
+    // Besides the returns of the sales the scheme's salespeople sell now,
+    // those of sales a paid period recorded as credited to one of them or
+    // by this scheme: the invoice may name someone else since.
+    return QStringLiteral(" and (") + filtro.mid(5) +
+           QStringLiteral(" or exists (select 1 from MCC_PECAS_CREDITO_LINHA MPL, MCC_PERIODO MPE  where "
+                          "MPE.COD_PERIODO = MPL.COD_PERIODO   and MPE.DTA_FIM < ") +
+           e_.DataSql(std::floor(c.tPvDataIni)) +
+           QStringLiteral("   and MPL.EMPRESA_FATOPERACAO = FMC1.EMPRESA   and MPL.REVENDA_FATOPERACAO = FMC1.REVENDA   "
+                          "and MPL.FATOPERACAO = FMC1.FATOPERACAO   and (") +
+           e_.FiltroLista(QStringLiteral("MPL.VENDEDOR"), c.sPvVendedores).mid(5) +
+           QStringLiteral(" or (MPL.EMPRESA = %1 and MPL.REVENDA = %2 and MPL.COD_COMISSAO = %3))))")
+               .arg(c.iPvEmpresaFormula)
+               .arg(c.iPvRevendaFormula)
+               .arg(c.iPvCodFormula);
+}
+
+QSet<int> CalculoPecas::vendedoresRodados() const
+{
+    QSet<int> vendedores;
+    for (const QString& v : e_.ctx.sPvVendedores.split(u',', Qt::SkipEmptyParts))
+        vendedores.insert(v.trimmed().toInt());
+    return vendedores;
 }
 
 // --- Rule totals ---------------------------------------------------------------------------------

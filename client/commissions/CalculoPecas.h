@@ -251,6 +251,7 @@ private:
     QHash<LinhaVendaPecas, QList<Registro>> registrosPagos_;
     QHash<LinhaVendaPecas, QList<Tomada>> tomadas_;
     std::map<ChaveOperacao, QList<Registro>> registrosDaVenda_;  // every line's, by the sale's operation
+    std::map<ChaveOperacao, std::pair<double, double>> periodoDosRegistros_;  // the paid period of a sale's records
     QSet<int> periodosComRegistros_;                             // this scheme's paid periods that stored records
     QList<CalculationEngine::PeriodoPago> pagos_;                // the scheme's paid periods
     std::map<std::pair<int, LinhaVendaPecas>, QList<Registro>> registrosAgora_;  // by salesperson: credited now
@@ -285,6 +286,16 @@ private:
     QString sqlLinhasDasVendas(const std::set<ChaveOperacao>& operacoes) const;
     // The credit `centavos` of `linhas` (rows of `l`) shared by their measure.
     QList<qint64> repartePorLinhas(TClientDataSet& l, const QList<int>& registros, qint64 centavos, bool porUnidades);
+    // The one road of a sale's credit records, into `destino`: the run keeps
+    // them for the payment, which stores them, and a return of a sale whose
+    // period is open builds them the same way. An item credited `d` (its
+    // row `l` of the sale `venda`): the line's own record; an invoice's
+    // credit `n`: shared among its lines `registros` (rows of `l`) by the
+    // measure it was computed on. Nothing for a credit of 0,00.
+    void creditosDoItem(const ChaveOperacao& venda, const TClientDataSet& l, const DocumentoPecas& d,
+                        std::vector<CalculationEngine::CreditoLinhaPecas>& destino) const;
+    void creditosDaNota(TClientDataSet& l, const QList<int>& registros, const NotaCreditada& n,
+                        std::vector<CalculationEngine::CreditoLinhaPecas>& destino);
     void registraVenda(int vendedor, const TClientDataSet& b, const DocumentoPecas& d);
     void registraNotasCreditadas();
     void leRegistros(const std::set<ChaveOperacao>& operacoes);
@@ -301,6 +312,10 @@ private:
     // have any, else the first salesperson's the invoice no longer names;
     // none without records.
     std::optional<int> donoDosRegistros(int vendedor, const ChaveOperacao& venda);
+    // Whether this scheme paid the period of the sale `venda` (its records
+    // tell the period) without a record of it that credited `vendedor` here:
+    // a return of it has nothing to take back from them.
+    bool pagaSemCreditar(int vendedor, const ChaveOperacao& venda);
     // Reverses what the current return row `b` returns (false when its sale
     // falls in a period paid without records: devolveCredito then).
     // `creditado` is the salesperson it takes back from.
@@ -387,6 +402,12 @@ private:
     ChaveOperacao operacaoDaLinha(const TClientDataSet& fonte) const;
     void descartaOperacoes();
     double numeroRegra(const char* campo) const;
+    // The salesperson condition of the returns statement: the scheme's
+    // salespeople, and under individual incidence the returns of sales whose
+    // paid records credited one of them or this scheme, whoever the invoice
+    // names now (whether the scheme takes them back is formulaToma's).
+    QString vendedoresDasDevolucoes() const;
+    QSet<int> vendedoresRodados() const;  // the scheme's salespeople in this run
     void passe(bool devolucao);
     void credita(const TClientDataSet& fonte, const DocumentoPecas& doc);
     void totais(TClientDataSet& regra);

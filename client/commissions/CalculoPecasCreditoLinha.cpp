@@ -139,22 +139,49 @@ QList<qint64> CalculoPecas::repartePorLinhas(TClientDataSet& l, const QList<int>
     return pecasCreditoLinha::repartePorPesos(total, pesos);
 }
 
+void CalculoPecas::creditosDoItem(const ChaveOperacao& venda, const TClientDataSet& l, const DocumentoPecas& d,
+                                  std::vector<CalculationEngine::CreditoLinhaPecas>& destino) const
+{
+    if (pecasCreditoLinha::centavos(d.comissao) == 0)
+        return;
+    const auto& [empresa, revenda, operacao] = venda;
+    const QString m = medida(d.percentual);
+    destino.push_back({empresa, revenda, operacao, inteiroCampo(l, QStringLiteral("ORDEM")),
+                       textoCampo(l, QStringLiteral("ITEM_ESTOQUE")).trimmed(), d.quantidade, m,
+                       m == QLatin1String("Q") ? d.quantidade : double(valorDaBase(d)) / 100, d.comissao, d.percentual});
+}
+
+void CalculoPecas::creditosDaNota(TClientDataSet& l, const QList<int>& registros, const NotaCreditada& n,
+                                  std::vector<CalculationEngine::CreditoLinhaPecas>& destino)
+{
+    const auto& [empresa, revenda, operacao] = n.operacao;
+    const QString m = medida(n.percentual);
+    const QList<qint64> partes = repartePorLinhas(l, registros, n.centavos, m == QLatin1String("Q"));
+    for (int i = 0; i < registros.size(); ++i) {
+        if (partes[i] == 0)
+            continue;
+        l.SetRecNo(registros[i]);
+        const DocumentoPecas linha = ValoresDocumento(l, false);
+        destino.push_back({empresa, revenda, operacao, inteiroCampo(l, QStringLiteral("ORDEM")),
+                           textoCampo(l, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha.quantidade, m,
+                           m == QLatin1String("Q") ? linha.quantidade : double(valorDaBase(linha)) / 100,
+                           double(partes[i]) / 100, n.percentual});
+    }
+}
+
 void CalculoPecas::registraVenda(int vendedor, const TClientDataSet& b, const DocumentoPecas& d)
 {
     const CalculationContext& c = e_.ctx;
     const qint64 credito = pecasCreditoLinha::centavos(d.comissao);
     if (credito == 0)
         return;
-    const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
     if (c.po.sPvTipoCalculoPecas == QLatin1String("T")) {
-        notasCreditadas_.append({vendedor, {empresa, revenda, operacao}, linhaDe(b), credito, d.percentual});
+        notasCreditadas_.append({vendedor, operacaoDaLinha(b), linhaDe(b), credito, d.percentual});
         return;
     }
-    const QString m = medida(d.percentual);
-    e_.creditosLinhaPecas[{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula, vendedor, c.iPvCodRegra}]
-        .push_back({empresa, revenda, operacao, inteiroCampo(b, QStringLiteral("ORDEM")),
-                    textoCampo(b, QStringLiteral("ITEM_ESTOQUE")).trimmed(), d.quantidade, m,
-                    m == QLatin1String("Q") ? d.quantidade : double(valorDaBase(d)) / 100, d.comissao, d.percentual});
+    creditosDoItem(operacaoDaLinha(b), b, d,
+                   e_.creditosLinhaPecas[{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula, vendedor,
+                                          c.iPvCodRegra}]);
 }
 
 void CalculoPecas::registraNotasCreditadas()
@@ -195,24 +222,10 @@ void CalculoPecas::registraLinhasDasNotas(TClientDataSet& l, const std::tuple<in
             << l.RecNo();
     const auto& [empresaFormula, revendaFormula, codFormula] = formula;
     for (const NotaCreditada& n : std::as_const(notasCreditadas_)) {
-        const auto& [empresa, revenda, operacao] = n.operacao;
         const auto achadas = linhas.find({n.operacao, n.linha});
-        const QList<int> registros = achadas == linhas.end() ? QList<int>() : achadas->second;
-        if (registros.isEmpty())
-            continue;
-        const QString m = medida(n.percentual);
-        const QList<qint64> partes = repartePorLinhas(l, registros, n.centavos, m == QLatin1String("Q"));
-        auto& destino = e_.creditosLinhaPecas[{empresaFormula, revendaFormula, codFormula, n.vendedor, regra}];
-        for (int i = 0; i < registros.size(); ++i) {
-            if (partes[i] == 0)
-                continue;
-            l.SetRecNo(registros[i]);
-            const DocumentoPecas linha = ValoresDocumento(l, false);
-            destino.push_back({empresa, revenda, operacao, inteiroCampo(l, QStringLiteral("ORDEM")),
-                               textoCampo(l, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha.quantidade, m,
-                               m == QLatin1String("Q") ? linha.quantidade : double(valorDaBase(linha)) / 100,
-                               double(partes[i]) / 100, n.percentual});
-        }
+        if (achadas != linhas.end())
+            creditosDaNota(l, achadas->second, n,
+                           e_.creditosLinhaPecas[{empresaFormula, revendaFormula, codFormula, n.vendedor, regra}]);
     }
 }
 
@@ -245,7 +258,8 @@ void CalculoPecas::leRegistros(const std::set<ChaveOperacao>& operacoes)
                                                             QStringLiteral("L.FATOPERACAO"));
     const auto r = e_.consulta(
         QStringLiteral("select L.EMPRESA, L.REVENDA, L.COD_COMISSAO, L.COD_REGRA, L.VENDEDOR, L.EMPRESA_FATOPERACAO, "
-                       "L.REVENDA_FATOPERACAO, L.FATOPERACAO, L.ORDEM, L.VAL_COMISSAO, L.PER_COMISSAO   from "
+                       "L.REVENDA_FATOPERACAO, L.FATOPERACAO, L.ORDEM, L.VAL_COMISSAO, L.PER_COMISSAO, P.DTA_INICIO, "
+                       "P.DTA_FIM   from "
                        "MCC_PECAS_CREDITO_LINHA L, MCC_PERIODO P  where P.COD_PERIODO = L.COD_PERIODO    and "
                        "P.DTA_FIM < ") +
         e_.DataSql(std::floor(c.tPvDataIni)) + QStringLiteral("    and ") + operacoesVenda);
@@ -260,7 +274,10 @@ void CalculoPecas::leRegistros(const std::set<ChaveOperacao>& operacoes)
                          pecasCreditoLinha::centavos(numeroCampo(*r, QStringLiteral("VAL_COMISSAO"))),
                          numeroCampo(*r, QStringLiteral("PER_COMISSAO"))};
         registrosPagos_[linha].append(g);
-        registrosDaVenda_[{linha.empresa, linha.revenda, linha.operacao}].append(g);
+        const ChaveOperacao venda{linha.empresa, linha.revenda, linha.operacao};
+        registrosDaVenda_[venda].append(g);
+        periodoDosRegistros_[venda] = {std::floor(r->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
+                                       std::floor(r->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime())};
     }
     if (registrosPagos_.isEmpty())
         return;
@@ -350,6 +367,23 @@ std::optional<int> CalculoPecas::donoDosRegistros(int vendedor, const ChaveOpera
     return dono;
 }
 
+bool CalculoPecas::pagaSemCreditar(int vendedor, const ChaveOperacao& venda)
+{
+    const auto periodo = periodoDosRegistros_.find(venda);
+    if (periodo == periodoDosRegistros_.end())
+        return false;
+    const auto [inicio, fim] = periodo->second;
+    const bool pago = std::any_of(pagos_.cbegin(), pagos_.cend(), [&](const CalculationEngine::PeriodoPago& p) {
+        return p.fim != 0 && p.inicio <= inicio && fim <= p.fim;
+    });
+    if (!pago)
+        return false;
+    for (const Registro& g : std::as_const(registrosDaVenda_[venda]))
+        if (g.vendedor == vendedor && formulaToma(g, venda))
+            return false;
+    return true;
+}
+
 bool CalculoPecas::registrosDeOutraRegra(int vendedor, const TClientDataSet& b)
 {
     const ChaveOperacao venda = operacaoDaLinha(b);
@@ -392,43 +426,47 @@ QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const
     }
     if (const auto it = registrosAgora_.find({vendedor, chave}); it != registrosAgora_.end())
         return it->second;
-    // Open: what the rule credits the line now (the current row of cdsBusca,
-    // a return of the sale, gives its sale's operation for a cash or term
-    // band); at invoice level the invoice's credit shared among its lines.
+    // Open: the records the period's payment would store, by the routines
+    // the run keeps them with for the payment (creditosDoItem,
+    // creditosDaNota) from what the rule credits the sale now (the current
+    // row of cdsBusca, a return of the sale, gives its sale's operation for
+    // a cash or term band).
     const CalculationContext& c = e_.ctx;
     const Formula formula{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula};
     const int regra = c.iPvCodRegra;
+    std::vector<CalculationEngine::CreditoLinhaPecas> creditos;
     if (c.po.sPvTipoCalculoPecas != QLatin1String("T")) {
         linhasVendidas_->SetRecNo(linha.registro);
         DocumentoPecas d = ValoresDocumento(*linhasVendidas_, false);
         ComissaoDocumento(d);
-        return registrosAgora_[{vendedor, chave}] = {
-                   {formula, vendedor, regra, pecasCreditoLinha::centavos(d.comissao), d.percentual}};
+        creditosDoItem(venda, *linhasVendidas_, d, creditos);
+    } else {
+        QList<int> registros;
+        for (const LinhaDaVenda& l : linhasDaVenda_[venda])
+            if (l.linha == linha.linha) {
+                registros << l.registro;
+                registrosAgora_[{vendedor, {empresa, revenda, operacao, l.ordem}}];
+            }
+        // The invoice's credit, as the sales pass credits its document.
+        double comissao = 0, percentual = 0;
+        if (const auto nota = vendidas_.find(chaveVendida(venda, linha.linha)); nota != vendidas_.end())
+            for (int registro : std::as_const(nota->registros)) {
+                linhasVendidas_->SetRecNo(registro);
+                DocumentoPecas d = ValoresDocumento(*linhasVendidas_, false);
+                ComissaoDocumento(d);
+                comissao = addCents(comissao, d.comissao);
+                percentual = d.percentual;
+            }
+        const qint64 centavos = pecasCreditoLinha::centavos(comissao);
+        if (centavos != 0)
+            creditosDaNota(*linhasDasVendas_, registros, {vendedor, venda, linha.linha, centavos, percentual},
+                           creditos);
     }
-    const auto nota = vendidas_.find(chaveVendida(venda, linha.linha));
-    const QList<LinhaDaVenda>& linhas = linhasDaVenda_[venda];
-    QList<int> registros, ordens;
-    for (const LinhaDaVenda& l : linhas)
-        if (l.linha == linha.linha) {
-            registros << l.registro;
-            ordens << l.ordem;
-        }
-    double comissao = 0, percentual = 0;
-    if (nota != vendidas_.end()) {
-        for (int registro : std::as_const(nota->registros)) {
-            linhasVendidas_->SetRecNo(registro);
-            DocumentoPecas d = ValoresDocumento(*linhasVendidas_, false);
-            ComissaoDocumento(d);
-            comissao = addCents(comissao, d.comissao);
-            percentual = d.percentual;
-        }
-    }
-    const QList<qint64> partes = repartePorLinhas(*linhasDasVendas_, registros, pecasCreditoLinha::centavos(comissao),
-                                                  medida(percentual) == QLatin1String("Q"));
-    for (int i = 0; i < ordens.size(); ++i)
-        registrosAgora_[{vendedor, {empresa, revenda, operacao, ordens[i]}}] = {
-            {formula, vendedor, regra, partes[i], percentual}};
-    return registrosAgora_[{vendedor, chave}];
+    QList<Registro>& daLinha = registrosAgora_[{vendedor, chave}];
+    for (const CalculationEngine::CreditoLinhaPecas& r : creditos)
+        registrosAgora_[{vendedor, {r.empresa, r.revenda, r.operacao, r.ordem}}].append(
+            {formula, vendedor, regra, pecasCreditoLinha::centavos(r.comissao), r.percentual});
+    return daLinha;
 }
 
 QList<CalculoPecas::PecaCasada> CalculoPecas::casaDevolvida(const QList<LinhaDaVenda>& linhas, EstadoVenda& estado,

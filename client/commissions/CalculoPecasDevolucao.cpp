@@ -186,6 +186,7 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leRegistrosDasDevolucoes(TCl
     registrosPagos_.clear();
     tomadas_.clear();
     registrosDaVenda_.clear();
+    periodoDosRegistros_.clear();
     periodosComRegistros_.clear();
     vendedoresDaVenda_.clear();
     pagos_.clear();

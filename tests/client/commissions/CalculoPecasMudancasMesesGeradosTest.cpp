@@ -1,5 +1,6 @@
 // The parts returns' law over generated months when something changes
-// between the months: the invoices' salespeople corrected, a salesperson
+// between the months: the invoices' salespeople corrected (to someone in the
+// same scheme, in another or in none), a salesperson
 // moved to another scheme, the rule replaced by one of another kind, the
 // sale's month reopened and repaid after a later month took part back, or
 // the returns priced below the sale. A credit record is found by its sale
@@ -20,7 +21,8 @@ class CalculoPecasMudancasMesesGerados : public CalculoPecasPagoMesesGerados {};
 TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecordsCredited)
 {
     // The invoices of several lines of a seed, February paid, then one
-    // change before March: the invoices' salespeople swapped, BRUNO moved to
+    // change before March: the invoices' salespeople swapped or corrected to
+    // CARLA of scheme 936 and to 800001 of no scheme, BRUNO moved to
     // scheme 936, the rule replaced by one of another kind (item level, band
     // paid once, invoice level), February reopened and repaid at a higher
     // rate after March took part back, or the returns priced up to 10 % off
@@ -37,7 +39,9 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
           "'PC37')",
           "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
           "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 936, 'FORMULA PECAS B', '900003', 'N', 'N', 'N', 1)",
-          "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 936, 9035)"})
+          "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 936, 9035)",
+          "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 73, 900003, 'N'), "
+          "(7, 7, 74, 800001, 'N')"})
         ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(q))) << q;
     // The rest of a line returned in part comes back in April.
     for (size_t i = 0; i < notas.size(); ++i) {
@@ -57,7 +61,7 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
                            col("FAIXA1_FIM", "5"), col("PER_FAIXA1", "0"), col("VAL_FAIXA1", "100"),
                            col("FAIXA2_INI", "6"), col("FAIXA2_FIM", "999"), col("PER_FAIXA2", "0"),
                            col("VAL_FAIXA2", "300")};
-    enum Mudanca { Vendedor, Esquema, Regra, Reaberto, Preco };
+    enum Mudanca { Vendedor, ForaDoEsquema, Esquema, Regra, Reaberto, Preco };
     struct Caso {
         const char* nome;
         Mudanca mudanca;
@@ -65,6 +69,8 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
     } casos[] = {
         {"vendedor corrigido, por item", Vendedor, porItem2, porItem2},
         {"vendedor corrigido, por nota", Vendedor, porNota, porNota},
+        {"vendedor corrigido para outro esquema ou nenhum, por item", ForaDoEsquema, porItem2, porItem2},
+        {"vendedor corrigido para outro esquema ou nenhum, por nota", ForaDoEsquema, porNota, porNota},
         {"BRUNO em outro esquema", Esquema, porItem2, porItem2},
         {"por item trocada por banda paga uma vez", Regra, porItem2, banda},
         {"banda paga uma vez trocada por item", Regra, banda, porItem2},
@@ -158,6 +164,9 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
         if (c.mudanca == Vendedor) {
             for (const NotaDeLinhas& n : notas)
                 vendedorDaNota(n, n.vendedor == 71 ? 72 : 71);
+        } else if (c.mudanca == ForaDoEsquema) {
+            for (const NotaDeLinhas& n : notas)
+                vendedorDaNota(n, n.vendedor == 71 ? 73 : 74);
         } else if (c.mudanca == Esquema) {
             executa("UPDATE MCC_COMISSAO SET VENDEDOR = '900001' WHERE EMPRESA = 7 AND COD_COMISSAO = 935");
             executa("UPDATE MCC_COMISSAO SET VENDEDOR = '900002,900003' WHERE EMPRESA = 7 AND COD_COMISSAO = 936");
@@ -173,7 +182,7 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
                                                    .arg(numero)));
         }
         Devolvidos devolvidos;
-        const bool esquemas = c.mudanca == Esquema;
+        const bool esquemas = c.mudanca == Esquema || c.mudanca == ForaDoEsquema;
         if (esquemas)
             mes(3, {935, 936});
         else
@@ -202,9 +211,12 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
             const double credito = creditado.count({usuario, n.operacao}) ? creditado[{usuario, n.operacao}] : 0.0;
             // Nothing from whom the records did not credit, nor twice.
             EXPECT_EQ(de(outro, 935), 0) << "operação " << n.operacao;
+            for (const int alheio : {900003, 800001})
+                for (const int formula : {935, 936})
+                    EXPECT_EQ(de(alheio, formula), 0) << "operação " << n.operacao << ", " << alheio;
             EXPECT_TRUE(de(usuario, 935) == 0 || de(usuario, 936) == 0) << "operação " << n.operacao;
             const double devolvido = commissions::addCents(de(usuario, 935), de(usuario, 936));
-            if (esquemas && usuario == 900002) {
+            if (c.mudanca == Esquema && usuario == 900002) {
                 EXPECT_EQ(de(usuario, 935), 0) << "operação " << n.operacao;
             }
             if (n.modo == 0) {

@@ -2,7 +2,7 @@
 // Parts months paid through the real payment: scheme 935 run over February,
 // March or April (periods 990201 and 990401 beside the fixture's March), its
 // payment, the return rows' take-backs, and each case's documents, payments
-// and records cleared.
+// and records cleared (of schemes 935 to 937).
 #include "tests/client/commissions/CalculoPecasFixture.h"
 #include "tests/client/commissions/PeloProcesso.h"
 
@@ -91,12 +91,12 @@ protected:
         for (const char* s : {"DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7", "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7",
                               "DELETE FROM FAT_NOTAS_VENDEDOR WHERE EMPRESA = 7",
                               "DELETE FROM FAT_OPERACAO_CONDICAO WHERE EMPRESA = 7",
-                              "DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO IN (935, 936)",
-                              "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO IN (935, 936)",
-                              "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO IN (935, 936)",
-                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO IN (935, 936)",
-                              "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO IN (935, 936)",
-                              "DELETE FROM MCC_PECAS_ESTORNO_LINHA WHERE COD_COMISSAO IN (935, 936)"})
+                              "DELETE FROM MCC_COMISSAO_PERIODO WHERE COD_COMISSAO IN (935, 936, 937)",
+                              "DELETE FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO IN (935, 936, 937)",
+                              "DELETE FROM MCC_REGRA_COMISSAO_PERIODO WHERE COD_COMISSAO IN (935, 936, 937)",
+                              "DELETE FROM MCC_PECAS_PERIODO WHERE COD_COMISSAO IN (935, 936, 937)",
+                              "DELETE FROM MCC_PECAS_CREDITO_LINHA WHERE COD_COMISSAO IN (935, 936, 937)",
+                              "DELETE FROM MCC_PECAS_ESTORNO_LINHA WHERE COD_COMISSAO IN (935, 936, 937)"})
             ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
     }
 };

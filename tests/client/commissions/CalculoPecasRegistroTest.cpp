@@ -56,6 +56,17 @@ protected:
             paga();
     }
 
+    // Invoice 51's salesperson corrected to `vendedor`.
+    void corrige(int vendedor)
+    {
+        for (const QString& s :
+             {QStringLiteral("DELETE FROM FAT_NOTAS_VENDEDOR WHERE NUMERO_NOTA_FISCAL = 51"),
+              QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                             "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, 51, 'U', 'P71', 1, %1, 'N')")
+                  .arg(vendedor)})
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
     void reabre(int m, std::initializer_list<int> formulas)
     {
         motor->inputs.periodo = QStringLiteral("990%1").arg(m * 100 + 1);
@@ -119,6 +130,30 @@ const Colunas kPorItem2 = {col("TIPO_CALCULO", "'I'"), col("PER_COMISSAO", "2")}
 const Colunas kBandaUmaVez = {col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", "'S'"), col("FAIXA1_INI", "1"),
                               col("FAIXA1_FIM", "999"), col("PER_FAIXA1", "0"), col("VAL_FAIXA1", "100")};
 
+// The rule kinds a corrected invoice is run under, with what February
+// credits ANA for kDuasX.
+struct RegraDoCaso {
+    const char* nome;
+    Colunas regra;
+    double credito;
+};
+const RegraDoCaso kRegrasDaCorrecao[] = {
+    {"por item, valor 2 %", kPorItem2, 20},
+    // 2 % of the profit: 1,000.00 - 400.00.
+    {"por item, lucro 2 %", kPorItem2 + Colunas{col("APLICAR_SOBRE", "'L'")}, 12},
+    // Invoice level, bands from 0,00 (each invoice credited on its own).
+    {"por nota, faixas desde 0", {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
+                                  col("PER_FAIXA1", "2")}, 20},
+    // Invoice level at 2 % over the salesperson's totals: the month nets.
+    {"por nota, sobre os totais", {col("PER_COMISSAO", "2")}, 20},
+    // Item level, value bands: 3 % from 500.01.
+    {"por item, faixas de valor", {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"),
+                                   col("FAIXA1_FIM", "500"), col("PER_FAIXA1", "1"), col("FAIXA2_INI", "500.01"),
+                                   col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "3")}, 30},
+    // A band paid once on the month's 2 units.
+    {"banda paga uma vez", kBandaUmaVez, 100},
+};
+
 }  // namespace
 
 TEST_F(CalculoPecasRegistro, TheInvoicesSalespersonCorrectedTakesBackFromWhomItCredited)
@@ -128,27 +163,7 @@ TEST_F(CalculoPecasRegistro, TheInvoicesSalespersonCorrectedTakesBackFromWhomItC
     // paid: the credit went to ANA and March takes it back from her, BRUNO
     // 0.00. Open, February as it stands today credits BRUNO, and March
     // takes it back from him.
-    struct Caso {
-        const char* nome;
-        Colunas regra;
-        double credito;
-    } casos[] = {
-        {"por item, valor 2 %", kPorItem2, 20},
-        // 2 % of the profit: 1,000.00 - 400.00.
-        {"por item, lucro 2 %", kPorItem2 + Colunas{col("APLICAR_SOBRE", "'L'")}, 12},
-        // Invoice level, bands from 0,00 (each invoice credited on its own).
-        {"por nota, faixas desde 0", {col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"),
-                                      col("PER_FAIXA1", "2")}, 20},
-        // Invoice level at 2 % over the salesperson's totals: the month nets.
-        {"por nota, sobre os totais", {col("PER_COMISSAO", "2")}, 20},
-        // Item level, value bands: 3 % from 500.01.
-        {"por item, faixas de valor", {col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"),
-                                       col("FAIXA1_FIM", "500"), col("PER_FAIXA1", "1"), col("FAIXA2_INI", "500.01"),
-                                       col("FAIXA2_FIM", "100000"), col("PER_FAIXA2", "3")}, 30},
-        // A band paid once on the month's 2 units.
-        {"banda paga uma vez", kBandaUmaVez, 100},
-    };
-    for (const Caso& c : casos)
+    for (const RegraDoCaso& c : kRegrasDaCorrecao)
         for (const bool pago : {true, false}) {
             SCOPED_TRACE(std::string(c.nome) + (pago ? ", fevereiro pago" : ", fevereiro aberto"));
             recomeca();
@@ -157,11 +172,7 @@ TEST_F(CalculoPecasRegistro, TheInvoicesSalespersonCorrectedTakesBackFromWhomItC
             nota(7, 52, "P73", kMarco + 5, 5002, 0, {kDuasX}, 5001);
             mes(2, {935}, pago);
             EXPECT_NEAR(comissao(900001), c.credito, 1e-9);
-            for (const char* s : {"DELETE FROM FAT_NOTAS_VENDEDOR WHERE NUMERO_NOTA_FISCAL = 51",
-                                  "INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
-                                  "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, "
-                                  "51, 'U', 'P71', 1, 72, 'N')"})
-                ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+            corrige(72);
             if (!pago) {
                 mes(2, {935}, false);
                 EXPECT_NEAR(comissao(900001), 0, 1e-9);
@@ -171,6 +182,45 @@ TEST_F(CalculoPecasRegistro, TheInvoicesSalespersonCorrectedTakesBackFromWhomItC
             EXPECT_NEAR(comissao(900001), pago ? -c.credito : 0, 1e-9);
             EXPECT_NEAR(comissao(900002), pago ? 0 : -c.credito, 1e-9);
         }
+}
+
+TEST_F(CalculoPecasRegistro, TheInvoiceCorrectedToSomeoneOutsideTheSchemeTakesBackFromWhomItCredited)
+{
+    // ANA alone in scheme 935 sells 2 x 500.00 on 10 February; on 1 March
+    // the invoice is corrected to BRUNO, who scheme 936 runs, or to 800001,
+    // whom no scheme runs, and the whole sale comes back on 5 March. With
+    // 935's and 936's Februaries paid, 935 takes the credit back from ANA
+    // and nothing comes back from the invoice's new salesperson. Open,
+    // February as it stands today credits the new salesperson where a scheme
+    // runs him, and March takes it back from him there.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 74, 800001, 'N')")));
+    for (const RegraDoCaso& c : kRegrasDaCorrecao)
+        for (const int novo : {72, 74})
+            for (const bool pago : {true, false}) {
+                SCOPED_TRACE(std::string(c.nome) + (novo == 72 ? ", BRUNO em 936" : ", 800001 sem esquema") +
+                             (pago ? ", fevereiro pago" : ", fevereiro aberto"));
+                recomeca();
+                vendedores(935, "900001");
+                vendedores(936, "900002,900003");
+                const int usuario = novo == 72 ? 900002 : 800001;
+                regra(c.regra);
+                nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {kDuasX});
+                nota(7, 52, "P73", kMarco + 5, 5002, 0, {kDuasX}, 5001);
+                mes(2, {935, 936}, pago);
+                EXPECT_NEAR(comissao(900001), c.credito, 1e-9);
+                corrige(novo);
+                const double hoje = novo == 72 ? c.credito : 0;  // February today, in 936
+                if (!pago) {
+                    mes(2, {935, 936}, false);
+                    EXPECT_NEAR(comissao(900001), 0, 1e-9);
+                    EXPECT_NEAR(comissao(usuario, 936), hoje, 1e-9);
+                }
+                mes(3, {935, 936}, false);
+                EXPECT_NEAR(comissao(900001), pago ? -c.credito : 0, 1e-9);
+                EXPECT_NEAR(comissao(usuario, 935), 0, 1e-9);
+                EXPECT_NEAR(comissao(usuario, 936), pago ? 0 : -hoje, 1e-9);
+            }
 }
 
 TEST_F(CalculoPecasRegistro, ASalespersonMovedToAnotherSchemeIsTakenBackOnceWhereTheyRunNow)
@@ -205,6 +255,51 @@ TEST_F(CalculoPecasRegistro, ASalespersonMovedToAnotherSchemeIsTakenBackOnceWher
         mes(3, {935, 936}, false);
         EXPECT_NEAR(comissao(900002, 935), 0, 1e-9);
         EXPECT_NEAR(comissao(900002, 936), -10, 1e-9);
+    }
+}
+
+TEST_F(CalculoPecasRegistro, OfSeveralSchemesRunningTheCreditedSalespersonOneTakesItBackOnce)
+{
+    // ANA's 2 x 500.00 at 2 % item by item credited in scheme 935 (20.00),
+    // with 936 and 937 running CARLA; every February paid. On 1 March
+    // schemes 936 and 937 run ANA too, and 935 keeps her or lets her go;
+    // the invoice keeps her or is corrected to BRUNO (whom 935 runs). One
+    // unit back on 5 March takes back 10.00 once: in 935 while it runs her,
+    // else in the first of the others by key, 936.
+    struct Caso {
+        const char* nome;
+        const char* em935;
+        int vendedorDaNota;
+        double em[3];  // ANA's take-back in 935, 936 and 937
+    } casos[] = {
+        {"935 ainda a tem", "900001,900002", 71, {-10, 0, 0}},
+        {"935 a deixou", "900002", 71, {0, -10, 0}},
+        {"935 a deixou, nota corrigida para BRUNO", "900002", 72, {0, -10, 0}},
+    };
+    for (const char* s :
+         {"INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+          "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 937, 'FORMULA PECAS C', '900003', 'N', 'N', 'N', 1)",
+          "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 937, 9035)"})
+        ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recomeca();
+        vendedores(937, "900003");
+        vendedores(935, "900001");
+        regra(kPorItem2);
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {kDuasX});
+        nota(7, 52, "P73", kMarco + 5, 5002, 0, {kUmaX}, 5001);
+        mes(2, {935, 936, 937}, true);
+        EXPECT_NEAR(comissao(900001, 935), 20, 1e-9);
+        vendedores(935, c.em935);
+        vendedores(936, "900001,900003");
+        vendedores(937, "900001,900003");
+        corrige(c.vendedorDaNota);
+        mes(3, {935, 936, 937}, false);
+        const int formulas[] = {935, 936, 937};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(comissao(900001, formulas[i]), c.em[i], 1e-9) << formulas[i];
+        EXPECT_NEAR(comissao(900002, 935), 0, 1e-9);
     }
 }
 
