@@ -375,14 +375,13 @@ void TDBEditNumero::recusa(const QString& mensagem)
     ui::messageWhenReturned(mensagem, mtWarning);
 }
 
-// With SoATeclaRecusada a key refused before it lands is the only thing
-// taken back: the digits typed before it stay, as the user sees them ("2027"
-// then "x" keeps 2027). Otherwise, or when the text holds no number yet (a
-// lone sign), it goes as a refused paste does, so the message's own focus
-// change finds nothing it cannot convert.
+// A key refused before it lands is the only thing taken back: what was typed
+// before it stays, as the user sees it ("2027" then "x" keeps 2027). When the
+// text holds no number yet (a lone sign) it goes as a refused paste does, so
+// the message's own focus change finds nothing it cannot convert.
 void TDBEditNumero::recusaTecla(const QString& mensagem)
 {
-    if (!SoATeclaRecusada || (components::semNumero(text()) && !text().isEmpty())) {
+    if (components::semNumero(text()) && !text().isEmpty()) {
         recusa(mensagem);
         return;
     }
