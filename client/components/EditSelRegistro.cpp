@@ -376,10 +376,8 @@ bool TEditSelRegistro::RecusaCaracter()
     return false;
 }
 
-QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
+QString components::recusaDoCodigo(const QString& codigo, TFieldType tipo)
 {
-    if (fChaveTipoString)
-        return {};
     // A code has no sign: the minus is named as any other character that is
     // no digit.
     for (QChar c : codigo) {
@@ -392,11 +390,8 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
     // A code beyond what the key's whole-number type holds is no code of it;
     // nor is one with a decimal comma or a point, named as a number field
     // names it, never searched for and not found.
-    const TField* chave = fcdsAux->Active() ? fcdsAux->FindField(fFieldIndex) : nullptr;
-    if (!chave)
-        return {};
     QString maximo;
-    switch (chave->DataType()) {
+    switch (tipo) {
     case ftSmallint: maximo = QString::number(std::numeric_limits<qint16>::max()); break;
     case ftWord: maximo = QString::number(std::numeric_limits<quint16>::max()); break;
     case ftInteger:
@@ -412,6 +407,14 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
     if (algarismos.size() < maximo.size() || (algarismos.size() == maximo.size() && algarismos <= maximo))
         return {};
     return QStringLiteral("Valor não aceito: %1. O campo aceita números até %2.").arg(codigo, maximo);
+}
+
+QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
+{
+    if (fChaveTipoString)
+        return {};
+    const TField* chave = fcdsAux->Active() ? fcdsAux->FindField(fFieldIndex) : nullptr;
+    return components::recusaDoCodigo(codigo, chave ? chave->DataType() : ftUnknown);
 }
 
 void TEditSelRegistro::EditChange()

@@ -49,6 +49,12 @@ QString consultaColunaInativo(const QString& bancoDados, const QString& tabela, 
 // tables whose names are not plain identifiers are not asked about.
 QString filtraInativos(const QString& comando, const std::function<bool(const QString& tabela)>& temColunaInativo);
 
+// Why `codigo` is no code of a whole-number key of type `tipo` (a letter, a
+// sign, a blank, a decimal separator, more than the type holds), in the
+// words every way in refuses it with; empty when it may be one. With a type
+// that is no whole number, only the characters are checked.
+QString recusaDoCodigo(const QString& codigo, TFieldType tipo);
+
 }  // namespace components
 
 class TEditSelRegistro : public QWidget, public ui::ValueAccess {

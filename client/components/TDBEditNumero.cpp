@@ -1,5 +1,6 @@
 #include "client/components/TDBEditNumero.h"
 
+#include "client/components/EditSelRegistro.h"
 #include "platform/data/Formats.h"
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
@@ -108,6 +109,14 @@ void components::confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequ
         const bool numero = data::isNumericType(f.DataType());
         if (numero && !f.EditFormat.isEmpty()) {
             const QString recusa = refusalOf(valor, f.EditFormat);
+            if (!recusa.isEmpty())
+                return recusa;
+        }
+        // A whole number no numeric edit shows is a code (typed in a key
+        // edit): a correction is refused in the words the key edit uses.
+        const TFieldType t = f.DataType();
+        if (f.EditFormat.isEmpty() && (t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint)) {
+            const QString recusa = components::recusaDoCodigo(valor.trimmed(), t);
             if (!recusa.isEmpty())
                 return recusa;
         }

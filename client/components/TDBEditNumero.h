@@ -22,8 +22,8 @@ namespace components {
 // Makes the reconcile dialog read a corrected number as a numeric edit reads
 // one pasted (the grouping the dialog shows it with, "130.000,00", dropped),
 // and refuse a corrected value of a field that a numeric edit shows as that
-// edit refuses it (the same sentence), before the field's own conversion
-// check.
+// edit refuses it (the same sentence), a whole number no numeric edit shows
+// as a key edit refuses a code, before the field's own conversion check.
 void confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequest& pedido);
 }  // namespace components
 
