@@ -13,7 +13,6 @@
 #include <QTest>
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 #include "client/commissions/MntFerias.h"
 #include "client/commissions/MntFormulaComissao.h"
@@ -48,20 +47,6 @@ Resultado recusado(const QString& texto, const QString& motivo, const QString& f
 
 class CamposChave : public comissao::TelaComissao {
 protected:
-    template <class Tela>
-    std::unique_ptr<Tela> abre()
-    {
-        Tela* tela = nullptr;
-        if constexpr (std::is_same_v<Tela, TfrmMntFormulaComissao>)
-            tela = ui::createForm<Tela>(&dm);
-        else
-            tela = ui::createForm<Tela>(nullptr, &dm);
-        tela->show();
-        tela->activateWindow();
-        QApplication::setActiveWindow(tela);
-        return std::unique_ptr<Tela>(tela);
-    }
-
     // The text put into the emptied key edit the way `via` says, then the
     // edit left by Tab; typed, key by key, the user stops at a refusal.
     void entra(TEditSelRegistro* chave, const QString& texto, Via via)
@@ -185,7 +170,7 @@ protected:
 TEST_F(CamposChave, EveryKeyEditTakesACodeWholeOrRefusesItAloudByEveryWayInWithItsListFullOrEmpty)
 {
     {
-        auto tela = abre<TfrmMntFerias>();
+        auto tela = mostraTela<TfrmMntFerias>();
         tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
         tela->navManutencao->BtnClick(nbInsert);
         ASSERT_EQ(dm.cdsFerias.State(), dsInsert);
@@ -193,7 +178,7 @@ TEST_F(CamposChave, EveryKeyEditTakesACodeWholeOrRefusesItAloudByEveryWayInWithI
         tela->navManutencao->BtnClick(nbCancel);
     }
     {
-        auto tela = abre<TfrmMntFormulaComissao>();
+        auto tela = mostraTela<TfrmMntFormulaComissao>();
         tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
         tela->navManutencao->BtnClick(nbInsert);
         ASSERT_EQ(dm.cdsComissao.State(), dsInsert);
@@ -206,7 +191,7 @@ TEST_F(CamposChave, EveryKeyEditTakesACodeWholeOrRefusesItAloudByEveryWayInWithI
         tela->navManutencao->BtnClick(nbCancel);
     }
     {
-        auto tela = abre<TfrmMntMovimento>();
+        auto tela = mostraTela<TfrmMntMovimento>();
         tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
         tela->navManutencao->BtnClick(nbInsert);
         ASSERT_EQ(dm.cdsMovimento.State(), dsInsert);
@@ -217,7 +202,7 @@ TEST_F(CamposChave, EveryKeyEditTakesACodeWholeOrRefusesItAloudByEveryWayInWithI
         tela->navManutencao->BtnClick(nbCancel);
     }
     {
-        auto tela = abre<TfrmMntPermissoes>();
+        auto tela = mostraTela<TfrmMntPermissoes>();
         tela->navCadastro->BtnClick(nbInsert);
         ASSERT_EQ(dm.cdsPermissoes.State(), dsInsert);
         confereChave(tela->edtUsuario);

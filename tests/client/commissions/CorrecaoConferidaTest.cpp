@@ -15,22 +15,32 @@
 
 namespace {
 
-class CorrecaoConferida : public comissao::TelaComissao {};
+class CorrecaoConferida : public comissao::TelaComissao {
+protected:
+    // The permissions screen on its first record, whose permission type a
+    // colleague has just set to "001": saving it asks for reconciliation.
+    // `onde` finds its stored row.
+    std::unique_ptr<TfrmMntPermissoes> abreMudadaPorColega(QString& onde)
+    {
+        auto tela = mostraTela<TfrmMntPermissoes>();
+        const TClientDataSet& ds = dm.cdsPermissoes;
+        EXPECT_FALSE(ds.IsEmpty());
+        onde = QStringLiteral(" where USUARIO = %1 and TIPO_FORMULA = %2")
+                   .arg(ds.FieldByName(QStringLiteral("USUARIO")).AsInteger())
+                   .arg(ds.FieldByName(QStringLiteral("TIPO_FORMULA")).AsInteger());
+        TAplicacao aplColega;
+        TdmConexao colega{&aplColega};
+        teste::ConectaDireto(aplColega, colega, servidor->port());
+        EXPECT_TRUE(colega.ExecutaDML(QStringLiteral("update MCC_PERMISSAO set TIPO_PERMISSAO = '001'") + onde));
+        return tela;
+    }
+};
 
 TEST_F(CorrecaoConferida, APermissionCorrectedWithoutItsUserIsRefusedAsItsSaveRefusesIt)
 {
-    std::unique_ptr<TfrmMntPermissoes> tela(ui::createForm<TfrmMntPermissoes>(nullptr, &dm));
-    tela->show();
-    QApplication::setActiveWindow(tela.get());
+    QString onde;
+    std::unique_ptr<TfrmMntPermissoes> tela = abreMudadaPorColega(onde);
     TClientDataSet& ds = dm.cdsPermissoes;
-    ASSERT_FALSE(ds.IsEmpty());
-    const QString onde = QStringLiteral(" where USUARIO = %1 and TIPO_FORMULA = %2")
-                             .arg(ds.FieldByName(QStringLiteral("USUARIO")).AsInteger())
-                             .arg(ds.FieldByName(QStringLiteral("TIPO_FORMULA")).AsInteger());
-    TAplicacao aplColega;
-    TdmConexao colega{&aplColega};
-    teste::ConectaDireto(aplColega, colega, servidor->port());
-    ASSERT_TRUE(colega.ExecutaDML(QStringLiteral("update MCC_PERMISSAO set TIPO_PERMISSAO = '001'") + onde));
 
     QTest::mouseClick(tela->navCadastro->Button(nbEdit), Qt::LeftButton);
     tela->clxPermissao->setStates(QStringLiteral("100"));
@@ -75,21 +85,12 @@ TEST_F(CorrecaoConferida, AKeyCorrectedToNoCodeIsRefusedAsItsKeyEditRefusesIt)
     for (const char* campo : {"Usuário", "Tipo Fórmula"})
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(campo) + " " + c.texto);
-            std::unique_ptr<TfrmMntPermissoes> tela(ui::createForm<TfrmMntPermissoes>(nullptr, &dm));
-            tela->show();
-            QApplication::setActiveWindow(tela.get());
+            QString onde;
+            std::unique_ptr<TfrmMntPermissoes> tela = abreMudadaPorColega(onde);
             TClientDataSet& ds = dm.cdsPermissoes;
-            ASSERT_FALSE(ds.IsEmpty());
-            const QString onde = QStringLiteral(" where USUARIO = %1 and TIPO_FORMULA = %2")
-                                     .arg(ds.FieldByName(QStringLiteral("USUARIO")).AsInteger())
-                                     .arg(ds.FieldByName(QStringLiteral("TIPO_FORMULA")).AsInteger());
             const QString original =
                 ds.FieldByName(QString::fromUtf8(campo) == u"Usuário" ? QStringLiteral("USUARIO") : QStringLiteral("TIPO_FORMULA"))
                     .AsString();
-            TAplicacao aplColega;
-            TdmConexao colega{&aplColega};
-            teste::ConectaDireto(aplColega, colega, servidor->port());
-            ASSERT_TRUE(colega.ExecutaDML(QStringLiteral("update MCC_PERMISSAO set TIPO_PERMISSAO = '001'") + onde));
             const QString estado = estados[vez++ % 2];
             QTest::mouseClick(tela->navCadastro->Button(nbEdit), Qt::LeftButton);
             tela->clxPermissao->setStates(estado);
