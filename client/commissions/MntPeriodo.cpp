@@ -150,11 +150,10 @@ TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
                              {QStringLiteral("DTA_INICIO"), QStringLiteral("Início"), 70, true},
                              {QStringLiteral("DTA_FIM"), QStringLiteral("Fim"), 70, true}});
     // The code is a number of at most nine digits: the numeric edit refuses
-    // what is no such number as it is typed, taking back only the key. A longer code
+    // what is no such number as it is typed. A longer code
     // the screen proposes is shown whole and refused by the save, never cut.
     auto* codigo = new TDBEditNumero;
     codigo->SetMascaraEdicao(QString(kDigitosCodigo - 1, u'#') + u'0');
-    codigo->SoATeclaRecusada = true;
     trocaChave(codigo);
     edtChave->SetDataField(QStringLiteral("COD_PERIODO"));
     edtChave->setMaximumWidth(110);

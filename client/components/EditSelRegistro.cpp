@@ -336,6 +336,8 @@ bool TEditSelRegistro::Localiza(const QString& codigo, QString& descricao)
             return false;
     } catch (const EConvertError&) {
         return false;  // a code that does not convert to the key's type is not in the lookup
+    } catch (const EDatabaseError&) {
+        return false;  // nor is one beyond what the key's type holds (pasted whole)
     }
     descricao = fcdsAux->FieldByName(fFieldLabel).AsString();
     return true;
@@ -343,25 +345,27 @@ bool TEditSelRegistro::Localiza(const QString& codigo, QString& descricao)
 
 // ---- Typing, entering, leaving, the button ---------------------------------------------
 
-namespace {
-
-// Digits 0 to 9 only, once every "," and "." is taken out (a full-width or
-// another script's digit is no digit of a code).
-bool soAlgarismos(QString texto)
-{
-    texto.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
-    return std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-}  // namespace
-
 bool TEditSelRegistro::RecusaCaracter()
 {
     const QString tecla = std::exchange(fTecla, QString());
     const QString antes = std::exchange(fAntesDaTecla, QString());
+    const QString comTecla = std::exchange(fComTecla, QString());
     if (fChaveTipoString)
         return false;
     const QString texto = fEdit->text();
+    // One key that leaves no code is taken back alone (what was typed before
+    // it stays) and refused aloud, in the words a pasted text is refused in
+    // on leaving; a text pasted whole is never cut a character at a time
+    // into another code.
+    if (!tecla.isEmpty() && texto == comTecla) {
+        if (const QString recusa = RecusaCodigo(texto); !recusa.isEmpty()) {
+            const int cursor = fEdit->cursorPosition() - int(tecla.size());
+            fEdit->setText(antes);
+            fEdit->setCursorPosition(std::max(0, cursor));
+            ui::messageWhenReturned(recusa, mtWarning);
+            return true;
+        }
+    }
     // A code pasted with blanks, tabs or a line end around it (copied from
     // a list or a sheet) is that code: the edit takes it trimmed, and the
     // change runs again on it.
@@ -369,27 +373,11 @@ bool TEditSelRegistro::RecusaCaracter()
         fEdit->setText(codigo);
         return true;
     }
-    if (soAlgarismos(texto))
-        return false;
-    // One key that is no digit is taken back and refused aloud, in the words
-    // a pasted text is refused in on leaving; a text pasted whole is never
-    // cut a character at a time into another code.
-    if (!tecla.isEmpty() && texto.size() == antes.size() + tecla.size() && texto.contains(tecla)) {
-        const int cursor = fEdit->cursorPosition() - int(tecla.size());
-        const QString recusa = RecusaCodigo(texto);
-        fEdit->setText(antes);
-        fEdit->setCursorPosition(std::max(0, cursor));
-        if (!recusa.isEmpty())
-            ui::messageWhenReturned(recusa, mtWarning);
-        return true;
-    }
     return false;
 }
 
-QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
+QString components::recusaDoCodigo(const QString& codigo, TFieldType tipo)
 {
-    if (fChaveTipoString)
-        return {};
     // A code has no sign: the minus is named as any other character that is
     // no digit.
     for (QChar c : codigo) {
@@ -402,11 +390,8 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
     // A code beyond what the key's whole-number type holds is no code of it;
     // nor is one with a decimal comma or a point, named as a number field
     // names it, never searched for and not found.
-    const TField* chave = fcdsAux->Active() ? fcdsAux->FindField(fFieldIndex) : nullptr;
-    if (!chave)
-        return {};
     QString maximo;
-    switch (chave->DataType()) {
+    switch (tipo) {
     case ftSmallint: maximo = QString::number(std::numeric_limits<qint16>::max()); break;
     case ftWord: maximo = QString::number(std::numeric_limits<quint16>::max()); break;
     case ftInteger:
@@ -422,6 +407,14 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
     if (algarismos.size() < maximo.size() || (algarismos.size() == maximo.size() && algarismos <= maximo))
         return {};
     return QStringLiteral("Valor não aceito: %1. O campo aceita números até %2.").arg(codigo, maximo);
+}
+
+QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
+{
+    if (fChaveTipoString)
+        return {};
+    const TField* chave = fcdsAux->Active() ? fcdsAux->FindField(fFieldIndex) : nullptr;
+    return components::recusaDoCodigo(codigo, chave ? chave->DataType() : ftUnknown);
 }
 
 void TEditSelRegistro::EditChange()
@@ -536,6 +529,11 @@ bool TEditSelRegistro::eventFilter(QObject* watched, QEvent* event)
             const QString texto = tecla->text();
             fTecla = atalho || texto.isEmpty() || !texto.at(0).isPrint() ? QString() : texto;
             fAntesDaTecla = fEdit->text();
+            fComTecla = fAntesDaTecla;
+            const int onde = fEdit->hasSelectedText() ? fEdit->selectionStart() : fEdit->cursorPosition();
+            if (fEdit->hasSelectedText())
+                fComTecla.remove(onde, fEdit->selectedText().size());
+            fComTecla.insert(onde, fTecla);
         } else if (event->type() == QEvent::FocusIn) {
             const auto r = static_cast<QFocusEvent*>(event)->reason();
             if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)

@@ -49,6 +49,12 @@ QString consultaColunaInativo(const QString& bancoDados, const QString& tabela, 
 // tables whose names are not plain identifiers are not asked about.
 QString filtraInativos(const QString& comando, const std::function<bool(const QString& tabela)>& temColunaInativo);
 
+// Why `codigo` is no code of a whole-number key of type `tipo` (a letter, a
+// sign, a blank, a decimal separator, more than the type holds), in the
+// words every way in refuses it with; empty when it may be one. With a type
+// that is no whole number, only the characters are checked.
+QString recusaDoCodigo(const QString& codigo, TFieldType tipo);
+
 }  // namespace components
 
 class TEditSelRegistro : public QWidget, public ui::ValueAccess {
@@ -192,9 +198,10 @@ protected:
     // The description of a code from the lookup; false when the code is not in it.
     bool Localiza(const QString& codigo, QString& descricao);
     // The rule for keys that are not strings: a key typed that makes the text
-    // no code (not digits once "," and "." are taken out) is taken back, as
-    // the text was before it. A text pasted whole stays as it came, its blanks
-    // around it dropped, for the check on leaving. True when the text changed.
+    // no code of the key (RecusaCodigo: a letter, a sign, a blank, a decimal
+    // separator, more than the key's type holds) is taken back alone and
+    // refused aloud. A text pasted whole stays as it came, its blanks around
+    // it dropped, for the check on leaving. True when the text changed.
     bool RecusaCaracter();
     void MostraDescricao(const QString& descricao);
     // The code shown is the record's own, not changed by the user (the
@@ -209,10 +216,11 @@ protected:
     QLabel* fLabel = nullptr;
     QString fText;
     QString fLabelCaption;
-    // The key being typed into the code edit and the text before it: a change
-    // that is that one key, not a paste.
+    // The key being typed into the code edit, the text before it and the
+    // text it leaves: a change to that text is that one key, not a paste.
     QString fTecla;
     QString fAntesDaTecla;
+    QString fComTecla;
     // A code kept in the edit and refused with its reason: told once, and
     // again only once the code changed.
     QString fRecusado;

@@ -1,5 +1,6 @@
 #include "client/components/TDBEditNumero.h"
 
+#include "client/components/EditSelRegistro.h"
 #include "platform/data/Formats.h"
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
@@ -108,6 +109,14 @@ void components::confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequ
         const bool numero = data::isNumericType(f.DataType());
         if (numero && !f.EditFormat.isEmpty()) {
             const QString recusa = refusalOf(valor, f.EditFormat);
+            if (!recusa.isEmpty())
+                return recusa;
+        }
+        // A whole number no numeric edit shows is a code (typed in a key
+        // edit): a correction is refused in the words the key edit uses.
+        const TFieldType t = f.DataType();
+        if (f.EditFormat.isEmpty() && (t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint)) {
+            const QString recusa = components::recusaDoCodigo(valor.trimmed(), t);
             if (!recusa.isEmpty())
                 return recusa;
         }
@@ -375,14 +384,13 @@ void TDBEditNumero::recusa(const QString& mensagem)
     ui::messageWhenReturned(mensagem, mtWarning);
 }
 
-// With SoATeclaRecusada a key refused before it lands is the only thing
-// taken back: the digits typed before it stay, as the user sees them ("2027"
-// then "x" keeps 2027). Otherwise, or when the text holds no number yet (a
-// lone sign), it goes as a refused paste does, so the message's own focus
-// change finds nothing it cannot convert.
+// A key refused before it lands is the only thing taken back: what was typed
+// before it stays, as the user sees it ("2027" then "x" keeps 2027). When the
+// text holds no number yet (a lone sign) it goes as a refused paste does, so
+// the message's own focus change finds nothing it cannot convert.
 void TDBEditNumero::recusaTecla(const QString& mensagem)
 {
-    if (!SoATeclaRecusada || (components::semNumero(text()) && !text().isEmpty())) {
+    if (components::semNumero(text()) && !text().isEmpty()) {
         recusa(mensagem);
         return;
     }

@@ -2,10 +2,11 @@
 // TDBEditNumero: the data-aware numeric edit, the kit's TDBEdit with a
 // numeric display mask (MascaraEdicao). Only the mask has behaviour: while
 // the control has the focus a keystroke or a paste that would leave a number
-// the mask cannot show is refused with one message, and what was typed into
-// the control since it was entered goes with it (the field gets back its
-// value), or for a refused key only that key (SoATeclaRecusada); leaving shows the number as the mask does; typing over
-// the whole value of a browsing record starts a fresh number; two Ctrl
+// the mask cannot show is refused with one message: a key takes back only
+// itself (what was typed before it stays), a paste everything typed since the
+// control was entered (the field gets back its value); leaving shows the
+// number as the mask does; typing over the whole value of a browsing record
+// starts a fresh number; two Ctrl
 // presses in a row open the calculator; unfocused, the field's display format
 // becomes the mask. The other properties are kept and stored only.
 #include "client/components/Calculadora.h"
@@ -21,8 +22,8 @@ namespace components {
 // Makes the reconcile dialog read a corrected number as a numeric edit reads
 // one pasted (the grouping the dialog shows it with, "130.000,00", dropped),
 // and refuse a corrected value of a field that a numeric edit shows as that
-// edit refuses it (the same sentence), before the field's own conversion
-// check.
+// edit refuses it (the same sentence), a whole number no numeric edit shows
+// as a key edit refuses a code, before the field's own conversion check.
 void confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequest& pedido);
 }  // namespace components
 
@@ -37,9 +38,6 @@ public:
     // Kept and stored only (Value is not tied to the field).
     unsigned DecimalPlaces = 0;
     bool DecimalPlacesAlwaysShown = false;
-    // A refused key takes back only itself, the digits typed before it kept
-    // (a code typed digit by digit); else the whole typing goes with it.
-    bool SoATeclaRecusada = false;
     QString DisplayFormat;
     double MaxValue = 0;
     bool ShowButton = false;

@@ -109,19 +109,22 @@ void TEditNumero::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    // A blank typed under a mask is refused by name, as a pasted one is.
+    // Under a mask a key is checked before it lands: refused, it is the only
+    // thing taken back. A blank is named as a pasted one is.
     const QString typed = e->text();
-    if (editando && !StMascara.isEmpty() && !isReadOnly() && typed.size() == 1 && typed.at(0).isSpace() &&
+    if (editando && !StMascara.isEmpty() && !isReadOnly() && typed.size() == 1 && typed.at(0).isPrint() &&
         !(e->modifiers() & Qt::ControlModifier)) {
-        e->accept();
         QString novo = text();
         if (hasSelectedText())
             novo.remove(selectionStart(), selectedText().size());
         novo.insert(hasSelectedText() ? selectionStart() : cursorPosition(), typed);
-        escreve(entrada_);
-        selectAll();
-        ui::messageWhenReturned(components::characterRefusal(novo, typed.at(0)), mtWarning);
-        return;
+        const QString recusa = typed.at(0).isSpace() ? components::characterRefusal(novo, typed.at(0))
+                                                     : components::refusalOf(novo, StMascara);
+        if (!recusa.isEmpty()) {
+            e->accept();
+            recusaTecla(recusa);
+            return;
+        }
     }
     QLineEdit::keyPressEvent(e);
 }
@@ -202,6 +205,18 @@ void TEditNumero::confereMascara()
     }
     if (t.trimmed() != t)
         escreve(t.trimmed());
+}
+
+// A key refused under the mask leaves what was typed before it, as the user
+// sees it; a text that holds no number yet (a lone sign) goes back to the one
+// held on entry, as after a refused paste.
+void TEditNumero::recusaTecla(const QString& mensagem)
+{
+    if (components::semNumero(text())) {
+        escreve(entrada_);
+        selectAll();
+    }
+    ui::messageWhenReturned(mensagem, mtWarning);
 }
 
 void TEditNumero::escreve(const QString& texto)

@@ -2,9 +2,10 @@
 // TEditNumero: a text box for a number shaped by a numeric display mask
 // (MascaraEdicao). It holds its value itself (Value). While the user edits,
 // a key or a paste that would leave a number the mask cannot show is refused
-// with one message, as the data-aware edit refuses it, and the text held on
-// entry comes back (without a mask, a character that is no digit or sign is
-// undone by a Backspace the edit gives itself); leaving reformats the number
+// with one message, as the data-aware edit refuses it: a key takes back only
+// itself, a paste brings back the text held on entry (without a mask, a
+// character that is no digit or sign is undone by a Backspace the edit gives
+// itself); leaving reformats the number
 // with the mask; two Ctrl presses in a row open the calculator.
 //
 // Events of the screens: OnEnter and OnChange here, OnExit and OnKeyDown
@@ -80,6 +81,7 @@ private:
     void abreCalculadora();
     void normalizaMascara() { StMascara = components::normalizedMask(StMascara); }
     void confereMascara();
+    void recusaTecla(const QString& mensagem);
     // Sets the text without running it through the typing checks.
     void escreve(const QString& texto);
     // The text the program set while the user is in the edit becomes the

@@ -232,12 +232,15 @@ public:
     State validate(QString&, int&) const override { return Acceptable; }
 };
 
-// A key the editor's typing check would let pass silently, refused by its
-// own check before it lands.
+// A key is checked before it lands, by the key's own check (a blank named
+// as a blank) and then by the cell's typing check on the text it would
+// leave: refused, it is the only thing taken back, what was typed before it
+// staying as the user sees it. A paste is checked whole once it lands.
 class KeyRefusalFilter : public QObject {
 public:
-    KeyRefusalFilter(QLineEdit* line, std::function<QString(const QString&, QChar)> refusal)
-        : QObject(line), line_(line), refusal_(std::move(refusal))
+    KeyRefusalFilter(QLineEdit* line, std::function<QString(const QString&)> check,
+                     std::function<QString(const QString&)> asTaken, std::function<QString(const QString&, QChar)> refusal)
+        : QObject(line), line_(line), check_(std::move(check)), asTaken_(std::move(asTaken)), refusal_(std::move(refusal))
     {
     }
 
@@ -254,17 +257,19 @@ public:
         if (line_->hasSelectedText())
             text.remove(at, line_->selectedText().size());
         text.insert(at, typed);
-        const QString refusal = refusal_(text, typed.at(0));
+        QString refusal = refusal_ ? refusal_(text, typed.at(0)) : QString();
+        if (refusal.isEmpty())
+            refusal = check_(asTaken_ ? asTaken_(text) : text);
         if (refusal.isEmpty())
             return false;
-        line_->setText(line_->property(kOpeningText).toString());
-        line_->selectAll();
         messageWhenReturned(refusal, mtWarning);
         return true;
     }
 
 private:
     QLineEdit* line_;
+    std::function<QString(const QString&)> check_;
+    std::function<QString(const QString&)> asTaken_;
     std::function<QString(const QString&, QChar)> refusal_;
 };
 
@@ -278,8 +283,7 @@ void GridDelegate::checkTyping(QLineEdit* line, const std::function<QString(cons
                                const std::function<QString(const QString&, QChar)>& keyRefusal)
 {
     line->setValidator(new AnyText(line));
-    if (keyRefusal)
-        line->installEventFilter(new KeyRefusalFilter(line, keyRefusal));
+    line->installEventFilter(new KeyRefusalFilter(line, check, asTaken, keyRefusal));
     connect(line, &QLineEdit::textEdited, line, [line, check, asTaken](const QString& edited) {
         const QString text = asTaken ? asTaken(edited) : edited;
         const QString refusal = check(text);

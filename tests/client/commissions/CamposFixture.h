@@ -32,6 +32,8 @@ using namespace commissions;
 
 // The description of the rules and schemes the table creates.
 inline const QString kNovo = QStringLiteral("CAMPO NUMERICO");
+// How far the demo's codes in the way of a new code are moved.
+constexpr int kDesvio = 90000;
 
 class CamposDasTelas : public NaJanela<ui::Form> {
 protected:
@@ -55,7 +57,6 @@ protected:
         std::function<void()> desfaz = [] {};
         bool calculadora = true;  // two Ctrl presses open the calculator (not in a grid cell)
         bool maiusculas = false;  // the edit keeps what is put in upper case
-        bool soATecla = false;  // a refused key takes back only itself, the digits before it kept
         std::function<QLineEdit*()> volta;
         std::function<void()> fim = [] {};
 
@@ -177,7 +178,8 @@ protected:
     // The code of a new parts rule (the server proposes the next one).
     Campo codigoDaRegra()
     {
-        return {"rule code", "99999",
+        afastaCodigos(QStringLiteral("COD_REGRA"), kDesvio);
+        Campo c = {"rule code", "99999",
                 [this] {
                     auto* t = abreTela<TfrmMntRegra>();
                     t->pgePrincipal->setCurrentWidget(t->tabManutencao);
@@ -199,11 +201,14 @@ protected:
                                          "where DES_REGRA = '%1'); delete from MCC_REGRA where DES_REGRA = '%1';")
                               .arg(kNovo));
                 }};
+        c.fim = [this] { afastaCodigos(QStringLiteral("COD_REGRA"), -kDesvio); };
+        return c;
     }
     // The code of a new scheme of 1.1.
     Campo codigoDaFormula()
     {
-        return {"scheme code", "99999",
+        afastaCodigos(QStringLiteral("COD_COMISSAO"), kDesvio);
+        Campo c = {"scheme code", "99999",
                 [this] {
                     auto* t = abreTela<TfrmMntFormulaComissao>();
                     t->pgePrincipal->setCurrentWidget(t->tabManutencao);
@@ -224,6 +229,8 @@ protected:
                 },
                 [this] { clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbCancel); },
                 [this] { Banco(QStringLiteral("delete from MCC_COMISSAO where DES_COMISSAO = '%1';").arg(kNovo)); }};
+        c.fim = [this] { afastaCodigos(QStringLiteral("COD_COMISSAO"), -kDesvio); };
+        return c;
     }
     // A number of the demo's first extra movement.
     Campo campoDoMovimento(const char* nome, const char* campo, TDBEditNumero* TfrmMntMovimento::*edit)
@@ -257,24 +264,30 @@ protected:
         return c;
     }
     // The period a movement is of, typed into its box instead of picked.
-    // The numbers taken are made periods first (the save looks the code up),
+    // The numbers taken, and those the keys before a refused key leave, are
+    // made periods first (the save looks the code up),
     // and the movement's period is put back after each save.
     Campo periodoDoMovimento()
     {
-        const QString periodos = QStringLiteral("(312, 320, 307, 333, 1234, 20250)");
+        const QString periodos = QStringLiteral("(312, 320, 307, 333, 1234, 20250, 1, 3, 12, 20)");
         Campo c = {"movement period", "999999999",
                 [this, periodos] {
                     Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO in %1; "
                                          "insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values "
                                          "(312, %2, %2), (320, %3, %3), (307, %4, %4), (1234, %5, %5), "
-                                         "(20250, %6, %6), (333, %7, %7);")
+                                         "(20250, %6, %6), (333, %7, %7), (1, %8, %8), (3, %9, %9), (12, %10, %10), "
+                                         "(20, %11, %11);")
                               .arg(periodos)
                               .arg(EncodeDate(2031, 1, 1))
                               .arg(EncodeDate(2031, 2, 1))
                               .arg(EncodeDate(2031, 3, 1))
                               .arg(EncodeDate(2031, 4, 1))
                               .arg(EncodeDate(2031, 5, 1))
-                              .arg(EncodeDate(2031, 6, 1)));
+                              .arg(EncodeDate(2031, 6, 1))
+                              .arg(EncodeDate(2031, 7, 1))
+                              .arg(EncodeDate(2031, 8, 1))
+                              .arg(EncodeDate(2031, 9, 1))
+                              .arg(EncodeDate(2031, 10, 1)));
                     campoDoMovimento("", "", &TfrmMntMovimento::edtValor).abre();
                     periodoAntes_ = dm.cdsMovimento.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
                     return foca(tela<TfrmMntMovimento>()->edtPeriodo);
@@ -318,7 +331,6 @@ protected:
                 [this, inicio] { return Texto(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = ") + inicio); },
                 [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel); },
                 [this, inicio] { Banco(QStringLiteral("delete from MCC_PERIODO where DTA_INICIO = %1;").arg(inicio)); }};
-        c.soATecla = true;
         return c;
     }
     // A number of the payroll file's field 1, its cell opened by F2.
@@ -364,6 +376,29 @@ protected:
                         QTest::mouseClick(t->btnCancelar, Qt::LeftButton);
                     fechaTela();
                 }};
+    }
+
+    // The demo's records under the codes that the keys typed before a
+    // refused key leave (1, 3, 12, 20) moved by `desvio` in every table that
+    // holds `coluna`, so that a new record can be stored under each; a
+    // negative `desvio` puts them back.
+    void afastaCodigos(const QString& coluna, int desvio)
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        const QString de = desvio > 0 ? QStringLiteral("(1, 3, 12, 20)") : QStringLiteral("(%1, %2, %3, %4)")
+                                                                               .arg(1 - desvio)
+                                                                               .arg(3 - desvio)
+                                                                               .arg(12 - desvio)
+                                                                               .arg(20 - desvio);
+        const server::QueryResult tabelas = c.query(QStringLiteral("select name from sqlite_master where type = 'table'"));
+        for (const QVariantList& t : tabelas.rows) {
+            const QString tabela = t.value(0).toString();
+            const server::QueryResult colunas = c.query(QStringLiteral("select name from pragma_table_info('%1')").arg(tabela));
+            for (const QVariantList& col : colunas.rows)
+                if (col.value(0).toString().compare(coluna, Qt::CaseInsensitive) == 0)
+                    c.exec(QStringLiteral("update %1 set %2 = %2 + %3 where %2 in %4").arg(tabela, coluna).arg(desvio).arg(de));
+        }
     }
 
     // The number a text shows ("1.234,50" is 1234.5), or the saved text read

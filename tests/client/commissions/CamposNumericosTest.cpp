@@ -1,8 +1,9 @@
 // Every number field of the commission screens, each opened as the toolbar
 // opens it, refuses and takes a text alike: the same keys and pastes give
 // the same sentence, or the same number, whichever screen the field is on.
-// A refused text leaves the field with its value, and saving then stores
-// that value; a number pasted with blanks, a tab or a line end around it (a
+// A refused key takes back only itself (the keys typed before it stay), a
+// refused paste leaves the field with its value, and saving then stores
+// what the field shows; a number pasted with blanks, a tab or a line end around it (a
 // copied spreadsheet cell) is that number, and saving stores it.
 #include "tests/client/commissions/CamposFixture.h"
 #include "tests/support/Mouse.h"
@@ -140,7 +141,7 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
         {"a decimal point, pasted", QStringLiteral("-1234.5"), true, sempre(QStringLiteral("-1234.5"), ponto)},
         {"a decimal point after grouping digits, pasted", QStringLiteral("1234567.89"), true,
          sempre(QStringLiteral("1234567.89"), ponto)},
-        {"three decimals", QStringLiteral("0,001"), false, capacidade(QStringLiteral("0,001"), false)},
+        {"three decimals", QStringLiteral("1,001"), false, capacidade(QStringLiteral("1,001"), false)},
         {"three decimals, pasted", QStringLiteral("0,001"), true, capacidade(QStringLiteral("0,001"), true)},
         {"two digits and three decimals", QStringLiteral("12,345"), false, capacidade(QStringLiteral("12,345"), false)},
         {"two digits and three decimals, pasted", QStringLiteral("12,345"), true,
@@ -270,9 +271,9 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
                         break;
                     aceitas += c;
                 }
-                // Where only the refused key is taken back, the keys before
-                // it are what the field holds, as if typed alone.
-                if (campo.soATecla && recusado && !aceitas.isEmpty())
+                // Only the refused key is taken back: the keys before it
+                // are what the field holds, as if typed alone.
+                if (recusado && !aceitas.isEmpty())
                     antes = aceitas;
             }
             // A refusal is told once the field (a grid cell's editor, an edit)

@@ -7,7 +7,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <type_traits>
 
 #include "client/commissions/MntFerias.h"
 #include "client/commissions/MntFormulaComissao.h"
@@ -87,24 +86,11 @@ protected:
         QTest::keyClicks(edit->edit(), codigo);
         QTest::keyClick(edit->edit(), Qt::Key_Tab);
     }
-    template <class Tela>
-    Tela* abre()
-    {
-        Tela* tela = nullptr;
-        if constexpr (std::is_same_v<Tela, TfrmMntFormulaComissao>)
-            tela = ui::createForm<Tela>(&dm);
-        else
-            tela = ui::createForm<Tela>(nullptr, &dm);
-        tela->show();
-        tela->activateWindow();
-        QApplication::setActiveWindow(tela);
-        return tela;
-    }
 };
 
 TEST_F(ChaveComLupa, FeriasUsuario)
 {
-    std::unique_ptr<TfrmMntFerias> tela(abre<TfrmMntFerias>());
+    std::unique_ptr<TfrmMntFerias> tela = mostraTela<TfrmMntFerias>();
     tela->ckbTodos->setChecked(true);
     QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
     tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
@@ -124,7 +110,7 @@ TEST_F(ChaveComLupa, FeriasUsuario)
 
 TEST_F(ChaveComLupa, FormulasEmpresaERevenda)
 {
-    std::unique_ptr<TfrmMntFormulaComissao> tela(abre<TfrmMntFormulaComissao>());
+    std::unique_ptr<TfrmMntFormulaComissao> tela = mostraTela<TfrmMntFormulaComissao>();
     tela->ckbTodos->setChecked(true);
     QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
     tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
@@ -139,7 +125,7 @@ TEST_F(ChaveComLupa, FormulasEmpresaERevenda)
 
 TEST_F(ChaveComLupa, ExtrasEmpresaRevendaEUsuario)
 {
-    std::unique_ptr<TfrmMntMovimento> tela(abre<TfrmMntMovimento>());
+    std::unique_ptr<TfrmMntMovimento> tela = mostraTela<TfrmMntMovimento>();
     tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
     tela->navManutencao->BtnClick(nbInsert);
     ASSERT_EQ(dm.cdsMovimento.State(), dsInsert);
@@ -152,7 +138,7 @@ TEST_F(ChaveComLupa, ExtrasEmpresaRevendaEUsuario)
 
 TEST_F(ChaveComLupa, PermissoesUsuarioETipo)
 {
-    std::unique_ptr<TfrmMntPermissoes> tela(abre<TfrmMntPermissoes>());
+    std::unique_ptr<TfrmMntPermissoes> tela = mostraTela<TfrmMntPermissoes>();
     tela->navCadastro->BtnClick(nbInsert);
     ASSERT_EQ(dm.cdsPermissoes.State(), dsInsert);
     confereEdit(tela->edtUsuario);

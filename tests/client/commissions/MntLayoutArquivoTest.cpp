@@ -359,9 +359,10 @@ TEST_F(MntLayoutArquivo, CancelarAndGravarCloseTheDocumentWindow)
     }
 }
 
-// "1a" typed into a width: the letter is refused in Portuguese at once, the
-// cell, still in edit, holds its width again and the fields chosen before are
-// still chosen; corrected, "&Gravar" stores it all.
+// "1a" typed into a width: the letter is refused in Portuguese at once and
+// alone taken back, the cell, still in edit, holding the 1 typed before it,
+// and the fields chosen before are still chosen; corrected, "&Gravar"
+// stores it all.
 TEST_F(MntLayoutArquivo, AWidthThatIsNotANumberIsRefusedAndLosesNothing)
 {
     seleciona(8);
@@ -373,7 +374,7 @@ TEST_F(MntLayoutArquivo, AWidthThatIsNotANumberIsRefusedAndLosesNothing)
     EXPECT_EQ(dialogos.pending(), 0);
     QTableView* grade = form->vwSelecionados->gridWidget()->view();
     EXPECT_EQ(grade->indexWidget(celula(6, "TAMANHO")), editor);  // still in edit
-    EXPECT_EQ(editor->text(), QStringLiteral("12"));
+    EXPECT_EQ(editor->text(), QStringLiteral("1"));
     EXPECT_EQ(lista(form->vwSelecionados), (QList<int>{8, 1, 2, 3, 4, 5, 9, 6}));
     EXPECT_EQ(lista(form->vwDisponiveis), (QList<int>{7}));
 
@@ -389,7 +390,7 @@ TEST_F(MntLayoutArquivo, AWidthThatIsNotANumberIsRefusedAndLosesNothing)
 
 // "1a" in a width, then Enter or Tab, on the real message boxes: the refusal
 // is shown once, although the box takes the focus from the cell's editor
-// while it is up, and the width stays as it was.
+// while it is up, and the width is the 1 typed before the letter.
 TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnce)
 {
     // The program's own dialogs, each message box answered with its button as
@@ -428,7 +429,7 @@ TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnce)
             vistas = reais.vistas;
         }
         EXPECT_EQ(vistas, QStringList{kLetraRecusada});
-        EXPECT_EQ(celula(1, "TAMANHO").data(Qt::EditRole).toString(), QStringLiteral("10"));
+        EXPECT_EQ(celula(1, "TAMANHO").data(Qt::EditRole).toString(), QStringLiteral("1"));
         if (auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(celula(1, "TAMANHO")))) {
             QTest::keyClick(editor, Qt::Key_Escape);
             QCoreApplication::processEvents();
@@ -477,12 +478,17 @@ public:
 // A refused text in any editable cell of the chosen list, the message
 // answered only after the focus has left the cell and the events have run:
 // the screen goes on (the editor may be gone, nothing runs on it), the cell
-// keeps its value, and "&Gravar" stores the row as it was.
+// keeps what was typed before the refused key (its value, when nothing
+// was), and "&Gravar" stores the row so.
 TEST_F(MntLayoutArquivo, ARefusalAnsweredAfterTheFocusMovedLeavesEveryCellAsItWas)
 {
-    const char* const colunas[] = {"ORDEM", "TAMANHO", "DECIMAIS"};
-    const char* const textos[] = {"20-", "x", "1E"};
-    for (const char* coluna : colunas)
+    // The row as stored, in the order of `colunas` after the flag; each
+    // case stores what it leaves (the decimals first, so that a width
+    // left at 1 still holds them).
+    const char* const colunas[] = {"DECIMAIS", "ORDEM", "TAMANHO"};
+    QStringList linha = {QStringLiteral("S"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("10")};
+    const char* const textos[] = {"2-", "x", "1E"};
+    for (const char* const& coluna : colunas)
         for (const char* texto : textos) {
             SCOPED_TRACE(std::string(coluna) + " " + texto);
             delete form.data();
@@ -496,14 +502,17 @@ TEST_F(MntLayoutArquivo, ARefusalAnsweredAfterTheFocusMovedLeavesEveryCellAsItWa
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_EQ(respostas.pending(), 0);
             ASSERT_FALSE(form.isNull());
-            EXPECT_EQ(celula(1, coluna).data(Qt::EditRole).toString(), valor);
+            const QString antes = QString::fromLatin1(texto).chopped(1);
+            const QString fica = antes.isEmpty() ? valor : antes;
+            EXPECT_EQ(celula(1, coluna).data(Qt::EditRole).toString(), fica);
             QTest::mouseClick(form->btnFecharCon, Qt::LeftButton);
-            EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
+            linha[1 + int(&coluna - colunas)] = fica;
+            EXPECT_EQ(gravado(1), QStringList({linha[0], linha[2], linha[3], linha[1]}).join(u'|'));
         }
 }
 
-// "20-" in the width of field 1 (10), then Down: one message, the cell shows
-// 10 again. Then "Cancelar", Esc or the close box close the screen, opened
+// "20-" in the width of field 1 (10), then Down: one message, the minus
+// alone taken back, the cell shows 20. Then "Cancelar", Esc or the close box close the screen, opened
 // from the main window as the toolbar opens it, at once, also with a cell
 // still being edited (after a refused "-", or with a 9 typed in it): there
 // the first Esc cancels the cell's edit (the cell keeps its value, the
@@ -555,11 +564,11 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
         QLineEdit* editor = digita(1, "TAMANHO", QStringLiteral("20-"));
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(dialogos.pending(), 0);
-        EXPECT_EQ(editor->text(), QStringLiteral("10"));
+        EXPECT_EQ(editor->text(), QStringLiteral("20"));
         QTableView* grade = form->vwSelecionados->gridWidget()->view();
         QTest::keyClick(editor, Qt::Key_Down);
         QCoreApplication::processEvents();
-        EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("10"));
+        EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("20"));
         EXPECT_EQ(dialogos.asked().size(), antes + 1);
         if (c.celula == Celula::Recusada) {
             // A width is a count: a sign is refused at once, the cell left
@@ -567,7 +576,7 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
             dialogos.expectMessage(semSinal, mrOk);
             QLineEdit* aberta = digita(1, "TAMANHO", QStringLiteral("-"));
             ASSERT_NE(aberta, nullptr);
-            EXPECT_EQ(aberta->text(), QStringLiteral("10"));
+            EXPECT_EQ(aberta->text(), QStringLiteral("20"));
             EXPECT_EQ(QApplication::focusWidget(), aberta);
         } else if (c.celula == Celula::ComNove) {
             QLineEdit* aberta = digita(1, "TAMANHO", QStringLiteral("9"));
@@ -583,7 +592,7 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
             ASSERT_FALSE(form.isNull());
             EXPECT_TRUE(form->isVisible());
             EXPECT_EQ(grade->indexWidget(celula(1, "TAMANHO")), nullptr);
-            EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("10"));
+            EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("20"));
         }
         c.fecha(*form);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,6 +1,7 @@
 // The rule screen's band numbers typed as a hurried bookkeeper types them: a
-// number refused while typing leaves nothing of itself to be saved, with one
-// message, whatever key comes next.
+// key refused while typing is told in one message and is the only thing
+// taken back, whatever key comes next: what was typed before it is what is
+// saved.
 #include <QApplication>
 #include <QTabBar>
 #include <QTest>
@@ -35,28 +36,33 @@ protected:
 
 const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do número.";
 
-// Each refused number, typed over the band's value ("20" goes in, then "-" is
-// refused), is told once and leaves the value the band had: in the edit, in
-// the row the save that follows stores (✔, F2), and after the Esc that
-// cancels the editing. The keys typed while a message is open go to it, so
-// the typing stops at the key refused.
+// Each refused key, typed over the band's value ("20" goes in, then "-" is
+// refused), is told once and alone taken back: the edit holds the digits
+// typed before it, and the save that follows (✔, F2) stores them; Esc
+// cancels the editing, nothing stored. A lone
+// "-" before the refused key is no number: it goes too, the band's value
+// back. The keys typed while a message is open go to it, so the typing
+// stops at the key refused.
 TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
 {
     const struct {
         const char* campo;
         const char* digitado;
         const char* recusa;  // after "Valor não aceito: <digitado>. "
-        const char* antes;   // the band's value as typed
+        const char* fica;    // the edit's text afterwards; empty: the band's value, all selected
     } casos[] = {
-        {"FAIXA1_FIM", "20-", kMenosNoMeio, "5"},
-        {"FAIXA1_FIM", "1E", "O caractere \"E\" não é aceito: o campo aceita só números.", "5"},
-        {"FAIXA1_FIM", "1234567890", "O campo aceita números até 999.999.999,99.", "5"},
-        {"PER_FAIXA1", "12-", kMenosNoMeio, "2"},
-        {"PER_FAIXA1", "1000", "O campo aceita números até 999,99.", "2"},
+        {"FAIXA1_FIM", "20-", kMenosNoMeio, "20"},
+        {"FAIXA1_FIM", "1E", "O caractere \"E\" não é aceito: o campo aceita só números.", "1"},
+        {"FAIXA1_FIM", "1234567890", "O campo aceita números até 999.999.999,99.", "123456789"},
+        {"PER_FAIXA1", "12-", kMenosNoMeio, "12"},
+        {"PER_FAIXA1", "1000", "O campo aceita números até 999,99.", "100"},
         // The second minus is the one refusal: the first goes with it and no
         // save finds a lone "-" to convert.
-        {"PER_FAIXA1", "--", kMenosNoMeio, "2"},
+        {"PER_FAIXA1", "--", kMenosNoMeio, ""},
     };
+    // Band 1 as stored.
+    double fim = 5;
+    double percentual = 2;
     const struct {
         const char* nome;
         Qt::Key tecla;  // Qt::Key_unknown: ✔
@@ -74,21 +80,28 @@ TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
             ASSERT_EQ(dialogos.asked().size(), antes + 1);
             EXPECT_EQ(dialogos.asked().last().text, recusa);
             TDBEditNumero* edit = Edit(c.campo);
+            double& valor = QByteArray(c.campo) == "FAIXA1_FIM" ? fim : percentual;
             EXPECT_EQ(QApplication::focusWidget(), edit);
-            EXPECT_EQ(edit->text(), QString::fromLatin1(c.antes));
-            EXPECT_EQ(edit->selectedText(), edit->text());
+            if (*c.fica) {
+                EXPECT_EQ(edit->text(), QString::fromLatin1(c.fica));
+            } else {
+                EXPECT_EQ(edit->text().toDouble(), valor);
+                EXPECT_EQ(edit->selectedText(), edit->text());
+            }
             if (s.tecla == Qt::Key_unknown)
                 Clica(nbPost);
             else
                 QTest::keyClick(edit, s.tecla);
+            if (s.tecla != Qt::Key_Escape && *c.fica)
+                valor = QString::fromLatin1(c.fica).toDouble();
             EXPECT_EQ(dialogos.asked().size(), antes + 1);
             EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
-            EXPECT_EQ(Faixa1(codigo, 5, 2), 1);
+            EXPECT_EQ(Faixa1(codigo, fim, percentual), 1);
         }
 }
 
 // Arrow keys after a refusal move the caret, not the record, and type
-// nothing: the next digits make a number of their own.
+// nothing: the next digits go on from the caret, after the ones kept.
 TEST_F(RegraNumeros, SetasDepoisDaRecusaNaoTrazemONumeroDeVolta)
 {
     dialogos.expectMessage(QStringLiteral("Valor não aceito: 20-. ") + QString::fromUtf8(kMenosNoMeio), mrOk);
@@ -97,13 +110,13 @@ TEST_F(RegraNumeros, SetasDepoisDaRecusaNaoTrazemONumeroDeVolta)
     TDBEditNumero* edit = Edit("FAIXA1_FIM");
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right})
         QTest::keyClick(edit, k);
-    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("20"));
     QTest::keyClicks(edit, QStringLiteral("0"));
     Clica(nbPost);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(dialogos.asked().size(), 1);
     EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
-    EXPECT_EQ(Faixa1(codigo, 50, 2), 1);
+    EXPECT_EQ(Faixa1(codigo, 200, 2), 1);
 }
 
 }  // namespace

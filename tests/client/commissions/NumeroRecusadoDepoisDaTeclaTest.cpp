@@ -98,8 +98,9 @@ const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do núm
 const char* const kSoNumeros = "O caractere \"E\" não é aceito: o campo aceita só números.";
 
 // Each refusal is asked for once the key (or the paste) has returned, never
-// while the control handles it; the control shows its value again at once,
-// and after the answer the save stores the value held before.
+// while the control handles it; the control takes back at once the key
+// refused (the keys typed before it stay) or the paste (its value shows
+// again), and after the answer the save stores what the control shows.
 TEST_F(NumeroRecusado, AMensagemVemDepoisQueOControleDevolveATecla)
 {
     const struct {
@@ -108,13 +109,15 @@ TEST_F(NumeroRecusado, AMensagemVemDepoisQueOControleDevolveATecla)
         const char* digitado;
         bool colado;          // put in by Ctrl+V instead of typed
         const char* recusa;   // after "Valor não aceito: <digitado>. "
-        const char* antes;    // the value shown again
+        const char* fica;     // the value shown afterwards
+        double fim, percentual;  // band 1 of the rule saved
     } casos[] = {
-        {"band end, a minus typed inside", "FAIXA1_FIM", "20-", false, kMenosNoMeio, "5"},
-        {"band end, pasted", "FAIXA1_FIM", "1E20", true, kSoNumeros, "5"},
-        {"band percentage, over 999,99", "PER_FAIXA1", "1000", false, "O campo aceita números até 999,99.", "2"},
-        {"period code, a minus typed inside", nullptr, "1-", false, kMenosNoMeio, "202503"},
-        {"period code, pasted", nullptr, "1E20", true, kSoNumeros, "202503"},
+        {"band end, a minus typed inside", "FAIXA1_FIM", "20-", false, kMenosNoMeio, "20", 20, 2},
+        {"band end, pasted", "FAIXA1_FIM", "1E20", true, kSoNumeros, "20", 20, 2},
+        {"band percentage, over 999,99", "PER_FAIXA1", "1000", false, "O campo aceita números até 999,99.", "100", 20,
+         100},
+        {"period code, a minus typed inside", nullptr, "202503-", false, kMenosNoMeio, "202503", 0, 0},
+        {"period code, pasted", nullptr, "1E20", true, kSoNumeros, "202503", 0, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -132,11 +135,11 @@ TEST_F(NumeroRecusado, AMensagemVemDepoisQueOControleDevolveATecla)
         EXPECT_EQ(respostas.asked()[0].text, recusa);
         EXPECT_EQ(respostas.asked()[0].type, mtWarning);
         EXPECT_EQ(respostas.askedWhileSending, QList<bool>{false});
-        EXPECT_EQ(edit->text(), QString::fromLatin1(c.antes));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.fica));
         if (c.campo) {
             Clica(nbPost);
             EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
-            EXPECT_EQ(Faixa1(codigo, 5, 2), 1);
+            EXPECT_EQ(Faixa1(codigo, c.fim, c.percentual), 1);
         } else {
             EXPECT_EQ(gravaMovimento(), QStringLiteral("202503"));
         }

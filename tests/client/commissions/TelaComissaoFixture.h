@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "client/components/FindRegistro.h"
 #include "client/components/ServicosTelaBase.h"
@@ -24,6 +26,8 @@
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/commissions/ClienteProcessoFixture.h"
 #include "tests/client/commissions/ComissaoFixture.h"
+
+class TfrmMntFormulaComissao;
 
 namespace comissao {
 
@@ -110,6 +114,21 @@ protected:
 
     int Conta(const QString& sql) { return cliente.Conta(sql); }
     QString Texto(const QString& sql) { return conexao.ExecutaSQLString(sql); }
+    // A screen of kind `Tela` on the test's data module, shown and made the
+    // active window.
+    template <class Tela>
+    std::unique_ptr<Tela> mostraTela()
+    {
+        Tela* tela = nullptr;
+        if constexpr (std::is_same_v<Tela, TfrmMntFormulaComissao>)
+            tela = ui::createForm<Tela>(&dm);
+        else
+            tela = ui::createForm<Tela>(nullptr, &dm);
+        tela->show();
+        tela->activateWindow();
+        QApplication::setActiveWindow(tela);
+        return std::unique_ptr<Tela>(tela);
+    }
     // Runs what a close left for later (the deletion of a closed screen).
     static void liberaFechadas()
     {

@@ -84,8 +84,8 @@ protected:
         return Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA1_FIM = %2 "
                                     "and PER_FAIXA1 = %3")
                          .arg(codigo)
-                         .arg(fim)
-                         .arg(percentual));
+                         .arg(fim, 0, 'f', 2)
+                         .arg(percentual, 0, 'f', 2));
     }
     int Linhas(const char* tabela, int codigo)
     {

@@ -122,8 +122,10 @@ TEST_F(EditSelRegistroTeste, TypingShowsTheDescriptionAndKeepsNumericKeysNumeric
         {"12a", "12", 12, "Valor não aceito: 12a. O caractere \"a\" não é aceito: o campo aceita só números."},
         {"12-", "12", 12, "Valor não aceito: 12-. O sinal \"-\" não é aceito: o campo aceita só números."},
         {"7", "7", 7},
-        {"1.234", "1.234", 0},
-        {"1,234", "1,234", 0},
+        // A separator typed is refused at once, as a number edit refuses it.
+        {"1.234", "1234", 0,
+         "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
+        {"1,234", "1234", 0, "Valor não aceito: 1,. O campo não aceita casas decimais: a \",\" não é aceita."},
         {"99", "99", 0},
     };
     for (const Caso& c : casos) {
@@ -401,8 +403,8 @@ TEST_F(EditSelRegistroTeste, APastedCodeIsTakenTrimmedAndCheckedOnLeaving)
 // inside, full-width digits), into the plain edit and the data-aware one:
 // it stays as pasted, never cut into another code; leaving refuses it with
 // a message told once the focus-out has returned, empties the edit (and the
-// field) and keeps the focus there. A letter typed after a code is still
-// taken back at once.
+// field) and keeps the focus there. A key typed after a code that makes it
+// none (a letter, a blank) is taken back alone and told at once.
 TEST_F(EditSelRegistroTeste, APastedTextThatIsNoWholeNumberIsRefusedAloudOnLeaving)
 {
     struct Caso {
@@ -448,7 +450,11 @@ TEST_F(EditSelRegistroTeste, APastedTextThatIsNoWholeNumberIsRefusedAloudOnLeavi
     }
     TEditSelRegistro* e = novaEdit(kClientes);
     tela.foca(e->edit());
+    dialogos.expectMessage(QStringLiteral("Valor não aceito: 7 . O caractere \" \" não é aceito: o campo aceita só números."),
+                           mrOk);
     type(e->edit(), QStringLiteral("7 "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(e->edit()->text(), QStringLiteral("7"));
     EXPECT_EQ(e->rotulo()->text(), nome(7));
     delete e;

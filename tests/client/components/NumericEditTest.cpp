@@ -98,24 +98,25 @@ const char* const kSemSinal = "Valor não aceito: -. O campo não aceita número
 
 // Typing into the plain edit, empty or over a value held on entry (all
 // selected): a key that would leave a number the mask cannot show is refused
-// as the data-aware edit refuses it, with one message, and the text held on
-// entry comes back whole; keys typed after the refusal start afresh.
+// as the data-aware edit refuses it, with one message, and is the only thing
+// taken back: the keys typed before it stay, and those after it go on from
+// there.
 const Keystrokes kKeystrokes[] = {
     {"##0.00", "", "123", "123", nullptr},
-    {"##0.00", "", "1234", "", kAte999},            // a fourth integer digit
-    {"##0.00", "", "12,345", "", kDuasCasas},       // a third decimal
-    {"##0.00", "12,5", "1234", "12,50", kAte999},   // the value held on entry comes back
+    {"##0.00", "", "1234", "123", kAte999},         // a fourth integer digit
+    {"##0.00", "", "12,345", "12,34", kDuasCasas},  // a third decimal
+    {"##0.00", "12,5", "1234", "123", kAte999},     // typed over the value held on entry
     {"##0.00", "", "-12", "-12", nullptr},
     {"##0.00", "", "-123", "-123", nullptr},        // the minus is no digit
-    {"##0.00", "", "12-", "", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
+    {"##0.00", "", "12-", "12", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
     {"##0.00", "", "a1", "1", "Valor não aceito: a. O caractere \"a\" não é aceito: o campo aceita só números."},
-    {"##0.00", "", "1.5", "5", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
-    {"###,###,##0.00", "", "1234567890", "", kAte999Mil},
-    {"###,###,##0.00", "", "1E20", "20", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
+    {"##0.00", "", "1.5", "15", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
+    {"###,###,##0.00", "", "1234567890", "123456789", kAte999Mil},
+    {"###,###,##0.00", "", "1E20", "120", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
     {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
-    {"###,###,##0.00", "", "1,239", "", kDuasCasas},
-    {"##0", "", "1234", "", kAte999Inteiro},
-    {"##0", "", "12,", "", kSemDecimais},           // no decimals in the mask
+    {"###,###,##0.00", "", "1,239", "1,23", kDuasCasas},
+    {"##0", "", "1234", "123", kAte999Inteiro},
+    {"##0", "", "12,", "12", kSemDecimais},         // no decimals in the mask
     {"##0", "", "-1", "1", kSemSinal},
     {"##0.00", "", "-999,99", "-999,99", nullptr},  // the mask's length does not count the sign
     {"##0.00", "12,5", "7", "7", nullptr},          // typing over the selected value
@@ -154,9 +155,8 @@ namespace {
 // Typing into the data-aware edit on a decimal field: a key that would leave
 // a number the mask cannot show is refused with one message naming the number
 // refused and what does not fit (the character, else the mask's largest
-// number), and nothing of that number stays: what was typed before the key
-// goes too and the value held on entry comes back (none, on an empty field).
-// Keys typed after the refusal start a number afresh.
+// number), and is the only thing taken back: what was typed before the key
+// stays, in the field too, and the keys after it go on from there.
 struct KeystrokesDB {
     const char* mask;
     const char* start;    // the value on entry (empty: none)
@@ -167,19 +167,19 @@ struct KeystrokesDB {
 
 const KeystrokesDB kKeystrokesDB[] = {
     {"##0.00", "", "123", "123", nullptr},
-    {"##0.00", "", "1234", "", kAte999},                    // a fourth integer digit: "1000" in a percentage
-    {"##0.00", "11", "12,345", "11", kDuasCasas},           // a third decimal
+    {"##0.00", "", "1234", "123", kAte999},                 // a fourth integer digit: "1000" in a percentage
+    {"##0.00", "11", "12,345", "12,34", kDuasCasas},        // a third decimal
     {"##0.00", "", "-123", "-123", nullptr},                // the minus is no digit
-    {"##0.00", "11", "12-", "11", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
+    {"##0.00", "11", "12-", "12", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
     {"##0.00", "", "a1", "1", "Valor não aceito: a. O caractere \"a\" não é aceito: o campo aceita só números."},
-    {"##0.00", "", "1.5", "5", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
-    {"##0.00", "", "1,2,3", "3", "Valor não aceito: 1,2,. O número já tem a vírgula decimal: a segunda \",\" não é aceita."},
-    {"###,###,##0.00", "1234,5", "1234567890", "1234,5", kAte999Mil},
-    {"###,###,##0.00", "", "1E20", "20", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
+    {"##0.00", "", "1.5", "15", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
+    {"##0.00", "", "1,2,3", "1,23", "Valor não aceito: 1,2,. O número já tem a vírgula decimal: a segunda \",\" não é aceita."},
+    {"###,###,##0.00", "1234,5", "1234567890", "123456789", kAte999Mil},
+    {"###,###,##0.00", "", "1E20", "120", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
     {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
-    {"###,###,##0.00", "", "1,239", "", kDuasCasas},
-    {"##0", "", "1234", "", kAte999Inteiro},
-    {"##0", "11", "12,", "11", kSemDecimais},               // no decimals in the mask
+    {"###,###,##0.00", "", "1,239", "1,23", kDuasCasas},
+    {"##0", "", "1234", "123", kAte999Inteiro},
+    {"##0", "11", "12,", "12", kSemDecimais},               // no decimals in the mask
     {"##0", "", "-1", "1", kSemSinal},
     {"##0.00", "", "-999,99", "-999,99", nullptr},          // the mask's length does not count the sign
     {"##0.00", "12,5", "7", "7", nullptr},                  // typing over the selected value
@@ -272,9 +272,9 @@ TEST(TDBEditNumero, MinusSigns)
         bool refused;
     } cases[] = {
         {"-", "-", false},    // a minus as the first character stays
-        {"--", "", true},     // a second minus is refused, and the first goes with it
-        {"5-", "", true},
-        {"-5-", "", true},
+        {"--", "", true},     // a second minus is refused, and the first, no number alone, goes with it
+        {"5-", "5", true},    // only the minus goes
+        {"-5-", "-5", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -288,8 +288,12 @@ TEST(TDBEditNumero, MinusSigns)
         EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(dialogs.asked().size(), c.refused ? 1 : 0);
+        // The field holds what is shown.
         if (c.refused) {
-            EXPECT_TRUE(r.ds.FieldByName("VALOR").IsNull());
+            if (e->text().isEmpty())
+                EXPECT_TRUE(r.ds.FieldByName("VALOR").IsNull());
+            else
+                EXPECT_EQ(r.ds.FieldByName("VALOR").AsFloat(), e->text().toDouble());
         }
         clearForTeardown(e);
     }
@@ -341,11 +345,11 @@ TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
     Tela tela;
     TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"), QStringLiteral("QTDE"));
     // Each refused key is named: the letter, and the comma an integer field
-    // does not take whatever its mask; each takes the digit typed before it.
+    // does not take whatever its mask; each is the only key taken back.
     dialogs.expectMessage(QStringLiteral("Valor não aceito: 1x. O caractere \"x\" não é aceito"), mrOk);
-    dialogs.expectMessage(QStringLiteral("Valor não aceito: 2,. ") + QString::fromUtf8(kSemDecimais), mrOk);
+    dialogs.expectMessage(QStringLiteral("Valor não aceito: 12,. ") + QString::fromUtf8(kSemDecimais), mrOk);
     typeThenRun(e, QStringLiteral("1x2,3"));
-    EXPECT_EQ(e->text(), QStringLiteral("3"));
+    EXPECT_EQ(e->text(), QStringLiteral("123"));
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
