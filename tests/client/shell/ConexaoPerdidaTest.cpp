@@ -181,8 +181,9 @@ TEST_F(PerdaEDepois, ASearchAndASaveAfterTheLossAreToldOnceEach)
 
 // The colleague, on another connection, saves the record the user is on (the
 // last of the list) while the user types over it; the user's save brings the
-// reconcile dialog, left with "Ignorar" or closed (✖); the navigator's ✖ then
-// drops the typed change and the screen stays on that record.
+// reconcile dialog, left with "Ignorar" or closed (✖); the navigator's ✖, or
+// Esc in the field, then drops the typed change and the screen stays on that
+// record.
 struct Cancelamento {
     const char* nome;
     const char* botao;
@@ -205,6 +206,15 @@ void digitaFim(QWidget* w, TDBDatePicker* fim)
 const Cancelamento kCancelamentos[] = {
     {"Periodos", "btnPeriodo", "COD_PERIODO", "update MCC_PERIODO set DTA_FIM = DTA_FIM + 1 where COD_PERIODO = %1",
      [](QWidget* tela) { digitaFim(tela, qobject_cast<TfrmMntPeriodo*>(tela)->edtFim); }},
+    {"Formulas", "btnFormulas", "COD_COMISSAO",
+     "update MCC_COMISSAO set DES_COMISSAO = 'DO COLEGA' where COD_COMISSAO = %1",
+     [](QWidget* tela) {
+         auto* formulas = qobject_cast<TfrmMntFormulaComissao*>(tela);
+         formulas->pgePrincipal->setCurrentWidget(formulas->tabManutencao);
+         QTest::mouseClick(formulas->edtDescricao, Qt::LeftButton);
+         QTest::keyClick(formulas->edtDescricao, Qt::Key_End);
+         QTest::keyClicks(formulas->edtDescricao, QStringLiteral(" MINHA"));
+     }},
     {"Ferias", "btnFerias", "DTA_FERIAS_INI",
      "update MCC_FERIAS set DTA_FERIAS_FIM = DTA_FERIAS_FIM + 1 where DTA_FERIAS_INI = %1",
      [](QWidget* tela) {
@@ -214,12 +224,19 @@ const Cancelamento kCancelamentos[] = {
      }},
 };
 
-class CancelaAposConciliar : public TelasDoPrograma,
-                             public ::testing::WithParamInterface<std::pair<const Cancelamento*, const char*>> {};
+// One way through: the screen, the action in the reconcile dialog, and the
+// cancel by the navigator's ✖ or by Esc in the field typed over.
+struct CasoCancelamento {
+    const Cancelamento* tela;
+    const char* acao;
+    bool porEsc;
+};
+
+class CancelaAposConciliar : public TelasDoPrograma, public ::testing::WithParamInterface<CasoCancelamento> {};
 
 TEST_P(CancelaAposConciliar, TheCancelStaysOnTheRecord)
 {
-    const Cancelamento& c = *GetParam().first;
+    const Cancelamento& c = *GetParam().tela;
     TfrmMenu& m = abre();
     QWidget* tela = abreNoUltimo(m, c.botao);
     ASSERT_NE(tela, nullptr);
@@ -231,27 +248,41 @@ TEST_P(CancelaAposConciliar, TheCancelStaysOnTheRecord)
     ds.Last();
     c.digita(tela);
     ASSERT_EQ(ds.State(), dsEdit);
+    QWidget* digitado = QApplication::focusWidget();
     Sql(QString::fromLatin1(c.colega).arg(chave));
     {
         comissao::ConciliacaoNaTela conciliacao(dialogos);
-        conciliacao.acao = QString::fromUtf8(GetParam().second);
+        conciliacao.acao = QString::fromUtf8(GetParam().acao);
         QTest::mouseClick(navegador(tela)->Button(nbPost), Qt::LeftButton);
         EXPECT_EQ(conciliacao.falha, QString());
         EXPECT_EQ(conciliacao.vistos.size(), 1);
     }
     ASSERT_EQ(ds.State(), dsEdit);
-    QTest::mouseClick(navegador(tela)->Button(nbCancel), Qt::LeftButton);
+    if (GetParam().porEsc) {
+        ASSERT_NE(digitado, nullptr);
+        digitado->setFocus();
+        QTest::keyClick(digitado, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(navegador(tela)->Button(nbCancel), Qt::LeftButton);
+    }
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(ds.ChangeCount(), 0);
     EXPECT_EQ(ds.FieldByName(QString::fromLatin1(c.chave)).AsInteger(), chave);
 }
 
-INSTANTIATE_TEST_SUITE_P(Telas, CancelaAposConciliar,
-                         ::testing::Values(std::pair{&kCancelamentos[0], "Ignorar"}, std::pair{&kCancelamentos[0], "✖"},
-                                           std::pair{&kCancelamentos[1], "Ignorar"}, std::pair{&kCancelamentos[1], "✖"}),
-                         [](const auto& info) {
-                             return std::string(info.param.first->nome) +
-                                    (info.param.second == std::string("✖") ? "Fechado" : "Ignorar");
-                         });
+std::vector<CasoCancelamento> casosCancelamento()
+{
+    std::vector<CasoCancelamento> casos;
+    for (const Cancelamento& c : kCancelamentos)
+        for (const char* acao : {"Ignorar", "✖"})
+            for (bool porEsc : {false, true})
+                casos.push_back({&c, acao, porEsc});
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, CancelaAposConciliar, ::testing::ValuesIn(casosCancelamento()), [](const auto& info) {
+    return std::string(info.param.tela->nome) + (info.param.acao == std::string("✖") ? "Fechado" : "Ignorar") +
+           (info.param.porEsc ? "Esc" : "Navegador");
+});
 
 }  // namespace
