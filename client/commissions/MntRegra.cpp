@@ -857,7 +857,8 @@ bool TfrmMntRegra::ExcluiRegra()
     const FimExclusao fim = excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }, perguntado);
     if (fim != FimExclusao::Excluido) {
         // A colleague's change refused: the kind page shows the rule as stored.
-        if (fim == FimExclusao::Recusado && regra.Active() && !regra.IsEmpty() && regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo) {
+        if (fim == FimExclusao::Recusado && regra.Active() && !regra.IsEmpty() &&
+            regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo) {
             FRegraMostrada = QVariant();
             rdbTipoRegraPropertiesChange();
             if (daRegra(dm_->cdsFormulaCusteio))

@@ -163,7 +163,7 @@ enum class FimExclusao {
 // failure the connection may be gone, and a read on it would tell the loss
 // a second time.
 FimExclusao excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
-                       const RegistroPerguntado& perguntado = {});
+                              const RegistroPerguntado& perguntado = {});
 
 // Drops the current row of `ds` that the server has already deleted, leaving
 // no change behind to apply (its delete handlers left out).

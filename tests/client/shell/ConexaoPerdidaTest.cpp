@@ -3,7 +3,7 @@
 // told once per thing the user does. A delete confirmed as the server goes
 // says that the record was not deleted and nothing after it (the screen
 // reads none of its parts again on the dead connection), the record stays,
-// and closing the program says nothing more; a search or a save made after
+// and closing the program says nothing more; a save or a search made after
 // it is told in one box each.
 // And a change a colleague's save made the reconcile dialog refuse, left in
 // editing ("Ignorar" or the dialog closed) and then cancelled, leaves the
@@ -45,8 +45,9 @@ const Tela kTelas[] = {
     {"btnPeriodo", "COD_PERIODO", "Excluir este registro?", mrYes},
 };
 
-// The main window with the commission module on its own connection; the
-// screens go first, then the module, as the program ends.
+// The main window with the commission module on the connection the program
+// opened; at the end the screens go first, then the module, as the program
+// ends.
 class TelasDoPrograma : public shelltest::DatasCadastro {
 protected:
     ~TelasDoPrograma() override
@@ -101,7 +102,6 @@ protected:
 };
 
 class ConexaoPerdida : public TelasDoPrograma, public ::testing::WithParamInterface<Tela> {};
-class PerdaEDepois : public TelasDoPrograma {};
 
 TEST_P(ConexaoPerdida, ADeleteAsTheServerGoesIsToldOnceAndClosingSaysNothing)
 {
@@ -141,42 +141,59 @@ TEST_P(ConexaoPerdida, ADeleteAsTheServerGoesIsToldOnceAndClosingSaysNothing)
 INSTANTIATE_TEST_SUITE_P(Telas, ConexaoPerdida, ::testing::ValuesIn(kTelas),
                          [](const auto& info) { return std::string(info.param.botao); });
 
-// The connection lost at a delete, then the user searches again, then types
-// over the description and saves: each is told in one box, and the typed text
-// stays in editing, unsaved.
-TEST_F(PerdaEDepois, ASearchAndASaveAfterTheLossAreToldOnceEach)
-{
-    TfrmMenu& m = abre();
-    auto* tela = qobject_cast<TfrmMntRegra*>(abreNoUltimo(m, "btnRegras"));
-    ASSERT_NE(tela, nullptr);
+// The connection lost at a delete on rule `regra` (one whose page holds all
+// its save needs, so the save goes as far as the server); the screen then
+// on that rule's record page.
+class PerdaEDepois : public TelasDoPrograma {
+protected:
+    TfrmMntRegra* perdeNaExclusao()
     {
+        const int regra = conexao.ExecutaSQLInteger(
+            QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR'"));
+        auto* tela = qobject_cast<TfrmMntRegra*>(abreNoUltimo(abre(), "btnRegras"));
+        if (!tela || !tela->dtsCadastro->DataSet()->Locate(QStringLiteral("COD_REGRA"), regra))
+            return nullptr;
+        QCoreApplication::processEvents();
         shelltest::AntesDaResposta perde(dialogos, QStringLiteral("Excluir"), [this] { servidor->stop(); });
         dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
         dialogos.expectMessage(kNaoExcluido, mrOk);
         QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+        return tela;
     }
-    qsizetype antes = dialogos.asked().size();
+};
+
+// A save typed after the loss is told in one box, and the typed text stays
+// in editing, unsaved.
+TEST_F(PerdaEDepois, ASaveAfterTheLossIsToldOnce)
+{
+    TfrmMntRegra* tela = perdeNaExclusao();
+    ASSERT_NE(tela, nullptr);
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_End);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral(" NOVA"));
+    ASSERT_EQ(ds.State(), dsEdit);
+    const QString digitado = tela->edtDescricao->text();
+    const qsizetype antes = dialogos.asked().size();
+    dialogos.expectMessage(QStringLiteral("Nada foi gravado"), mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mostradas(antes).size(), 1) << mostradas(antes).join(u'\n').toStdString();
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(tela->edtDescricao->text(), digitado);
+}
+
+// A search after the loss is told in one box.
+TEST_F(PerdaEDepois, ASearchAfterTheLossIsToldOnce)
+{
+    TfrmMntRegra* tela = perdeNaExclusao();
+    ASSERT_NE(tela, nullptr);
+    const qsizetype antes = dialogos.asked().size();
     dialogos.expectMessage(kPerdida, mrOk);
     QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(mostradas(antes).size(), 1) << mostradas(antes).join(u'\n').toStdString();
-
-    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
-    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
-    if (ds.Active() && !ds.IsEmpty()) {
-        QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
-        QTest::keyClick(tela->edtDescricao, Qt::Key_End);
-        QTest::keyClicks(tela->edtDescricao, QStringLiteral(" NOVA"));
-        ASSERT_EQ(ds.State(), dsEdit);
-        const QString digitado = tela->edtDescricao->text();
-        antes = dialogos.asked().size();
-        dialogos.expectMessage(QStringLiteral("Nada foi gravado"), mrOk);
-        QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(mostradas(antes).size(), 1) << mostradas(antes).join(u'\n').toStdString();
-        EXPECT_EQ(ds.State(), dsEdit);
-        EXPECT_EQ(tela->edtDescricao->text(), digitado);
-    }
 }
 
 // The colleague, on another connection, saves the record the user is on (the
