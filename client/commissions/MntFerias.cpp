@@ -497,7 +497,7 @@ void TfrmMntFerias::cdsFeriasBeforeDelete(TClientDataSet& ds)
     perguntado.tomouOLugar = emComum;
     if (commissions::excluiEmTransacao(
             {QStringLiteral(" delete from MCC_FERIAS") + onde + QStringLiteral(" and DTA_FERIAS_INI = :DTA_FERIAS_INI")},
-            {}, perguntado))
+            {}, perguntado) == commissions::FimExclusao::Excluido)
         commissions::descartaLinhaExcluida(ds);
     Abort();
 }

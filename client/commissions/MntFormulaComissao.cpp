@@ -521,11 +521,13 @@ bool TfrmMntFormulaComissao::ExcluiFormula()
                                                &dm_->cdsComissao};
     perguntado.partes << commissions::PartePerguntada{QStringLiteral("MCC_COMISSAO_REGRA"), onde,
                                                       &dm_->cdsComissaoRegra};
-    if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_COMISSAO_REGRA") + onde,
-                                         QStringLiteral(" delete from MCC_COMISSAO") + onde},
-                                        [&] { return RecusaFormulaPaga(empresa, revenda, codigo); }, perguntado)) {
+    const commissions::FimExclusao fim = commissions::excluiEmTransacao(
+        {QStringLiteral(" delete from MCC_COMISSAO_REGRA") + onde, QStringLiteral(" delete from MCC_COMISSAO") + onde},
+        [&] { return RecusaFormulaPaga(empresa, revenda, codigo); }, perguntado);
+    if (fim != commissions::FimExclusao::Excluido) {
         // A colleague's change refused: the rules page shows the links stored.
-        carregaRegras();
+        if (fim == commissions::FimExclusao::Recusado)
+            carregaRegras();
         return false;
     }
     commissions::descartaLinhaExcluida(dm_->cdsComissao);

@@ -239,10 +239,10 @@ bool TfrmMntPeriodo::ExcluiPeriodo()
     const QString codigo = QString::number(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger());
     // The period first: asked after its delete, the check sees every payment
     // and movement another user stored before it.
-    if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_PERIODO where COD_PERIODO = ") + codigo},
-                                        [&] { return RecusaPeriodoEmUso(codigo); },
-                                        {QStringLiteral("MCC_PERIODO"), QStringLiteral(" where COD_PERIODO = ") + codigo,
-                                         QStringLiteral("COD_PERIODO"), &ds}))
+    if (commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_PERIODO where COD_PERIODO = ") + codigo},
+                                       [&] { return RecusaPeriodoEmUso(codigo); },
+                                       {QStringLiteral("MCC_PERIODO"), QStringLiteral(" where COD_PERIODO = ") + codigo,
+                                        QStringLiteral("COD_PERIODO"), &ds}) != commissions::FimExclusao::Excluido)
         return false;
     commissions::descartaLinhaExcluida(ds);
     return true;

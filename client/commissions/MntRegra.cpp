@@ -854,9 +854,11 @@ bool TfrmMntRegra::ExcluiRegra()
         perguntado.partes << PartePerguntada{tabela, onde, naTela ? naTela : gravadas.get()};
     }
     // A rule a scheme uses stays: its link would point at nothing.
-    if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }, perguntado)) {
+    const FimExclusao fim = excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }, perguntado);
+    if (fim != FimExclusao::Excluido) {
         // A colleague's change refused: the kind page shows the rule as stored.
-        if (regra.Active() && !regra.IsEmpty() && regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo) {
+        if (fim == FimExclusao::Recusado && regra.Active() && !regra.IsEmpty() &&
+            regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger() == codigo) {
             FRegraMostrada = QVariant();
             rdbTipoRegraPropertiesChange();
             if (daRegra(dm_->cdsFormulaCusteio))

@@ -319,8 +319,8 @@ void mostraGravado(TClientDataSet& ds, const TClientDataSet& gravado)
 
 }  // namespace
 
-bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
-                       const RegistroPerguntado& perguntado)
+FimExclusao excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
+                              const RegistroPerguntado& perguntado)
 {
     TdmConexao& con = session::conexaoDoModulo(nullptr);
     QString recusada;
@@ -343,11 +343,13 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
             return recusada.isEmpty();
         });
     }
-    if (!fim.erro.isEmpty())
+    if (!fim.erro.isEmpty()) {
         MensagemDlg(fim.desconhecido ? data::deleteOutcomeUnknownMessage(fim.erro)
                                      : data::notDeletedMessage(session::textoParaUsuario(fim.erro)),
                     mtError, {mbOK});
-    else if (gravado) {
+        return FimExclusao::Falhou;
+    }
+    if (gravado) {
         mostraGravado(*perguntado.ds, *gravado);
         MensagemDlg(kAlteradoAposPergunta, mtWarning, {mbOK});
     } else if (substituido) {
@@ -355,7 +357,7 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
     } else if (!recusada.isEmpty())
         MensagemDlg(recusada, mtWarning, {mbOK});
     // A record another user deleted is gone, whoever deleted it.
-    return fim.gravada || (substituido && fim.erro.isEmpty());
+    return (fim.gravada || substituido) ? FimExclusao::Excluido : FimExclusao::Recusado;
 }
 
 void descartaLinhaExcluida(TClientDataSet& ds)

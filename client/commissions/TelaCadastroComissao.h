@@ -138,6 +138,14 @@ inline const QString kExcluidoEOutroGravado = QStringLiteral(
     "O registro foi excluído por outro usuário depois da pergunta, e outro registro foi gravado com dias em comum. "
     "Nada foi excluído: procure novamente para ver o registro novo.");
 
+// How a delete run by excluiEmTransacao ended; every end but Excluido has
+// been told to the user.
+enum class FimExclusao {
+    Excluido,  // the record is gone
+    Recusado,  // refused: in use, or changed by another user since the question
+    Falhou,    // the server refused a statement, or the connection failed
+};
+
 // Deletes a record with what hangs on it in one server transaction: the
 // `comandos` in order (children first), then `recusa`, which reads what the
 // record is still in use by and answers the text that refuses the delete
@@ -145,15 +153,17 @@ inline const QString kExcluidoEOutroGravado = QStringLiteral(
 // wrote before them. A refusal (shown as a warning) or a statement the server
 // refuses (in the user's words after "O registro não foi excluído.", as an
 // error) rolls everything back; a connection lost while the commit's answer
-// was awaited is said to leave the outcome unknown. True when the record is
-// gone.
+// was awaited is said to leave the outcome unknown.
 // With `perguntado`, the stored row is first locked and compared with the
 // record the question showed: a row another user changed since is not
 // deleted (kAlteradoAposPergunta) and the screen's record takes its stored
-// values; a row another user deleted is gone already (true), told when
+// values; a row another user deleted is gone already (Excluido), told when
 // another took its place (`tomouOLugar`).
-bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
-                       const RegistroPerguntado& perguntado = {});
+// Only a refusal may call for the screen to read its parts again: after a
+// failure the connection may be gone, and a read on it would tell the loss
+// a second time.
+FimExclusao excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa,
+                              const RegistroPerguntado& perguntado = {});
 
 // Drops the current row of `ds` that the server has already deleted, leaving
 // no change behind to apply (its delete handlers left out).

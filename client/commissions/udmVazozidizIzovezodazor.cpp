@@ -430,8 +430,14 @@ void TdmVazozidizIzovezodazor::cdsPadraoAfterDelete(TClientDataSet& DataSet)
 
 void TdmVazozidizIzovezodazor::cdsPadraoAfterCancel(TClientDataSet& DataSet)
 {
-    if (DataSet.ChangeCount() != 0)
-        DataSet.CancelUpdates();
+    if (DataSet.ChangeCount() == 0)
+        return;
+    // A change left pending by the reconcile dialog is dropped; the user
+    // stays on the record cancelled, not on the first one the undo leaves.
+    const TBookmark atual = DataSet.GetBookmark();
+    DataSet.CancelUpdates();
+    if (DataSet.BookmarkValid(atual))
+        DataSet.GotoBookmark(atual);
 }
 
 void TdmVazozidizIzovezodazor::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridFit.h"
 #include "platform/ui/GridLayout.h"
+#include "platform/ui/GridScrollBars.h"
 #include "platform/ui/GridValues.h"
 #include "platform/ui/PlatformTexts.h"
 #include <QApplication>
@@ -339,6 +340,8 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     view_->setWordWrap(false);
     view_->setShowGrid(false);
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    showGridThumb(view_->verticalScrollBar());
+    showGridThumb(view_->horizontalScrollBar());
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     view_->verticalHeader()->setFixedWidth(14);

@@ -4,6 +4,7 @@
 // keeps the code.
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grid.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
+#include "tests/support/Pixels.h"
 
 namespace {
 
@@ -28,7 +30,23 @@ struct Aberto {
     int linhas = 0;
     bool linhaMostrada = false;  // the grid shows that row, current
     bool linhaNaVista = false;   // in sight, without scrolling
+    // The list scrolled to its end, and the brightness of the first and the
+    // last third of its vertical bar as drawn: the thumb is the darker.
+    bool rolada = false;
+    double luzTopo = 0;
+    double luzBase = 0;
 };
+
+// The mean brightness of rows [de, ate) of `img`.
+double luzMedia(const QImage& img, int de, int ate)
+{
+    double soma = 0;
+    int n = 0;
+    for (int y = de; y < ate; ++y)
+        for (int x = 0; x < img.width(); ++x, ++n)
+            soma += testsupport::luz(img.pixelColor(x, y));
+    return n ? soma / n : 0;
+}
 
 // The picker of `edit` opened by a click on its magnifier; `mexe` drives it
 // once shown, then OK is clicked.
@@ -47,6 +65,12 @@ Aberto abrePicker(testsupport::DialogScript& dialogos, TEditSelRegistro* edit,
         QCoreApplication::processEvents();
         const QRect linha = grade.view()->visualRect(grade.view()->currentIndex());
         aberto.linhaNaVista = linha.isValid() && grade.view()->viewport()->rect().contains(linha);
+        QScrollBar* barra = grade.view()->verticalScrollBar();
+        aberto.rolada = barra->maximum() > 0 && barra->value() == barra->maximum();
+        const QImage desenho = barra->grab().toImage();
+        const int terco = desenho.height() / 3;
+        aberto.luzTopo = luzMedia(desenho, 0, terco);
+        aberto.luzBase = luzMedia(desenho, desenho.height() - terco, desenho.height());
         if (mexe)
             mexe(grade);
         QTest::mouseClick(frm->btnOk, Qt::LeftButton);
@@ -76,6 +100,10 @@ protected:
         EXPECT_EQ(aberto.codigo, escolhido);
         EXPECT_TRUE(aberto.linhaMostrada);
         EXPECT_TRUE(aberto.linhaNaVista);
+        // Opened on its last row, a list that scrolls shows its thumb at the end.
+        if (aberto.rolada) {
+            EXPECT_LT(aberto.luzBase, aberto.luzTopo);
+        }
         EXPECT_EQ(edit->edit()->text(), escolhido);
     }
     // Types `codigo` over the key edit and leaves it, as a user does.
