@@ -749,10 +749,15 @@ void MessageBudget::takeWithin(qint64 bytes, qint64 held)
     const qint64 whole = held + bytes;
     const qint64 limit = limitFor(whole);
     const auto refused = [&](bool never) {
+        const qint64 megabytes = (whole + (1 << 20) - 1) >> 20;
         return net::EBudgetExhausted(
-            QStringLiteral("Mensagem recusada: o servidor de aplicação não tem memória livre para ela agora (%1 MB); "
-                           "tente novamente mais tarde.")
-                .arg((whole + (1 << 20) - 1) >> 20),
+            never ? QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens do servidor, "
+                                   "que tem %2 MB; ela nunca será aceita. Envie menos dados de uma vez.")
+                        .arg(megabytes)
+                        .arg(capacity_ >> 20)
+                  : QStringLiteral("Mensagem recusada: o servidor de aplicação não tem memória livre para ela agora (%1 MB); "
+                                   "tente novamente mais tarde.")
+                        .arg(megabytes),
             whole, never);
     };
     // No wait makes room for a share that passes its limit with nothing else in use.
