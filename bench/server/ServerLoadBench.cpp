@@ -20,7 +20,9 @@
 //     sessions ended against before they started.
 //   - with it, alone (ZELT_BENCH_ONLY=answers): 30 sessions (ZELT_BENCH_SESSIONS)
 //     each sending three calls whose answers are 20 MB of text and reading
-//     none, with the default budget and with 256 MB: the server's resident
+//     none, with the default budget and with 256 MB (ZELT_BENCH_BUDGET: one
+//     budget alone), as texts or datasets, through the client's filters or
+//     not (ZELT_BENCH_ANSWERS, see AnswerShape): the server's resident
 //     memory idle, at its peak and after the sessions closed (goal: the peak
 //     near the budget plus the idle size; after, near the idle size);
 //   - with it, alone (ZELT_BENCH_ONLY=web): the web stand-in against peers
@@ -55,6 +57,7 @@
 #include "platform/net/FrameChannel.h"
 #include "platform/net/Memory.h"
 #include "platform/net/NetSettings.h"
+#include "platform/net/ProviderPacket.h"
 #include "platform/net/SQLConnection.h"
 #include "platform/net/WireMessage.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -101,11 +104,13 @@ void ResetPeakRss()
         f.write("5");
 }
 
-QByteArray ConnectFrame()
+// `withFilters`: the answers come through the transport filters a client
+// declares (the cipher and compression), as the client's do.
+QByteArray ConnectFrame(bool withFilters = false)
 {
     QCborMap p;
     for (const QString& line : testsupport::StandInParams(0))
-        if (!line.startsWith(QLatin1String("Filters=")))
+        if (withFilters || !line.startsWith(QLatin1String("Filters=")))
             p.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     return net::makeFrame(QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, p}}.toCborValue().toCbor(), 0);
 }
@@ -627,12 +632,43 @@ QByteArray CallFrame(qint64 id, const QString& method, const QCborArray& args)
                           0);
 }
 
+// How the large answers are asked for (ZELT_BENCH_ANSWERS): "text" (the
+// default), a 20 MB text through ExecutaSQLString; "packet", a dataset of
+// one 20 MB text column through the connection module's provider, as a
+// client's dataset opens; either with ",filters": the answers go out through
+// the client's transport filters.
+struct AnswerShape {
+    bool packet = false;
+    bool filters = false;
+    static AnswerShape fromEnvironment()
+    {
+        const QByteArray v = qgetenv("ZELT_BENCH_ANSWERS");
+        return {v.contains("packet"), v.contains("filters")};
+    }
+    QString name() const
+    {
+        return QStringLiteral("%1%2").arg(packet ? QStringLiteral("datasets") : QStringLiteral("texts"),
+                                          filters ? QStringLiteral(" through the client's filters") : QString());
+    }
+    QByteArray call(qint64 id) const
+    {
+        const QString sql = QStringLiteral("select hex(randomblob(10000000)) T from dual");
+        if (!packet)
+            return CallFrame(id, QStringLiteral("TdmConexaoServer.ExecutaSQLString"), {sql});
+        // AS_GetRecords(ProviderName, Count, out RecsOut, Options, CommandText, ParamReader, OwnerDataStream).
+        return CallFrame(id, QStringLiteral("TdmConexaoServer.AS_GetRecords"),
+                         {QStringLiteral("dspConsulta"), -1, QCborValue(nullptr), 0, sql, QCborValue(net::encodeParams({})),
+                          QCborValue(nullptr)});
+    }
+};
+
 // `sessions` logged-in peers each send three calls whose answers are 20 MB of
 // text and read none of them, against one appserver process with the given
 // budget: its resident memory idle, at its peak while they wait, and once
 // they have closed.
 void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budgetMB, QTextStream& out)
 {
+    const AnswerShape shape = AnswerShape::fromEnvironment();
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("appserver.ini"));
     {
@@ -654,10 +690,9 @@ void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budg
             continue;
         const int small = 4096;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        QByteArray calls = ConnectFrame();
+        QByteArray calls = ConnectFrame(shape.filters);
         for (int c = 1; c <= 3; ++c)
-            calls += CallFrame(c, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
-                               {QStringLiteral("select hex(randomblob(10000000))")});
+            calls += shape.call(c);
         SendAll(fd, calls);
         peers.push_back(fd);
     }
@@ -691,7 +726,7 @@ void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budg
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const qint64 after = srv.statusValue("VmRSS:");
-    out << QStringLiteral("%1 sessions x 3 answers of 20 MB nobody reads, budget %2 MB: resident idle %3 MB, peak %4 MB "
+    out << QStringLiteral("%1 sessions x 3 answers of 20 MB nobody reads (%9), budget %2 MB: resident idle %3 MB, peak %4 MB "
                           "(high-water %5 MB), after they closed %6 MB; a new user's login and first query meanwhile: %7 ms "
                           "(one alone: %8 ms)\n")
                .arg(sessions)
@@ -702,6 +737,7 @@ void LargeAnswersNobodyReads(const QString& appserver, int sessions, qint64 budg
                .arg(after / 1024)
                .arg(newUserMs.join(QStringLiteral(", ")))
                .arg(alone, 0, 'f', 0)
+               .arg(shape.name())
            << Qt::flush;
 }
 
@@ -731,8 +767,12 @@ int main(int argc, char** argv)
             return 0;
         }
         const int sessions = qEnvironmentVariableIsSet("ZELT_BENCH_SESSIONS") ? qEnvironmentVariableIntValue("ZELT_BENCH_SESSIONS") : 30;
-        LargeAnswersNobodyReads(appserver, sessions, 1024, out);
-        LargeAnswersNobodyReads(appserver, sessions, 256, out);
+        // ZELT_BENCH_BUDGET=N: that budget alone.
+        const QList<qint64> budgets = qEnvironmentVariableIsSet("ZELT_BENCH_BUDGET")
+                                          ? QList<qint64>{qEnvironmentVariableIntValue("ZELT_BENCH_BUDGET")}
+                                          : QList<qint64>{1024, 256};
+        for (const qint64 budget : budgets)
+            LargeAnswersNobodyReads(appserver, sessions, budget, out);
         return 0;
     }
     if (qgetenv("ZELT_BENCH_ONLY") == "growth") {

@@ -160,7 +160,10 @@ qint64 FrameChannel::send(const QCborMap& message, qint64 prepaid)
     if (budget_ && payload.size() * MessageBudget::kSentFactor >= MessageBudget::kFreeBytes) {
         const qint64 share = payload.size() * (MessageBudget::kSentFactor + send_.size()) - prepaid;
         if (share > 0) {
-            budget_->take(share);
+            if (prepaid > 0)
+                budget_->takeMore(share, prepaid);
+            else
+                budget_->take(share);
             held = share;
         }
     }

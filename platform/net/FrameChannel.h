@@ -26,11 +26,13 @@ public:
 };
 
 // The memory for messages is spent: a message (received or sent) that did not
-// find its share of the budget within its wait.
+// find its share of the budget within its wait, or (`never`) whose whole
+// share passes what the budget can ever hold, refused without a wait.
 class EBudgetExhausted : public ETransportError {
 public:
-    EBudgetExhausted(const QString& text, qint64 bytes) : ETransportError(text), bytes(bytes) {}
-    qint64 bytes;  // the share that was asked for
+    EBudgetExhausted(const QString& text, qint64 bytes, bool never = false) : ETransportError(text), bytes(bytes), never(never) {}
+    qint64 bytes;  // the message's whole share: what it held already and what it asked for
+    bool never;    // no wait could make room for it
 };
 
 // A received message larger than the receiver ever takes: over its frame
@@ -73,7 +75,8 @@ void checkMessage(const QByteArray& cbor, const MessageLimits& limits);
 // values it was built from, its encoding, and what building it left in use
 // beside them: texts read as UTF-16, the database's copy) and the size of
 // each filter's copy, and holds it until its peer has taken it. take() raises
-// EBudgetExhausted when the bytes cannot be had.
+// EBudgetExhausted when the bytes cannot be had: at once, `never` set, when
+// the whole share passes ceilingFor, else after a bounded wait.
 class MessageBudget {
 public:
     virtual ~MessageBudget() = default;
@@ -138,13 +141,15 @@ public:
     void setOnBytes(std::function<void()> onBytes) { onBytes_ = std::move(onBytes); }
 
     void setSendFilters(const FilterChain& chain) { send_ = chain; }
+    // The filters messages are sent through (each makes a copy of the payload).
+    int sendFilterCount() const { return int(send_.size()); }
     void setDecodeFilters(const FilterChain& chain) { decode_ = chain; }
 
     // Answers the bytes it held of the budget while it was written (0: none).
     // Raises EBudgetExhausted, having sent nothing, when the budget is spent.
     // `prepaid`: what the caller holds of the budget already for this message
     // (the rows its answer was built from); only what the message needs
-    // beyond it is taken.
+    // beyond it is taken, judged with it as the message's whole share.
     qint64 send(const QCborMap& message, qint64 prepaid = 0);
     // Without filters: an error that must reach a peer whose filters failed.
     void sendPlain(const QCborMap& message);

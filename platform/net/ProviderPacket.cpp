@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <limits>
+#include <utility>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -68,7 +69,7 @@ int PacketTable::fieldIndex(const QString& name) const
     return -1;
 }
 
-QByteArray encodePacket(const PacketTable& table)
+QByteArray encodePacket(PacketTable table)
 {
     TClientDataSet ds;
     for (int f = 0; f < table.fields.size(); ++f) {
@@ -93,8 +94,10 @@ QByteArray encodePacket(const PacketTable& table)
     }
     ds.CreateDataSet();
     ds.SetLogChanges(false);
-    for (const QVariantList& row : table.rows)
-        ds.AppendRecord(row);
+    // Each row is let go once the dataset holds it: a large answer is not
+    // held twice while it is copied.
+    for (QVariantList& row : table.rows)
+        ds.AppendRecord(std::exchange(row, QVariantList()));
     return ds.Data().ToBytes();
 }
 

@@ -28,7 +28,9 @@ struct PacketTable {
     int fieldIndex(const QString& name) const;
 };
 
-QByteArray encodePacket(const PacketTable& table);
+// The table's rows are let go as they are copied into the packet: move a
+// large table in.
+QByteArray encodePacket(PacketTable table);
 PacketTable decodePacket(const QByteArray& bytes);  // raises ETransportError
 
 enum class ChangeKind { Insert, Modify, Delete };

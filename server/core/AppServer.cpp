@@ -744,8 +744,25 @@ bool AppServer::waitForSessionCount(int count, int timeoutMs)
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return open_ <= count; });
 }
 
-void MessageBudget::takeWithin(qint64 bytes, qint64 limit)
+void MessageBudget::takeWithin(qint64 bytes, qint64 held)
 {
+    const qint64 whole = held + bytes;
+    const qint64 limit = limitFor(whole);
+    const auto refused = [&](bool never) {
+        const qint64 megabytes = (whole + (1 << 20) - 1) >> 20;
+        return net::EBudgetExhausted(
+            never ? QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens do servidor, "
+                                   "que tem %2 MB; ela nunca será aceita. Envie menos dados de uma vez.")
+                        .arg(megabytes)
+                        .arg(capacity_ >> 20)
+                  : QStringLiteral("Mensagem recusada: o servidor de aplicação não tem memória livre para ela agora (%1 MB); "
+                                   "tente novamente mais tarde.")
+                        .arg(megabytes),
+            whole, never);
+    };
+    // No wait makes room for a share that passes its limit with nothing else in use.
+    if (whole > limit)
+        throw refused(true);
     // The wait is counted in the slices asked for, so a test clock that does
     // not move still ends it.
     for (qint64 waited = 0;; waited += 50) {
@@ -757,12 +774,8 @@ void MessageBudget::takeWithin(qint64 bytes, qint64 limit)
                 return;
             }
         }
-        if (bytes > capacity_ || waited >= kBudgetWaitMs || stopping_())
-            throw net::EBudgetExhausted(
-                QStringLiteral("Mensagem recusada: o servidor de aplicação não tem memória livre para ela agora (%1 MB); "
-                               "tente novamente mais tarde.")
-                    .arg((bytes + (1 << 20) - 1) >> 20),
-                bytes);
+        if (waited >= kBudgetWaitMs || stopping_())
+            throw refused(false);
         clock_.wait(50, [this, bytes, limit] {
             std::lock_guard lock(mutex_);
             return stopping_() || used_ + bytes <= limit;
@@ -770,13 +783,13 @@ void MessageBudget::takeWithin(qint64 bytes, qint64 limit)
     }
 }
 
-bool MessageBudget::takeBytes(qint64 bytes)
+MemoryStore::Taken MessageBudget::takeBytes(qint64 bytes, qint64 held)
 {
     try {
-        take(bytes);
-        return true;
-    } catch (const net::EBudgetExhausted&) {
-        return false;
+        takeMore(bytes, held);
+        return Taken::Yes;
+    } catch (const net::EBudgetExhausted& e) {
+        return e.never ? Taken::Never : Taken::NotNow;
     }
 }
 

@@ -104,10 +104,10 @@ public:
         : capacity_(capacity), clock_(clock), stopping_(std::move(stopping))
     {
     }
-    void take(qint64 bytes) override { takeWithin(bytes, limitFor(bytes)); }
-    void takeMore(qint64 bytes, qint64 held) override { takeWithin(bytes, limitFor(held + bytes)); }
+    void take(qint64 bytes) override { takeWithin(bytes, 0); }
+    void takeMore(qint64 bytes, qint64 held) override { takeWithin(bytes, held); }
     void give(qint64 bytes) override;
-    bool takeBytes(qint64 bytes) override;
+    Taken takeBytes(qint64 bytes, qint64 held) override;
     void giveBytes(qint64 bytes) override { give(bytes); }
     qint64 ceilingFor(qint64 bytes) const override { return limitFor(bytes); }
     qint64 capacity() const override { return capacity_; }
@@ -116,8 +116,10 @@ public:
     bool waitForInUse(qint64 bytes, int timeoutMs);
 
 private:
-    // Takes `bytes` once the bytes in use leave them room under `limit`.
-    void takeWithin(qint64 bytes, qint64 limit);
+    // Takes `bytes` for a share that holds `held` already, once the bytes in
+    // use leave them room under the whole share's limit; a whole share past
+    // that limit is refused at once.
+    void takeWithin(qint64 bytes, qint64 held);
     // What a share of `bytes` may bring the bytes in use up to.
     qint64 limitFor(qint64 bytes) const
     {

@@ -64,8 +64,9 @@ SqlParams decodeParams(const QByteArray& bytes)
 
 namespace {
 
-// The rows as a data packet; `fields` gets the packet's field names.
-QByteArray packetOf(const SqlRows& rows, QStringList& fields)
+// The rows as a data packet; `fields` gets the packet's field names. The
+// rows are let go as the packet takes them (when moved in).
+QByteArray packetOf(SqlRows rows, QStringList& fields)
 {
     net::PacketTable t;
     for (const ResultColumn& c : rows.columns) {
@@ -77,19 +78,19 @@ QByteArray packetOf(const SqlRows& rows, QStringList& fields)
         t.fields.append({name, c.type, c.size});
         fields << name;
     }
-    t.rows = rows.rows;
-    return net::encodePacket(t);
+    t.rows = std::exchange(rows.rows, {});
+    return net::encodePacket(std::move(t));
 }
 
 }  // namespace
 
 QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& params, int count, int* recsOut)
 {
-    const SqlRows rows = sql.query(text, params, count);
+    SqlRows rows = sql.query(text, params, count);
     if (recsOut)
         *recsOut = int(rows.rows.size());
     QStringList fields;
-    return packetOf(rows, fields);
+    return packetOf(std::move(rows), fields);
 }
 
 namespace {
@@ -477,10 +478,10 @@ QVariant ProviderServing::getRecords(SqlSession& sql, const QString& providerNam
     try {
         const SqlParams params = decodeParams(paramReader.value_or(QByteArray()));
         lastCommand_.insert(providerName, text);
-        const SqlRows rows = sql.query(text, params, count);
+        SqlRows rows = sql.query(text, params, count);
         recsOut = int(rows.rows.size());
         QStringList fields;
-        const QByteArray packet = packetOf(rows, fields);
+        const QByteArray packet = packetOf(std::move(rows), fields);
         if (rules_.matchOpenedCommand && def.acceptsUpdates) {
             const QString table = text == def.sql ? def.table : tableOfQuery(text);
             if (!table.isEmpty())

@@ -339,7 +339,7 @@ void Session::serve()
             // The memory for messages is spent: the answer was not built, the
             // session goes on.
             answer = QCborArray();
-            error = answerRefused(method.toString(), memory.refused());
+            error = answerRefused(method.toString(), memory.refused(), memory.neverFits());
         }
         lastActivityMs_ = server_.config().clock.now();
         if (method.toString() != kKeepAlive)
@@ -365,21 +365,42 @@ void Session::serve()
             // session goes on.
             a = QCborMap();
             answer = QCborArray();
-            channel_->send(msg::error(answerRefused(method.toString(), e.bytes), id));
+            channel_->send(msg::error(answerRefused(method.toString(), e.bytes, e.never), id));
         }
     }
 }
 
-QString Session::answerRefused(const QString& method, qint64 bytes)
+QString Session::answerRefused(const QString& method, qint64 bytes, bool never)
 {
     server_.memoryFreed();
+    const qint64 budgetMB = server_.config().messageBudgetBytes >> 20;
+    const qint64 megabytes = (bytes + (1 << 20) - 1) >> 20;
+    if (never) {
+        // An answer is counted at kSentFactor times its encoded size and a
+        // copy for each filter of its client; it may use the whole budget.
+        const qint64 largest = std::min(server_.config().transport.maxFrameBytes,
+                                        server_.config().messageBudgetBytes /
+                                            (net::MessageBudget::kSentFactor + channel_->sendFilterCount()));
+        server_.log(QStringLiteral("Sessão %1 (%2): resposta de %3 recusada por ser grande demais: ocuparia %4 MB da memória para "
+                                   "mensagens (%5 MB).")
+                        .arg(id_)
+                        .arg(peer_, method)
+                        .arg(megabytes)
+                        .arg(budgetMB));
+        return QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória para mensagens do servidor de aplicação, que tem "
+                              "%2 MB, onde cabem respostas de até %3; ela nunca será aceita. Peça menos dados de uma vez.")
+            .arg(megabytes)
+            .arg(budgetMB)
+            .arg(largest >= (qint64(10) << 20) ? QStringLiteral("%1 MB").arg(largest >> 20)
+                                               : QStringLiteral("%1 KB").arg(largest >> 10));
+    }
     server_.log(QStringLiteral("Sessão %1 (%2): resposta de %3 recusada: a memória para mensagens (%4 MB) está tomada.")
                     .arg(id_)
                     .arg(peer_, method)
-                    .arg(server_.config().messageBudgetBytes >> 20));
+                    .arg(budgetMB));
     return QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória do servidor de aplicação, que não a tem livre "
                           "agora; tente novamente mais tarde ou peça menos dados de uma vez.")
-        .arg((bytes + (1 << 20) - 1) >> 20);
+        .arg(megabytes);
 }
 
 bool Session::authenticate(const QString& user, const QString& password)

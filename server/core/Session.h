@@ -90,8 +90,9 @@ private:
     QString holderName() const;
     QCborArray call(qint64 id, const QString& method, const QCborArray& args);
     // The answer to a call whose answer found no room in the memory for
-    // messages (`bytes`: what it would have taken), logged.
-    QString answerRefused(const QString& method, qint64 bytes);
+    // messages (`bytes`: its whole share), logged: for now, or (`never`) for
+    // good, naming the largest answer the memory holds.
+    QString answerRefused(const QString& method, qint64 bytes, bool never);
     void endSession();
 
     class Context;

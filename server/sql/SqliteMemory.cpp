@@ -2,6 +2,7 @@
 
 #include "platform/data/Exceptions.h"
 
+#include <atomic>
 #include <sqlite3.h>
 
 namespace server {
@@ -10,12 +11,15 @@ namespace {
 
 thread_local SqliteMemoryScope* t_scope = nullptr;
 sqlite3_mem_methods g_system{};
+std::atomic<quint32> g_serials{0};
 
 // Every block SQLite gets carries where its share was taken from (none for
 // the small ones and those made outside a scope), so it is given back there
-// whichever thread frees it.
+// whichever thread frees it, and the scope that took it, which counts it as
+// held until it is freed.
 struct alignas(16) Header {
-    qint64 charged;
+    qint32 charged;
+    quint32 scope;
     MemoryStore* store;
 };
 static_assert(sizeof(Header) == 16);
@@ -36,6 +40,17 @@ struct SqliteMemoryHooks {
 
     static bool charge(qint64 n) { return t_scope->charge(n); }
 
+    // A charged block of `scope` is gone: the scope, when it is still open
+    // on this thread, no longer holds it.
+    static void released(quint32 scope, qint64 n)
+    {
+        for (SqliteMemoryScope* s = t_scope; s; s = s->outer_)
+            if (s->serial_ == scope) {
+                s->large_ -= n;
+                return;
+            }
+    }
+
     static void* xMalloc(int n)
     {
         MemoryStore* store = storeFor(n);
@@ -43,12 +58,15 @@ struct SqliteMemoryHooks {
             return nullptr;
         void* p = g_system.xMalloc(n + int(sizeof(Header)));
         if (!p) {
-            if (store)
+            if (store) {
                 store->giveBytes(n);
+                released(t_scope->serial_, n);
+            }
             return nullptr;
         }
         auto* h = static_cast<Header*>(p);
         h->charged = store ? n : 0;
+        h->scope = store ? t_scope->serial_ : 0;
         h->store = store;
         return h + 1;
     }
@@ -58,8 +76,10 @@ struct SqliteMemoryHooks {
         if (!p)
             return;
         Header* h = headerOf(p);
-        if (h->charged)
+        if (h->charged) {
             h->store->giveBytes(h->charged);
+            released(h->scope, h->charged);
+        }
         g_system.xFree(h);
     }
 
@@ -67,25 +87,34 @@ struct SqliteMemoryHooks {
     {
         Header* h = headerOf(p);
         const qint64 before = h->charged;
+        const quint32 oldScope = h->scope;
         MemoryStore* const old = h->store;
         MemoryStore* const store = storeFor(n);
+        const quint32 scope = store ? t_scope->serial_ : 0;
         // The new size is taken before the block grows; the old share goes
         // back once it has.
-        const qint64 more = store == old ? n - before : n;
+        const bool same = store == old && scope == oldScope;
+        const qint64 more = same ? n - before : n;
         if (store && more > 0 && !charge(more))
             return nullptr;
         void* q = g_system.xRealloc(h, n + int(sizeof(Header)));
         if (!q) {
-            if (store && more > 0)
+            if (store && more > 0) {
                 store->giveBytes(more);
+                released(scope, more);
+            }
             return nullptr;
         }
         h = static_cast<Header*>(q);
-        if (store == old && more < 0 && old)
+        if (same && more < 0 && old) {
             old->giveBytes(-more);
-        else if (store != old && old && before)
+            released(oldScope, -more);
+        } else if (!same && old && before) {
             old->giveBytes(before);
+            released(oldScope, before);
+        }
         h->charged = store ? n : 0;
+        h->scope = scope;
         h->store = store;
         return h + 1;
     }
@@ -96,8 +125,10 @@ struct SqliteMemoryHooks {
     static void xShutdown(void*) { g_system.xShutdown(g_system.pAppData); }
 };
 
-SqliteMemoryScope::SqliteMemoryScope(MemoryStore* store) : store_(store), outer_(t_scope)
+SqliteMemoryScope::SqliteMemoryScope(MemoryStore* store) : store_(store), outer_(t_scope), serial_(++g_serials)
 {
+    if (serial_ == 0)
+        serial_ = ++g_serials;  // 0 marks a block no scope took
     t_scope = this;
 }
 
@@ -108,16 +139,30 @@ SqliteMemoryScope::~SqliteMemoryScope()
         store_->giveBytes(taken_);
 }
 
+bool SqliteMemoryScope::takeForCall(qint64 bytes)
+{
+    const qint64 held = taken_ + pending_ + large_;
+    switch (store_->takeBytes(bytes, held)) {
+    case MemoryStore::Taken::Yes:
+        return true;
+    case MemoryStore::Taken::Never:
+        neverFits_ = true;
+        break;
+    case MemoryStore::Taken::NotNow:
+        break;
+    }
+    refused_ = held + bytes;
+    return false;
+}
+
 bool SqliteMemoryScope::charge(qint64 bytes)
 {
     if (refused_)
         return false;  // the call is refused already: nothing more is built for it
-    if (store_->takeBytes(bytes)) {
-        large_ += bytes;
-        return true;
-    }
-    refused_ = taken_ + pending_ + large_ + bytes;
-    return false;
+    if (!takeForCall(bytes))
+        return false;
+    large_ += bytes;
+    return true;
 }
 
 void SqliteMemoryScope::hold(qint64 bytes)
@@ -125,17 +170,15 @@ void SqliteMemoryScope::hold(qint64 bytes)
     SqliteMemoryScope* s = t_scope;
     if (!s || !s->store_)
         return;
-    s->pending_ += bytes;
-    if (s->taken_ + s->pending_ < kFreeBytes)
+    if (s->taken_ + s->pending_ + bytes < kFreeBytes) {
+        s->pending_ += bytes;
         return;
-    if (s->refused_ || !s->store_->takeBytes(s->pending_)) {
-        if (!s->refused_)
-            s->refused_ = s->taken_ + s->pending_ + s->large_;
-        s->pending_ = 0;
-        throw EDatabaseError(QStringLiteral("Memória do servidor insuficiente para a resposta."));
     }
-    s->taken_ += s->pending_;
+    const qint64 asked = s->pending_ + bytes;
     s->pending_ = 0;
+    if (s->refused_ || !s->takeForCall(asked))
+        throw EDatabaseError(QStringLiteral("Memória do servidor insuficiente para a resposta."));
+    s->taken_ += asked;
 }
 
 bool SqliteMemoryScope::install()

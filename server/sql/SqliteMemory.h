@@ -10,12 +10,16 @@
 
 namespace server {
 
-// Where the bytes are counted: take() waits for room as the store does and
-// answers false when it has none; give() returns what was taken.
+// Where the bytes are counted: takeBytes() takes `bytes` more for a share
+// that holds `held` already, judged as that whole share: it waits for room as
+// the store does, and answers NotNow when none came, Never (at once) when the
+// whole share passes what the store can ever hold; giveBytes() returns what
+// was taken.
 class MemoryStore {
 public:
+    enum class Taken { Yes, NotNow, Never };
     virtual ~MemoryStore() = default;
-    virtual bool takeBytes(qint64 bytes) = 0;
+    virtual Taken takeBytes(qint64 bytes, qint64 held) = 0;
     virtual void giveBytes(qint64 bytes) = 0;
 };
 
@@ -47,8 +51,11 @@ public:
     // times their bytes, and their containers).
     static qint64 rowCost(qint64 valueBytes, int columns) { return 64 + 32 * qint64(columns) + kRowFactor * valueBytes; }
 
-    // The bytes the call would have needed when the store refused them (0: never refused).
+    // The call's whole share when the store refused it: the rows and large
+    // values it held and what it asked for (0: never refused).
     qint64 refused() const { return refused_; }
+    // The refused share passes what the store can ever hold: no retry helps.
+    bool neverFits() const { return neverFits_; }
     // The bytes of rows held from the store now.
     qint64 held() const { return taken_; }
 
@@ -59,13 +66,18 @@ public:
 private:
     friend struct SqliteMemoryHooks;
     bool charge(qint64 bytes);
+    // Takes `bytes` for the call as part of its whole share; on a refusal
+    // records it and answers false.
+    bool takeForCall(qint64 bytes);
 
     MemoryStore* store_;
     SqliteMemoryScope* outer_;
     qint64 pending_ = 0;  // rows counted and not taken yet (below kFreeBytes)
     qint64 taken_ = 0;    // rows taken from the store
-    qint64 large_ = 0;    // SQLite's large allocations taken in this scope
+    qint64 large_ = 0;    // SQLite's large allocations taken in this scope and not freed yet
     qint64 refused_ = 0;
+    bool neverFits_ = false;
+    quint32 serial_;      // tells this scope's blocks from those of earlier scopes
 };
 
 }  // namespace server

@@ -248,7 +248,7 @@ TEST(HostileClient, ANewUserIsAnsweredWhileLargeAnswersTakeTheBudget)
     server::MessageBudget& budget = h.server->messageBudget();
     constexpr qint64 kGrande = 16 << 20;
     qint64 tomado = 0;
-    while (budget.takeBytes(kGrande))
+    while (budget.takeBytes(kGrande, 0) == server::MemoryStore::Taken::Yes)
         tomado += kGrande;
     EXPECT_GE(tomado, 3 * kGrande);
     h.takeWaits();
@@ -259,7 +259,7 @@ TEST(HostileClient, ANewUserIsAnsweredWhileLargeAnswersTakeTheBudget)
     TdmConexaoServerClient sc(c.DBXConnection());
     EXPECT_EQ(sc.ExecutaSQLString(QStringLiteral("select hex(zeroblob(150000))")), QString(300000, u'0'));
     EXPECT_EQ(h.takeWaits(), QList<qint64>{});
-    EXPECT_FALSE(budget.takeBytes(kGrande));
+    EXPECT_EQ(budget.takeBytes(kGrande, 0), server::MemoryStore::Taken::NotNow);
     budget.giveBytes(tomado);
 }
 
@@ -267,7 +267,11 @@ TEST(HostileClient, ANewUserIsAnsweredWhileLargeAnswersTakeTheBudget)
 // it is built: a value the budget has no room for is refused before it is
 // made (a text of 60 MB would have cost about 300 MB, its copies and its
 // encoding, before the refusal), in the session's words, and the session goes
-// on; one that fits is answered and gives its share back.
+// on; one that fits is answered and gives its share back. A value that with
+// what the call holds passes the whole budget can never be had: the call is
+// refused at once, without a wait, as never to be accepted, naming the
+// largest answer the budget holds (a third of it for a client without
+// filters: an answer counts three times its encoding).
 TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
 {
     net::keepFreedMemory();
@@ -280,16 +284,18 @@ TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
 
     ASSERT_TRUE(ResetPeakKb());
     const qint64 antes = ResidentKb();
+    h.takeWaits();
     raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
                                {QStringLiteral("select hex(randomblob(%1))").arg(30 << 20)})));
     const QString recusa = ErrorOf(raw);
-    EXPECT_TRUE(recusa.startsWith(QStringLiteral("A resposta desta chamada ocuparia "))) << recusa.toStdString();
-    EXPECT_TRUE(recusa.endsWith(QStringLiteral("da memória do servidor de aplicação, que não a tem livre agora; tente novamente "
-                                               "mais tarde ou peça menos dados de uma vez.")))
-        << recusa.toStdString();
+    // The random 30 MB and the 60 MB of its text with its closing byte: just over 90 MB.
+    EXPECT_EQ(recusa.toStdString(), "A resposta desta chamada ocuparia 91 MB da memória para mensagens do servidor de aplicação, que "
+                                    "tem 48 MB, onde cabem respostas de até 16 MB; ela nunca será aceita. Peça menos dados de uma vez.");
+    EXPECT_EQ(h.takeWaits(), QList<qint64>{});
     // The random half (30 MB) fitted; its text, its copies and encoding were never made.
     EXPECT_LE(PeakKb() - antes, (config.messageBudgetBytes >> 10) + 16 * 1024) << "peak over the budget";
-    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("a memória para mensagens (48 MB) está tomada")))
+    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("resposta de TdmConexaoServer.ExecutaSQLString recusada por ser grande "
+                                                                "demais: ocuparia 91 MB da memória para mensagens (48 MB).")))
         << h.logLines().join('\n').toStdString();
 
     // The session goes on: an answer that fits is built and sent, its share given back.
