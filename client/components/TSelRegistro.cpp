@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <nlohmann/json.hpp>
 
 namespace components::pontoentrada {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/ui/Forms.h"
 
 #include <QString>
+#include <nlohmann/json.hpp>
 
 class QObject;
 class QWidget;

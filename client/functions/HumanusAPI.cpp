@@ -9,6 +9,7 @@
 #include "client/utils/uRequisicaoWeb.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Formats.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -18,6 +18,8 @@
 
 #include "client/utils/uObjetoJson.h"
 
+#include <nlohmann/json.hpp>
+
 class QIODevice;
 class TAplicacao;
 class TClientDataSet;

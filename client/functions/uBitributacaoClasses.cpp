@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/data/Exceptions.h"
+#include <nlohmann/json.hpp>
 
 namespace functions::bitributacao {
 

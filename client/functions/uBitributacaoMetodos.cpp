@@ -15,6 +15,7 @@
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
+#include <nlohmann/json.hpp>
 
 namespace functions::bitributacao {
 

@@ -12,6 +12,7 @@
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
+#include <nlohmann/json.hpp>
 
 namespace functions {
 const QString kRotaMovimentoImpostos = QStringLiteral("/api/fiscal/tributacao");

@@ -11,6 +11,7 @@
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include <nlohmann/json.hpp>
 
 namespace functions::bitributacao {
 

@@ -1,4 +1,5 @@
 #include "client/general/uGerLogLgpdClasses.h"
+#include <nlohmann/json.hpp>
 
 using utils::json::membroTexto;
 

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 using components::TipoConfiguracao;
 

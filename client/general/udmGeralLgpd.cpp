@@ -6,6 +6,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

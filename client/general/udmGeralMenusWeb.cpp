@@ -16,6 +16,7 @@
 #include "platform/data/Formats.h"
 #include "platform/os/Browser.h"
 #include "platform/os/Desktop.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "client/utils/uDlgFrontend.h"
 
 #include "platform/data/Exceptions.h"
+#include <nlohmann/json.hpp>
 
 using utils::json::membroCaracter;
 using utils::json::membroObjeto;

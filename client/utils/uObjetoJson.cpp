@@ -2,6 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
+#include <nlohmann/json.hpp>
 
 namespace utils::json {
 

@@ -6,7 +6,11 @@
 // referred object as a nested object built the same way, arrays as arrays. A
 // field whose value reads "NaoGerarJson" is left out.
 #include <QString>
-#include <nlohmann/json.hpp>
+// Only the declarations: the JSON library's templates cost every unit that
+// parses them about as much as the Qt headers do, and most units that see
+// this header only pass TJson along. A unit that builds or reads JSON
+// includes <nlohmann/json.hpp> itself.
+#include <nlohmann/json_fwd.hpp>
 
 using TJson = nlohmann::ordered_json;
 

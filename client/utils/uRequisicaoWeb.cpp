@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 QList<QPair<QByteArray, QByteArray>> CabecalhosRequisicao;
 int StatusRequisicao = 200;

@@ -2,6 +2,7 @@
 #include "client/components/uPontoDeEntrada.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

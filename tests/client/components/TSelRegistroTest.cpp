@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace componentstest;
 

@@ -22,6 +22,7 @@
 #include <QFocusEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <nlohmann/json.hpp>
 
 namespace {
 

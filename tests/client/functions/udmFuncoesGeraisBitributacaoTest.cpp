@@ -27,6 +27,7 @@
 #include "platform/os/Paths.h"
 #include "server/core/Session.h"
 #include "server/web/ServidorWeb.h"
+#include <nlohmann/json.hpp>
 
 namespace teste {
 namespace {

@@ -1,11 +1,19 @@
 // The general data module: creation against the stand-in, saved screen
 // defaults, the permission caches, the counters and the proxy's positions.
 #include "tests/client/general/GeralFixture.h"
-
-
 #include "client/utils/UVariaveis.h"
 #include "platform/os/Desktop.h"
 #include "proxy/TdmGeralServerClient.h"
+#include "platform/os/Paths.h"
+#include "tests/support/StandInConnection.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <latch>
+#include <thread>
 
 namespace geral {
 namespace {
@@ -337,6 +345,140 @@ TEST_F(Geral, ProxyWritesAndReadsByPosition)
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("TdmGeralServer.SetsdsMenuAfterOpen"))) << e.Message.toStdString();
     }
+}
+
+}  // namespace
+}  // namespace geral
+
+// ----------------------------------------------------------------------------
+// The general data module's small utilities: the program library lists of
+// the server and the client, the picture shrunk into a JPEG blob, and the
+// e-mail cleaner.
+
+namespace geral {
+namespace {
+
+class Utilitarios : public Geral {
+protected:
+    void TearDown() override { os::setExeDir(QString()); }
+};
+
+TEST_F(Utilitarios, TheLibraryListHasTheServersPartThenTheClientsLibraries)
+{
+    const QString pasta = dir.path() + QStringLiteral("/exe");
+    QDir().mkpath(pasta + QStringLiteral("/Plugins.BPL"));  // a folder counts too
+    for (const char* nome : {"b.dll", "A.DLL", ".oculta.dll", "leia.txt", "Skins.so", "dll"}) {
+        QFile f(pasta + QLatin1Char('/') + QString::fromLatin1(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    os::setExeDir(pasta);
+    const QString lista = dm.ListaDLL();
+    ASSERT_TRUE(lista.startsWith(QStringLiteral("DLL pasta Server "))) << lista.toStdString();
+    const int cliente = lista.indexOf(QStringLiteral("DLL pasta Client ") + pasta + QLatin1Char('\n'));
+    ASSERT_GE(cliente, 0) << lista.toStdString();
+    QStringList nomes;
+    for (const QString& linha : lista.mid(cliente).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1)) {
+        nomes << linha.section(QLatin1Char('|'), 0, 0);
+        EXPECT_FALSE(linha.section(QLatin1Char('|'), 1).isEmpty()) << linha.toStdString();
+    }
+    EXPECT_EQ(nomes, QStringList({"A.DLL", "Plugins.BPL", "Skins.so", "b.dll"}));
+}
+
+TEST_F(Utilitarios, APictureIsShrunkIntoTheBlobAndLeftInEdit)
+{
+    QImage foto(40, 20, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    const QString arquivo = dir.path() + QStringLiteral("/foto.jpg");
+    ASSERT_TRUE(foto.save(arquivo, "JPG"));
+
+    TClientDataSet cds;
+    cds.FieldDefs.Add(QStringLiteral("COD"), ftInteger);
+    cds.FieldDefs.Add(QStringLiteral("FOTO"), ftBlob);
+    cds.CreateDataSet();
+    dm.ReduzImagemJPG(arquivo, 10, 10, cds, QStringLiteral("FOTO"));  // no record: nothing
+    EXPECT_EQ(cds.RecordCount(), 0);
+
+    cds.AppendRecord({1, QVariant()});
+    dialogos.expectMessage(QStringLiteral("Arquivo não encontrado."), mrOk);
+    dm.ReduzImagemJPG(dir.path() + QStringLiteral("/falta.jpg"), 10, 10, cds, QStringLiteral("FOTO"));
+    EXPECT_EQ(cds.State(), dsBrowse);
+
+    dm.ReduzImagemJPG(arquivo, 12, 16, cds, QStringLiteral("FOTO"));
+    EXPECT_EQ(cds.State(), dsEdit);
+    const QImage reduzida = QImage::fromData(cds.FieldByName(QStringLiteral("FOTO")).AsBytes(), "JPG");
+    EXPECT_EQ(reduzida.size(), QSize(16, 12));
+
+    // A picture that is not a JPEG cannot be read as one: an error, the blob as it was.
+    const QString png = dir.path() + QStringLiteral("/foto.png");
+    ASSERT_TRUE(foto.save(png, "PNG"));
+    cds.Cancel();
+    EXPECT_THROW(dm.ReduzImagemJPG(png, 12, 16, cds, QStringLiteral("FOTO")), Exception);
+    EXPECT_TRUE(cds.FieldByName(QStringLiteral("FOTO")).IsNull());
+}
+
+TEST_F(Utilitarios, AnAddressKeepsOnlyItsPlainCharacters)
+{
+    struct Caso {
+        const char *entrada, *saida;
+    } casos[] = {
+        {"joão.silva @zelt.com.br", "joo.silva@zelt.com.br"},
+        {"Ana_Maria-2024@Mail.COM", "Ana_Maria-2024@Mail.COM"},
+        {"<ana>; bia,@x.y", "anabia@x.y"},
+        {"", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(dm.RemoveCaracterEspecialEmail(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.saida)) << c.entrada;
+}
+
+}  // namespace
+}  // namespace geral
+
+// ----------------------------------------------------------------------------
+// Many sessions drawing the same counter at the same moment.
+
+namespace geral {
+namespace {
+
+TEST_F(Geral, FiftyClientsDrawingOneCounterGetFiftyNumbers)
+{
+    constexpr int kClientes = 50;
+    const quint16 porta = servidor->port();
+    std::vector<int> numeros(kClientes, 0);
+    std::vector<QString> erros(kClientes);
+    std::latch conectados(kClientes);
+    std::vector<std::thread> clientes;
+    for (int i = 0; i < kClientes; ++i) {
+        clientes.emplace_back([&, i] {
+            bool chegou = false;
+            try {
+                TSQLConnection c;
+                c.DriverName = QStringLiteral("DataSnap");
+                c.Params = testsupport::StandInParams(porta);
+                c.Open();
+                TdmGeralServerClient proxy(c.DBXConnection());
+                chegou = true;
+                conectados.arrive_and_wait();  // all connected: draw together
+                // Half on the plain form, half on the session's own connection.
+                numeros[size_t(i)] = i % 2 ? proxy.BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"),
+                                                                      nullptr, 1)
+                                           : proxy.BuscaProximoNumeroTran(QJsonValue(QJsonValue::Null), 1, 1,
+                                                                          QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"), 1);
+            } catch (const Exception& e) {
+                erros[size_t(i)] = e.Message;
+                if (!chegou)
+                    conectados.count_down();
+            }
+        });
+    }
+    for (std::thread& t : clientes)
+        t.join();
+    for (const QString& e : erros)
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    const QSet<int> distintos(numeros.begin(), numeros.end());
+    EXPECT_EQ(distintos.size(), kClientes);
+    EXPECT_EQ(*std::min_element(numeros.begin(), numeros.end()), 6);
+    EXPECT_EQ(*std::max_element(numeros.begin(), numeros.end()), 6 + kClientes - 1);
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA")), 6 + kClientes);
 }
 
 }  // namespace

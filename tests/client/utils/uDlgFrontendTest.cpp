@@ -2,6 +2,7 @@
 #include "platform/data/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

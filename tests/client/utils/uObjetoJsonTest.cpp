@@ -3,6 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using server::ServidorWeb;
 
