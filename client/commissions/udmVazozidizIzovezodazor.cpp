@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <utility>
 
 #include "client/commissions/ListasComissao.h"
@@ -434,7 +435,11 @@ void TdmVazozidizIzovezodazor::cdsPadraoAfterCancel(TClientDataSet& DataSet)
         return;
     // A change left pending by the reconcile dialog is dropped; the user
     // stays on the record cancelled, not on the first one the undo leaves.
+    // The screen sees only where the undo ends: a pass over the first record
+    // would have it read that record's parts, and again the cancelled one's.
     const TBookmark atual = DataSet.GetBookmark();
+    DataSet.DisableControls();
+    const auto mostra = qScopeGuard([&DataSet] { DataSet.EnableControls(); });
     DataSet.CancelUpdates();
     if (DataSet.BookmarkValid(atual))
         DataSet.GotoBookmark(atual);

@@ -34,9 +34,10 @@ struct GridColumn {
     QList<std::pair<QVariant, QString>> lookupItems;  // lookup editor: value -> text shown
     int band = -1;  // index into the level's bands (banded view)
     // The check of the text editor as the user types or pastes: the sentence
-    // refusing the text (the editor then gets back the cell's value), or
-    // empty when it is taken. Blanks, tabs and line breaks around a taken
-    // text are dropped. None: every text is typed freely.
+    // refusing the text, or empty when it is taken. A typed key it refuses is
+    // the only thing taken back; a refused paste gives the editor back the
+    // cell's value. Blanks, tabs and line breaks around a taken text are
+    // dropped. None: every text is typed freely.
     std::function<QString(const QString& text)> typingCheck;
     // The text a taken text becomes in the editor (a number pasted with its
     // grouping, "1.234", as 1234), checked as such. None: the text itself.

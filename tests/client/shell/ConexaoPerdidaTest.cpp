@@ -4,7 +4,7 @@
 // says that the record was not deleted and nothing after it (the screen
 // reads none of its parts again on the dead connection), the record stays,
 // and closing the program says nothing more; a save or a search made after
-// it is told in one box each.
+// it is told in one box each, and a cancel of the typing says nothing.
 // And a change a colleague's save made the reconcile dialog refuse, left in
 // editing ("Ignorar" or the dialog closed) and then cancelled, leaves the
 // screen on that record, never on the first one of the list.
@@ -182,6 +182,31 @@ TEST_F(PerdaEDepois, ASaveAfterTheLossIsToldOnce)
     EXPECT_EQ(mostradas(antes).size(), 1) << mostradas(antes).join(u'\n').toStdString();
     EXPECT_EQ(ds.State(), dsEdit);
     EXPECT_EQ(tela->edtDescricao->text(), digitado);
+}
+
+// Cancelling that unsaved text after the loss drops it without a word: the
+// record shows what it held before the typing, and nothing is asked of the
+// server that is gone.
+TEST_F(PerdaEDepois, ACancelAfterTheFailedSaveDropsTheTypingWithoutAWord)
+{
+    TfrmMntRegra* tela = perdeNaExclusao();
+    ASSERT_NE(tela, nullptr);
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    TClientDataSet& ds = *tela->dtsCadastro->DataSet();
+    const QString gravado = tela->edtDescricao->text();
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_End);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral(" NOVA"));
+    dialogos.expectMessage(QStringLiteral("Nada foi gravado"), mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ds.State(), dsEdit);
+    const qsizetype antes = dialogos.asked().size();
+    QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mostradas(antes), QStringList());
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(tela->edtDescricao->text(), gravado);
 }
 
 // A search after the loss is told in one box.
