@@ -2,6 +2,7 @@
 
 #include "client/components/EditSelRegistroConsulta.h"
 #include "client/components/MascaraNumerica.h"
+#include "platform/ui/CharacterLimit.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/VKRUtils.h"
 #include "client/utils/uFuncoes.h"
@@ -529,11 +530,7 @@ bool TEditSelRegistro::eventFilter(QObject* watched, QEvent* event)
             const QString texto = tecla->text();
             fTecla = atalho || texto.isEmpty() || !texto.at(0).isPrint() ? QString() : texto;
             fAntesDaTecla = fEdit->text();
-            fComTecla = fAntesDaTecla;
-            const int onde = fEdit->hasSelectedText() ? fEdit->selectionStart() : fEdit->cursorPosition();
-            if (fEdit->hasSelectedText())
-                fComTecla.remove(onde, fEdit->selectedText().size());
-            fComTecla.insert(onde, fTecla);
+            fComTecla = ui::textWithKey(*fEdit, fTecla);
         } else if (event->type() == QEvent::FocusIn) {
             const auto r = static_cast<QFocusEvent*>(event)->reason();
             if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)

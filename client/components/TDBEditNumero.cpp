@@ -2,6 +2,7 @@
 
 #include "client/components/EditSelRegistro.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/CharacterLimit.h"
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LaterMessage.h"
@@ -279,17 +280,6 @@ void TDBEditNumero::Change()
     ult_texto = text();
 }
 
-// The text the edit would hold with `typed` put in at the caret (over the
-// selection).
-QString TDBEditNumero::textoComTecla(const QString& typed) const
-{
-    QString t = text();
-    if (hasSelectedText())
-        t.remove(selectionStart(), selectedText().size());
-    const int onde = hasSelectedText() ? selectionStart() : cursorPosition();
-    return t.insert(onde, typed);
-}
-
 // A text the control set itself while the user edits goes to the field as the
 // user's typing would.
 void TDBEditNumero::gravaTexto()
@@ -327,7 +317,7 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     // limit): the value is never cut to fit. Typing over the whole value of a
     // browsed record starts a new number.
     const QString mascara = components::normalizedMask(StMascara);
-    const QString novo = digitaSobreTudo() ? typed : textoComTecla(typed);
+    const QString novo = digitaSobreTudo() ? typed : ui::textWithKey(*this, typed);
     // The mask's length counts digits and separators, not the sign in front:
     // "-999,99" is typed whole under "##0.00".
     const bool full = limiteDigitacao_ > 0 && novo.size() - (novo.startsWith(u'-') ? 1 : 0) > limiteDigitacao_;

@@ -64,7 +64,6 @@ private:
     void recusaTecla(const QString& mensagem);
     void abreCalculadora();
     void gravaTexto();
-    QString textoComTecla(const QString& typed) const;
     // The mask as the bound numeric field's display format.
     void formataCampo();
     bool editing() const { return DataSource() && DataSource()->Editing(); }

@@ -1,6 +1,7 @@
 #include "client/components/TEditNumero.h"
 
 #include "platform/data/Formats.h"
+#include "platform/ui/CharacterLimit.h"
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LaterMessage.h"
@@ -114,10 +115,7 @@ void TEditNumero::keyPressEvent(QKeyEvent* e)
     const QString typed = e->text();
     if (editando && !StMascara.isEmpty() && !isReadOnly() && typed.size() == 1 && typed.at(0).isPrint() &&
         !(e->modifiers() & Qt::ControlModifier)) {
-        QString novo = text();
-        if (hasSelectedText())
-            novo.remove(selectionStart(), selectedText().size());
-        novo.insert(hasSelectedText() ? selectionStart() : cursorPosition(), typed);
+        const QString novo = ui::textWithKey(*this, typed);
         const QString recusa = typed.at(0).isSpace() ? components::characterRefusal(novo, typed.at(0))
                                                      : components::refusalOf(novo, StMascara);
         if (!recusa.isEmpty()) {

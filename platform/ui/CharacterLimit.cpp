@@ -202,4 +202,13 @@ void keepUpperCase(QLineEdit* edit)
     });
 }
 
+QString textWithKey(const QLineEdit& edit, const QString& typed)
+{
+    QString text = edit.text();
+    const int at = edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+    if (edit.hasSelectedText())
+        text.remove(at, edit.selectedText().size());
+    return text.insert(at, typed);
+}
+
 }  // namespace ui

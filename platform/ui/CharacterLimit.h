@@ -32,6 +32,10 @@ void keepOneLine(QLineEdit* edit);
 // out.
 void limitCharacters(QLineEdit* edit, int count, bool refusePasted = false);
 
+// The text the edit would hold with `typed` put in at the caret, over the
+// selection: what a key is checked on before it lands.
+QString textWithKey(const QLineEdit& edit, const QString& typed);
+
 // The limit set by limitCharacters; 0 when none.
 int characterLimit(const QLineEdit* edit);
 

@@ -1,5 +1,6 @@
 // Painting and editing of the grid's cells: data cells through the styled
 // delegate, group rows and the rows of detail levels across the columns.
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridFit.h"
 #include "platform/ui/LaterMessage.h"
@@ -252,11 +253,7 @@ public:
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier))
             return false;
-        QString text = line_->text();
-        const int at = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
-        if (line_->hasSelectedText())
-            text.remove(at, line_->selectedText().size());
-        text.insert(at, typed);
+        const QString text = textWithKey(*line_, typed);
         QString refusal = refusal_ ? refusal_(text, typed.at(0)) : QString();
         if (refusal.isEmpty())
             refusal = check_(asTaken_ ? asTaken_(text) : text);
