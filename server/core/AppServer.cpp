@@ -749,7 +749,7 @@ void MessageBudget::takeWithin(qint64 bytes, qint64 held)
     const qint64 whole = held + bytes;
     const qint64 limit = limitFor(whole);
     const auto refused = [&](bool never) {
-        const qint64 megabytes = (whole + (1 << 20) - 1) >> 20;
+        const qint64 megabytes = megabytesOf(whole);
         return net::EBudgetExhausted(
             never ? QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens do servidor, "
                                    "que tem %2 MB; ela nunca será aceita. Envie menos dados de uma vez.")

@@ -374,7 +374,7 @@ QString Session::answerRefused(const QString& method, qint64 bytes, bool never)
 {
     server_.memoryFreed();
     const qint64 budgetMB = server_.config().messageBudgetBytes >> 20;
-    const qint64 megabytes = (bytes + (1 << 20) - 1) >> 20;
+    const qint64 megabytes = net::MessageBudget::megabytesOf(bytes);
     if (never) {
         // An answer is counted at kSentFactor times its encoded size and a
         // copy for each filter of its client; it may use the whole budget.
