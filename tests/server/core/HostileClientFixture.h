@@ -166,10 +166,11 @@ struct Raw {
             at += w;
         }
     }
-    // The next message, or an empty map when the connection closed first.
-    QCborMap message()
+    // The next message (of at most `maxBytes`), or an empty map when the
+    // connection closed first.
+    QCborMap message(qint64 maxBytes = 1 << 20)
     {
-        net::FrameReader reader(1 << 20);
+        net::FrameReader reader(maxBytes);
         QByteArray payload;
         quint8 flags = 0;
         while (!reader.next(payload, flags)) {
