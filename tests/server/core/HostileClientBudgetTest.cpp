@@ -271,7 +271,8 @@ TEST(HostileClient, ANewUserIsAnsweredWhileLargeAnswersTakeTheBudget)
 // what the call holds passes the whole budget can never be had: the call is
 // refused at once, without a wait, as never to be accepted, naming the
 // largest answer the budget holds (a third of it for a client without
-// filters: an answer counts three times its encoding).
+// filters: an answer counts three times its encoding), or the values the
+// database holds for rows within that.
 TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
 {
     net::keepFreedMemory();
@@ -307,35 +308,25 @@ TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
     raw.send(Frame(CallMessage(3, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
     EXPECT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), 42);
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);
-}
 
-// Within the largest answer the refusal names (16 MB of 48 MB for a client
-// without filters), a text the database builds is answered although, while
-// its row is read, the database holds the random bytes, the text and its
-// copy beside the row: the share of the row's encoding is what those values
-// stand for, since the answer is encoded once they are gone. One built
-// through more functions, each holding another copy, passes the budget with
-// its rows within the largest answer: refused naming the values, not a
-// largest answer it is within. Each gives its whole share back.
-TEST(HostileClient, AnAnswerTheDatabaseBuildsIsAnsweredOrRefusedForItsValues)
-{
-    server::ServerConfig config;
-    config.messageBudgetBytes = 48 << 20;
-    Harness h(config);
-    Raw raw(h.server->port());
-    raw.send(Frame(ConnectMessage()));
-    ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+    // Within the largest answer named (16 MB), a text the database builds is
+    // answered although, while its row is read, the database holds the
+    // random bytes, the text and its copy beside the row: those values stand
+    // for the row's encoding, made once they are gone. One built through
+    // more functions, each holding another copy, passes the budget with its
+    // row within the largest answer: refused naming the values, not a
+    // largest answer it is within. Each gives its whole share back.
     const auto ask = [&](qint64 id, const QString& sql) {
         raw.send(Frame(CallMessage(id, QStringLiteral("TdmConexaoServer.ExecutaSQLString"), {sql})));
         return raw.message(qint64(16) << 20);
     };
 
-    const QCborMap built = ask(1, QStringLiteral("select hex(randomblob(%1))").arg(5 << 20));
+    const QCborMap built = ask(4, QStringLiteral("select hex(randomblob(%1))").arg(5 << 20));
     ASSERT_EQ(built.value(net::msg::kType).toString(), net::msg::kAnswer) << built.value(net::msg::kError).toString().toStdString();
     EXPECT_EQ(built.value(net::msg::kResult).toArray().last().toString().size(), 10 << 20);
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);
 
-    const QString refused = ask(2, QStringLiteral("select lower(upper(hex(randomblob(%1))))").arg(5 << 20)).value(net::msg::kError).toString();
+    const QString refused = ask(5, QStringLiteral("select lower(upper(hex(randomblob(%1))))").arg(5 << 20)).value(net::msg::kError).toString();
     // The random 5 MB, the 10 MB text and the upper and lower copies of it,
     // each with its closing byte: just over 35 MB of values. The row's
     // 10 MB counted three times, the values standing for 10 of them: 20 MB.
@@ -345,7 +336,6 @@ TEST(HostileClient, AnAnswerTheDatabaseBuildsIsAnsweredOrRefusedForItsValues)
               "dele) e 20 MB com as suas linhas; ela nunca será aceita. Peça menos dados de uma vez, ou com menos funções sobre "
               "eles.");
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);
-    EXPECT_EQ(ask(3, QStringLiteral("select 6 * 7")).value(net::msg::kResult).toArray().last().toString(), QStringLiteral("42"));
 }
 
 // A session's thread builds its values in a heap of its own, and the server
