@@ -215,12 +215,11 @@ TEST(HostileClient, APeerTurnedAwayIsLeftUnansweredUntilItsTimeIsPast)
     // and it logs in like any other.
     h.now += server::AppServer::kDroppedTurnAwayMs;
     ASSERT_TRUE(h.server->waitForDroppedAddresses(0, 20000));
-    ASSERT_TRUE(again.connected(20000));
+    ASSERT_TRUE(again.connected(60000));  // its system tries after 1, 3, 7, 15 and 31 s
     Raw in(Raw::Adopt{}, again.release());
     in.send(Frame(ConnectMessage()));
     const QCborMap answer = in.message();
-    EXPECT_FALSE(answer.isEmpty());
-    EXPECT_EQ(answer.value(net::msg::kError).toString(), QString());
+    EXPECT_EQ(answer.value(net::msg::kType).toString(), net::msg::kConnected) << answer.value(net::msg::kError).toString().toStdString();
 }
 
 // A peer that sends a message the server refuses and resets its connection
