@@ -249,6 +249,14 @@ struct Attempt {
         socklen_t len = sizeof info;
         return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_SYN_SENT;
     }
+    // Its SYN has gone unanswered long enough for its system to send it again.
+    bool triedAgain() const
+    {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_SYN_SENT &&
+               info.tcpi_total_retrans > 0;
+    }
     // Waits at most `timeoutMs` for the connection to be made.
     bool connected(int timeoutMs) const
     {
