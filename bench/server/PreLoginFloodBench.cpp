@@ -10,7 +10,9 @@
 // session threads at most, the processor time the server took (the process's
 // less the flood's and the user's threads), the connections reopened, and
 // what the operator's log (lines of one kind at most once a second) took: its
-// lines and bytes (goal: no login refused, every one within a second; the
+// lines and bytes, and how many of the flood's attempts waited unanswered at
+// once on average (an attempt is not waited for: each address goes on with
+// its own while the server's system leaves one unanswered) (goal: no login refused, every one within a second; the
 // threads bounded by the places without login plus the sessions; little
 // processor; the log a few lines a second).
 // Run: build/bench/bench_prelogin_flood (ZELT_BENCH_FLOOD=few, many or
@@ -33,6 +35,7 @@
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -49,10 +52,13 @@ namespace {
 constexpr int kSeconds = 40;
 constexpr int kFloodThreads = 20;
 
-// A connection from `from` to the server's loopback port; -1 when refused.
+// A connection from `from` to the server's loopback port, its connect under
+// way (not waited for: an attempt the server's system leaves unanswered is
+// tried again by this one, later and later, without holding up the others);
+// -1 when refused.
 int ConnectFrom(const char* from, quint16 port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in b{};
     b.sin_family = AF_INET;
     ::inet_pton(AF_INET, from, &b.sin_addr);
@@ -61,11 +67,18 @@ int ConnectFrom(const char* from, quint16 port)
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&b), sizeof b) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// True once `fd`'s connect has been answered.
+bool Connected(int fd)
+{
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1;
 }
 
 // True when the server has closed `fd` (or refused it with a message).
@@ -257,6 +270,8 @@ void Run(const Flood& flood, Target& srv, QTextStream& out)
     std::atomic<bool> running{true};
     std::atomic<int> mostThreads{0};
     std::atomic<qint64> reopened{0};
+    // Attempts found unanswered, summed over every pass of every flood thread.
+    std::atomic<qint64> waitingAnswer{0}, passes{0};
     std::mutex cpuMutex;
     double benchCpu = 0;  // the flood's, the watch's and the user's threads
     const auto addCpu = [&] {
@@ -270,8 +285,19 @@ void Run(const Flood& flood, Target& srv, QTextStream& out)
             for (qsizetype i = w; i < flood.addresses.size(); i += kFloodThreads)
                 from.push_back(flood.addresses[i].toLatin1());
             std::vector<int> fds(from.size(), -1);
+            std::vector<char> spoke(from.size(), 0);
             while (running) {
+                int unanswered = 0;
                 for (size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i] >= 0 && !spoke[i]) {
+                        if (!Connected(fds[i])) {
+                            ++unanswered;
+                            continue;
+                        }
+                        spoke[i] = 1;
+                        if (!flood.sends.isEmpty())
+                            ::send(fds[i], flood.sends.constData(), size_t(flood.sends.size()), MSG_NOSIGNAL);
+                    }
                     if (fds[i] >= 0 && !Closed(fds[i]))
                         continue;
                     if (fds[i] >= 0) {
@@ -279,9 +305,10 @@ void Run(const Flood& flood, Target& srv, QTextStream& out)
                         ++reopened;
                     }
                     fds[i] = ConnectFrom(from[i].constData(), srv.port());
-                    if (fds[i] >= 0 && !flood.sends.isEmpty())
-                        ::send(fds[i], flood.sends.constData(), size_t(flood.sends.size()), MSG_NOSIGNAL);
+                    spoke[i] = 0;
                 }
+                waitingAnswer += unanswered;
+                ++passes;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             for (const int fd : fds)
@@ -330,7 +357,8 @@ void Run(const Flood& flood, Target& srv, QTextStream& out)
     std::sort(times.begin(), times.end());
     out << QStringLiteral("%1 (%2 connections), reopened when dropped (%3 reopened) for %4 s: a user's login and query from "
                           "another address refused %5 of %6 times%7; served in %8 ms (median), %9 ms (at most); session "
-                          "threads at most %10; the server's processor time %13 s; the log %11 lines, %12 bytes\n")
+                          "threads at most %10; the server's processor time %13 s; the log %11 lines, %12 bytes; on average %14 of the "
+                          "flood's attempts left unanswered at once\n")
                .arg(QLatin1String(flood.name))
                .arg(flood.addresses.size())
                .arg(reopened.load())
@@ -344,6 +372,7 @@ void Run(const Flood& flood, Target& srv, QTextStream& out)
                .arg(logLines)
                .arg(logBytes)
                .arg(serverCpu, 0, 'f', 1)
+               .arg(passes.load() ? double(waitingAnswer.load()) * kFloodThreads / double(passes.load()) : 0, 0, 'f', 0)
            << Qt::flush;
 }
 

@@ -294,7 +294,7 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
         throw EMessageTooLarge(QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens do "
                                               "servidor, que tem %2 MB, onde cabem mensagens de até %3%4; ela nunca será aceita. "
                                               "Envie menos dados de uma vez.")
-                                   .arg((already + bytes + (1 << 20) - 1) >> 20)
+                                   .arg(MessageBudget::megabytesOf(already + bytes))
                                    .arg(capacity >> 20)
                                    .arg(largest >= (qint64(10) << 20) ? QStringLiteral("%1 MB").arg(largest >> 20)
                                                                       : QStringLiteral("%1 KB").arg(largest >> 10))

@@ -99,6 +99,9 @@ public:
     static constexpr qint64 kFreeBytes = 256 * 1024;
     static constexpr qint64 kExpandedFactor = 8;
     static constexpr qint64 kSentFactor = 3;
+    // Bytes as a refusal names them: whole megabytes, rounded up (a share
+    // one byte past 64 MB is not "64 MB").
+    static constexpr qint64 megabytesOf(qint64 bytes) { return (bytes + (qint64(1) << 20) - 1) >> 20; }
 };
 
 // Builds one frame around an already filtered payload.

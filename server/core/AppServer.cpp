@@ -148,6 +148,9 @@ void AppServer::listenLoop()
     // accept asks the socket, which a peer that reset has no address in).
     const int listenFd = int(listener.socketDescriptor());
     ::fcntl(listenFd, F_SETFL, ::fcntl(listenFd, F_GETFL, 0) | O_NONBLOCK);
+    if (config_.dropTurnedAway)
+        filter_ = std::make_unique<ListenerFilter>(listenFd);
+    listenFd_ = listenFd;
     pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     qint64 acceptAgainMs = 0;  // the process was out of descriptors: not before this
     // Looking at every waiting and refused connection costs a system call
@@ -182,10 +185,13 @@ void AppServer::listenLoop()
             if (const QString since = turnedAwaySince(); !since.isEmpty())
                 log(since);
         }
+        refreshFilter();
         returnEndedSessionsMemory();
         logBound_.solta();
     }
+    listenFd_ = -1;
     listener.close();
+    filter_.reset();
     {
         // The server stops: connections still waiting are closed unserved.
         std::lock_guard lock(mutex_);
@@ -208,6 +214,8 @@ bool AppServer::acceptAll(int listenFd)
         socklen_t len = sizeof ss;
         const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC);
         if (fd >= 0) {
+            if (filter_)
+                filter_->accepted(fd);
             accept(fd, peerAddress(ss));
             continue;
         }
@@ -232,6 +240,7 @@ void AppServer::accept(qintptr handle, const QString& peer)
     bool launching = false;
     Waiting gaveWay{-1, 0};
     QString gaveWayPeer;
+    qint64 awayUntil = 0;  // turned away: until when
     {
         std::lock_guard lock(mutex_);
         if (loggedIn_ >= config_.maxSessions) {
@@ -256,6 +265,7 @@ void AppServer::accept(qintptr handle, const QString& peer)
                 if (full && !away && int(a.waiting.size()) < config_.maxWaitingPerAddress)
                     gaveWay = giveWaitingPlace(gaveWayPeer);
                 if (away) {
+                    awayUntil = droppedUntil_.value(peer);
                     text = tooManyWithoutLoginText();
                     logLine = turnedAwayLine(peer);
                 } else if ((logLine = floodReason(peer)).isEmpty()) {
@@ -283,6 +293,8 @@ void AppServer::accept(qintptr handle, const QString& peer)
                    .arg(peer));
     if (!roomLog.isEmpty())
         log(roomLog);
+    if (awayUntil != 0 && filter_)
+        filter_->add(peer, awayUntil);  // its next attempts end in the system
     if (!text.isEmpty())
         refuse(handle, text, logLine);
     else if (launching)
@@ -358,6 +370,38 @@ bool AppServer::turnedAway(const QString& peer)
         return true;
     droppedUntil_.erase(found);
     return false;
+}
+
+void AppServer::refreshFilter()
+{
+    const qint64 now = ServerClock{}.now();
+    if (!filter_ || now - filterRefreshedMs_ < kFilterRefreshMs)
+        return;
+    filterRefreshedMs_ = now;
+    filter_->refresh(config_.clock.now());
+    if (filter_->unavailable()) {
+        filter_.reset();
+        log(QStringLiteral("O sistema não aceitou o filtro de conexões na porta: as conexões dos endereços recusados por %1 s "
+                           "são aceitas e recusadas uma a uma.")
+                .arg(kDroppedTurnAwayMs / 1000));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        droppedAddresses_ = filter_ ? filter_->size() : 0;
+    }
+    changed_.notify_all();
+}
+
+bool AppServer::waitForDroppedAddresses(int count, int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return droppedAddresses_ == count; });
+}
+
+qint64 AppServer::listenerDrops() const
+{
+    const int fd = listenFd_;
+    return fd < 0 ? -1 : segmentfilter::dropped(fd);
 }
 
 QString AppServer::tooManyWithoutLoginText() const
@@ -749,7 +793,7 @@ void MessageBudget::takeWithin(qint64 bytes, qint64 held)
     const qint64 whole = held + bytes;
     const qint64 limit = limitFor(whole);
     const auto refused = [&](bool never) {
-        const qint64 megabytes = (whole + (1 << 20) - 1) >> 20;
+        const qint64 megabytes = megabytesOf(whole);
         return net::EBudgetExhausted(
             never ? QStringLiteral("Mensagem recusada por ser grande demais: ocuparia %1 MB da memória para mensagens do servidor, "
                                    "que tem %2 MB; ela nunca será aceita. Envie menos dados de uma vez.")

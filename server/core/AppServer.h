@@ -19,6 +19,7 @@
 #include "platform/net/FrameChannel.h"
 #include "platform/net/NetSettings.h"
 #include "server/core/Descriptors.h"
+#include "server/core/ListenerFilter.h"
 #include "server/core/LogContido.h"
 #include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
@@ -65,6 +66,11 @@ struct ServerConfig {
     int maxPendingConnections = 1024;
     int maxWaitingPerAddress = 256;
     qint64 pendingWaitMs = 10000;
+    // An address turned away (see AppServer::kDroppedTurnAwayMs) is also
+    // dropped by the system before the listener sees it, for the rest of its
+    // time (see ListenerFilter); false: each of its connections is accepted
+    // and refused.
+    bool dropTurnedAway = true;
     // Bytes every session's messages may make the server hold at once (see
     // MessageBudget); a message that finds no room within kBudgetWaitMs is refused.
     qint64 messageBudgetBytes = qint64(1024) * 1024 * 1024;
@@ -176,6 +182,12 @@ public:
     // Waits at most `timeoutMs` until exactly `count` connections are without
     // login (tests).
     bool waitForPendingCount(int count, int timeoutMs);
+    // Waits at most `timeoutMs` until exactly `count` addresses are dropped
+    // by the system (tests).
+    bool waitForDroppedAddresses(int count, int timeoutMs);
+    // Segments the system has dropped on the listening socket (-1: it does
+    // not say, or the server does not listen).
+    qint64 listenerDrops() const;
     MessageBudget& messageBudget() { return budget_; }
     bool stopping() const { return stopping_; }
 
@@ -203,6 +215,10 @@ public:
     // How often the listener looks at the connections waiting and refused
     // when no slot has freed.
     static constexpr qint64 kListenerRoundMs = 20;
+    // The addresses the system drops (ListenerFilter) are brought up to date
+    // at most this often: a new program costs the system about a millisecond
+    // for a thousand addresses, and a flood turns some away every moment.
+    static constexpr qint64 kFilterRefreshMs = 250;
     // Connections turned away are logged one line in this time at most.
     static constexpr qint64 kTurnedAwayLogMs = 1000;
 
@@ -297,6 +313,15 @@ private:
     // The line for those counted and not written, once kTurnedAwayLogMs has
     // passed since the last or the server stops (empty: none due).
     QString turnedAwaySince(bool stopping = false);
+    // Addresses turned away whose attempts the system drops (listener thread
+    // only), and how many it drops now (mutex_).
+    std::unique_ptr<ListenerFilter> filter_;
+    int droppedAddresses_ = 0;
+    std::atomic<int> listenFd_{-1};
+    // Gives the system the addresses turned away as they change, at most
+    // once every kFilterRefreshMs (listener thread).
+    void refreshFilter();
+    qint64 filterRefreshedMs_ = 0;
     qint64 turnedAwayLoggedMs_ = 0;
     qint64 turnedAwayUnlogged_ = 0;
     QString lastTurnedAway_;

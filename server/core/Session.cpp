@@ -339,7 +339,8 @@ void Session::serve()
             // The memory for messages is spent: the answer was not built, the
             // session goes on.
             answer = QCborArray();
-            error = answerRefused(method.toString(), memory.refused(), memory.neverFits());
+            error = answerRefused(method.toString(), memory.refused(), memory.neverFits(), memory.refusedValues(),
+                                  memory.refusedRowBytes());
         }
         lastActivityMs_ = server_.config().clock.now();
         if (method.toString() != kKeepAlive)
@@ -370,11 +371,11 @@ void Session::serve()
     }
 }
 
-QString Session::answerRefused(const QString& method, qint64 bytes, bool never)
+QString Session::answerRefused(const QString& method, qint64 bytes, bool never, qint64 values, qint64 rowBytes)
 {
     server_.memoryFreed();
     const qint64 budgetMB = server_.config().messageBudgetBytes >> 20;
-    const qint64 megabytes = (bytes + (1 << 20) - 1) >> 20;
+    const qint64 megabytes = net::MessageBudget::megabytesOf(bytes);
     if (never) {
         // An answer is counted at kSentFactor times its encoded size and a
         // copy for each filter of its client; it may use the whole budget.
@@ -387,6 +388,18 @@ QString Session::answerRefused(const QString& method, qint64 bytes, bool never)
                         .arg(peer_, method)
                         .arg(megabytes)
                         .arg(budgetMB));
+        // Rows within the largest answer: what passes is what the database
+        // holds while it builds them (a copy for each function over a large
+        // value), not the answer.
+        if (values > 0 && rowBytes <= largest)
+            return QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória para mensagens do servidor de aplicação, que tem "
+                                  "%2 MB: %3 MB com os valores que o banco de dados monta para ela (cada função aplicada a um valor "
+                                  "grande guarda mais uma cópia dele) e %4 MB com as suas linhas; ela nunca será aceita. Peça menos "
+                                  "dados de uma vez, ou com menos funções sobre eles.")
+                .arg(megabytes)
+                .arg(budgetMB)
+                .arg(net::MessageBudget::megabytesOf(values))
+                .arg(megabytes - net::MessageBudget::megabytesOf(values));
         return QStringLiteral("A resposta desta chamada ocuparia %1 MB da memória para mensagens do servidor de aplicação, que tem "
                               "%2 MB, onde cabem respostas de até %3; ela nunca será aceita. Peça menos dados de uma vez.")
             .arg(megabytes)

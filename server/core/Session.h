@@ -91,8 +91,10 @@ private:
     QCborArray call(qint64 id, const QString& method, const QCborArray& args);
     // The answer to a call whose answer found no room in the memory for
     // messages (`bytes`: its whole share), logged: for now, or (`never`) for
-    // good, naming the largest answer the memory holds.
-    QString answerRefused(const QString& method, qint64 bytes, bool never);
+    // good, naming the largest answer the memory holds, or, when its rows
+    // were within that (`rowBytes`) and the database's values for them
+    // (`values`) made the share pass, those values.
+    QString answerRefused(const QString& method, qint64 bytes, bool never, qint64 values = 0, qint64 rowBytes = 0);
     void endSession();
 
     class Context;

@@ -2,6 +2,7 @@
 
 #include "platform/data/Exceptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -40,15 +41,22 @@ struct SqliteMemoryHooks {
 
     static bool charge(qint64 n) { return t_scope->charge(n); }
 
-    // A charged block of `scope` is gone: the scope, when it is still open
-    // on this thread, no longer holds it.
-    static void released(quint32 scope, qint64 n)
+    // `n` bytes of a charged block of `scope` are gone: the scope, when it
+    // is still open on this thread, no longer holds them, and keeps what its
+    // rows are owed of them; the rest goes back to `store`.
+    static void released(MemoryStore* store, quint32 scope, qint64 n)
     {
+        qint64 kept = 0;
         for (SqliteMemoryScope* s = t_scope; s; s = s->outer_)
             if (s->serial_ == scope) {
                 s->large_ -= n;
-                return;
+                kept = std::min(n, s->owed_);
+                s->owed_ -= kept;
+                s->taken_ += kept;
+                break;
             }
+        if (n > kept)
+            store->giveBytes(n - kept);
     }
 
     static void* xMalloc(int n)
@@ -58,10 +66,8 @@ struct SqliteMemoryHooks {
             return nullptr;
         void* p = g_system.xMalloc(n + int(sizeof(Header)));
         if (!p) {
-            if (store) {
-                store->giveBytes(n);
-                released(t_scope->serial_, n);
-            }
+            if (store)
+                released(store, t_scope->serial_, n);
             return nullptr;
         }
         auto* h = static_cast<Header*>(p);
@@ -76,10 +82,8 @@ struct SqliteMemoryHooks {
         if (!p)
             return;
         Header* h = headerOf(p);
-        if (h->charged) {
-            h->store->giveBytes(h->charged);
-            released(h->scope, h->charged);
-        }
+        if (h->charged)
+            released(h->store, h->scope, h->charged);
         g_system.xFree(h);
     }
 
@@ -99,20 +103,15 @@ struct SqliteMemoryHooks {
             return nullptr;
         void* q = g_system.xRealloc(h, n + int(sizeof(Header)));
         if (!q) {
-            if (store && more > 0) {
-                store->giveBytes(more);
-                released(scope, more);
-            }
+            if (store && more > 0)
+                released(store, scope, more);
             return nullptr;
         }
         h = static_cast<Header*>(q);
-        if (same && more < 0 && old) {
-            old->giveBytes(-more);
-            released(oldScope, -more);
-        } else if (!same && old && before) {
-            old->giveBytes(before);
-            released(oldScope, before);
-        }
+        if (same && more < 0 && old)
+            released(old, oldScope, -more);
+        else if (!same && old && before)
+            released(old, oldScope, before);
         h->charged = store ? n : 0;
         h->scope = scope;
         h->store = store;
@@ -174,11 +173,22 @@ void SqliteMemoryScope::hold(qint64 bytes)
         s->pending_ += bytes;
         return;
     }
-    const qint64 asked = s->pending_ + bytes;
+    // The share of the rows' encoding is made only once the statement has
+    // let its values go: the large values the database holds for the rows
+    // now stand for it, and it is taken from them as they are freed.
+    const qint64 encoding = bytes / kRowFactor;
+    const qint64 standIn = std::clamp<qint64>(s->large_ - s->owed_, 0, encoding);
+    const qint64 asked = s->pending_ + bytes - standIn;
     s->pending_ = 0;
-    if (s->refused_ || !s->takeForCall(asked))
+    if (s->refused_)
         throw EDatabaseError(QStringLiteral("Memória do servidor insuficiente para a resposta."));
+    if (!s->takeForCall(asked)) {
+        s->refusedValues_ = s->large_;
+        s->refusedRowBytes_ = (s->taken_ + s->owed_ + asked + standIn) / kRowFactor;
+        throw EDatabaseError(QStringLiteral("Memória do servidor insuficiente para a resposta."));
+    }
     s->taken_ += asked;
+    s->owed_ += standIn;
 }
 
 bool SqliteMemoryScope::install()

@@ -30,7 +30,12 @@ public:
 // memory", and the statement with it. The rows read for the call are counted
 // by hold() and kept until the scope closes (the answer built from them lives
 // until it is sent). Shares below kFreeBytes are not taken: a small call never
-// waits.
+// waits. The share of the rows' encoding (one of kRowFactor) is made only
+// after the statement has freed its values: while the database holds large
+// values for the rows, they stand for it, and as they are freed their bytes
+// stay taken for the rows instead of going back. So an answer built by the
+// database's functions (a text made from random bytes, held twice over while
+// it is read) costs no more than the same answer read from a table.
 class SqliteMemoryScope {
 public:
     static constexpr qint64 kLargeBytes = 1 << 20;
@@ -56,6 +61,10 @@ public:
     qint64 refused() const { return refused_; }
     // The refused share passes what the store can ever hold: no retry helps.
     bool neverFits() const { return neverFits_; }
+    // Refused while rows were read: the database's large values the share
+    // held then, and the bytes of the rows read with the one refused (else 0).
+    qint64 refusedValues() const { return refusedValues_; }
+    qint64 refusedRowBytes() const { return refusedRowBytes_; }
     // The bytes of rows held from the store now.
     qint64 held() const { return taken_; }
 
@@ -75,7 +84,10 @@ private:
     qint64 pending_ = 0;  // rows counted and not taken yet (below kFreeBytes)
     qint64 taken_ = 0;    // rows taken from the store
     qint64 large_ = 0;    // SQLite's large allocations taken in this scope and not freed yet
+    qint64 owed_ = 0;     // of the rows' encoding, what large_ stands for until freed
     qint64 refused_ = 0;
+    qint64 refusedValues_ = 0;
+    qint64 refusedRowBytes_ = 0;
     bool neverFits_ = false;
     quint32 serial_;      // tells this scope's blocks from those of earlier scopes
 };

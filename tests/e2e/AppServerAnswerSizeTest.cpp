@@ -163,3 +163,33 @@ TEST(AppServerProcess, AnAnswerThatCanNeverFitIsRefusedAsSuchWhicheverCallBuilds
 
     EXPECT_EQ(client.conexao->ExecutaSQLInteger(QStringLiteral("select 6 * 7 from dual")), 42);
 }
+
+// With 64 MB for messages the largest answer named is 12 MB: an answer of
+// 12 MB is answered whether the database reads it or builds it with its
+// functions (a text made from random bytes holds the bytes, the text and a
+// copy of it while its row is read), through a dataset as through a text.
+TEST(AppServerProcess, AnAnswerOfTheLargestSizeNamedIsAnsweredWhicheverSqlBuildsIt)
+{
+    ASSERT_FALSE(AppServerPath().isEmpty()) << "ZELT_APPSERVER not set";
+    Served server("[Server]\nMessageBudgetMB=64\n");
+    ASSERT_NE(server.port, 0) << server.output.toStdString();
+    Client client(server.port);
+    constexpr qsizetype kBytes = qsizetype(12) << 20;
+    const QString casos[] = {
+        QStringLiteral("select %1 from dual").arg(TextColumn(12, "T")),
+        QStringLiteral("select substr(hex(randomblob(%1)), 1, %2) T from dual").arg(7 << 20).arg(kBytes),
+        QStringLiteral("select zeroblob(%1) Z from dual").arg(kBytes),
+        QStringLiteral("select upper(hex(randomblob(%1))) T from dual").arg(6 << 20),
+    };
+    for (const QString& sql : casos) {
+        SCOPED_TRACE(sql.toStdString());
+        QString text;
+        ASSERT_EQ(client.refusalOfText(sql, &text).toStdString(), "");
+        TDataPacket rows;
+        ASSERT_EQ(client.refusalOfPacket(sql, &rows).toStdString(), "");
+        ASSERT_EQ(rows.RowCount(), 1);
+        const QVariant v = rows.Value(0, 0);
+        EXPECT_EQ(v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size(), kBytes);
+    }
+    EXPECT_EQ(client.conexao->ExecutaSQLInteger(QStringLiteral("select 6 * 7 from dual")), 42);
+}

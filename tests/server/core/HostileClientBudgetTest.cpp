@@ -271,7 +271,8 @@ TEST(HostileClient, ANewUserIsAnsweredWhileLargeAnswersTakeTheBudget)
 // what the call holds passes the whole budget can never be had: the call is
 // refused at once, without a wait, as never to be accepted, naming the
 // largest answer the budget holds (a third of it for a client without
-// filters: an answer counts three times its encoding).
+// filters: an answer counts three times its encoding), or the values the
+// database holds for rows within that.
 TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
 {
     net::keepFreedMemory();
@@ -306,6 +307,34 @@ TEST(HostileClient, AnAnswerIsCountedWhileTheDatabaseBuildsIt)
     EXPECT_EQ(resposta.value(net::msg::kResult).toArray().last().toString().size(), 512 << 10);
     raw.send(Frame(CallMessage(3, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {QStringLiteral("select 6 * 7")})));
     EXPECT_EQ(raw.message().value(net::msg::kResult).toArray().last().toInteger(), 42);
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+
+    // Within the largest answer named (16 MB), a text the database builds is
+    // answered although, while its row is read, the database holds the
+    // random bytes, the text and its copy beside the row: those values stand
+    // for the row's encoding, made once they are gone. One built through
+    // more functions, each holding another copy, passes the budget with its
+    // row within the largest answer: refused naming the values, not a
+    // largest answer it is within. Each gives its whole share back.
+    const auto ask = [&](qint64 id, const QString& sql) {
+        raw.send(Frame(CallMessage(id, QStringLiteral("TdmConexaoServer.ExecutaSQLString"), {sql})));
+        return raw.message(qint64(16) << 20);
+    };
+
+    const QCborMap built = ask(4, QStringLiteral("select hex(randomblob(%1))").arg(5 << 20));
+    ASSERT_EQ(built.value(net::msg::kType).toString(), net::msg::kAnswer) << built.value(net::msg::kError).toString().toStdString();
+    EXPECT_EQ(built.value(net::msg::kResult).toArray().last().toString().size(), 10 << 20);
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+
+    const QString refused = ask(5, QStringLiteral("select lower(upper(hex(randomblob(%1))))").arg(5 << 20)).value(net::msg::kError).toString();
+    // The random 5 MB, the 10 MB text and the upper and lower copies of it,
+    // each with its closing byte: just over 35 MB of values. The row's
+    // 10 MB counted three times, the values standing for 10 of them: 20 MB.
+    EXPECT_EQ(refused.toStdString(),
+              "A resposta desta chamada ocuparia 56 MB da memória para mensagens do servidor de aplicação, que tem 48 MB: 36 MB "
+              "com os valores que o banco de dados monta para ela (cada função aplicada a um valor grande guarda mais uma cópia "
+              "dele) e 20 MB com as suas linhas; ela nunca será aceita. Peça menos dados de uma vez, ou com menos funções sobre "
+              "eles.");
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);
 }
 

@@ -8,12 +8,16 @@
 #include <QFile>
 #include <QtEndian>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <system_error>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -136,6 +140,16 @@ struct Harness {
     }
 };
 
+// The IPv4 address `dotted` and `port` as a socket takes them.
+inline sockaddr_in Ipv4(const char* dotted, quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, dotted, &a.sin_addr);
+    return a;
+}
+
 // A socket that speaks frames by hand; reads are bounded. `from` is the
 // loopback address it comes from (every 127.x.y.z is this machine).
 struct Raw {
@@ -143,16 +157,19 @@ struct Raw {
     explicit Raw(quint16 port, const char* from = nullptr)
     {
         if (from) {
-            sockaddr_in b{};
-            b.sin_family = AF_INET;
-            ::inet_pton(AF_INET, from, &b.sin_addr);
-            EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&b), sizeof b), 0);
+            const sockaddr_in b = Ipv4(from, 0);
+            EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&b), sizeof b), 0);
         }
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        const sockaddr_in a = Ipv4("127.0.0.1", port);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+        timeval tv{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    // A connection made elsewhere, now blocking.
+    struct Adopt {};
+    Raw(Adopt, int made) : fd(made)
+    {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) & ~O_NONBLOCK);
         timeval tv{10, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     }
@@ -166,10 +183,11 @@ struct Raw {
             at += w;
         }
     }
-    // The next message, or an empty map when the connection closed first.
-    QCborMap message()
+    // The next message (of at most `maxBytes`), or an empty map when the
+    // connection closed first.
+    QCborMap message(qint64 maxBytes = 1 << 20)
     {
-        net::FrameReader reader(1 << 20);
+        net::FrameReader reader(maxBytes);
         QByteArray payload;
         quint8 flags = 0;
         while (!reader.next(payload, flags)) {
@@ -196,6 +214,70 @@ struct Raw {
     }
     QByteArray rest_;
 };
+
+// A connection attempt left to the system: the connect is started and not
+// waited for, so a test sees whether it was answered.
+struct Attempt {
+    int fd;
+    Attempt(const sockaddr* to, socklen_t toLen, const sockaddr* from, socklen_t fromLen)
+        : fd(::socket(to->sa_family, SOCK_STREAM | SOCK_NONBLOCK, 0))
+    {
+        if (from) {
+            EXPECT_EQ(::bind(fd, from, fromLen), 0);
+        }
+        const int made = ::connect(fd, to, toLen);
+        const int why = errno;
+        EXPECT_TRUE(made == -1 && why == EINPROGRESS) << made << " " << why;
+    }
+    // From the IPv4 address `from` to the port on 127.0.0.1.
+    static Attempt v4(quint16 port, const char* from)
+    {
+        const sockaddr_in a = Ipv4("127.0.0.1", port), b = Ipv4(from, 0);
+        return Attempt(reinterpret_cast<const sockaddr*>(&a), sizeof a, reinterpret_cast<const sockaddr*>(&b), sizeof b);
+    }
+    Attempt(Attempt&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    int release() { return std::exchange(fd, -1); }
+    ~Attempt()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Still waiting for its SYN to be answered.
+    bool unanswered() const
+    {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_SYN_SENT;
+    }
+    // Its SYN has gone unanswered long enough for its system to send it again.
+    bool triedAgain() const
+    {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_SYN_SENT &&
+               info.tcpi_total_retrans > 0;
+    }
+    // Waits at most `timeoutMs` for the connection to be made.
+    bool connected(int timeoutMs) const
+    {
+        pollfd p{fd, POLLOUT, 0};
+        int error = -1;
+        socklen_t len = sizeof error;
+        return ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    }
+};
+
+// Waits at most `timeoutMs` until `done` holds (asked again as fast as it answers).
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // Waits (at most `timeoutMs`) until the server has read every byte `raw` sent:
 // its end of the connection has nothing left in the system's receive queue

@@ -99,13 +99,15 @@ TEST(HostileClient, PartialHeadersFromManyAddressesPushNobodyOutAndALoginGetsIn)
 // of the one that has waited the longest; that one, reconnecting at once, is
 // turned away without pushing out another (no loop of peers pushing each
 // other out), until its address's time is past. A client that speaks still
-// gets in.
+// gets in. (Each attempt reaches the server here, as where the system drops
+// none of them: see the next test.)
 TEST(HostileClient, APeerThatLostItsPlaceAndReconnectsIsTurnedAwayWithoutTakingOne)
 {
     server::ServerConfig config;
     config.openFilesLimit = 160;  // places for 11 connections without login and 10 waiting
     config.pendingWaitMs = 600000;  // the test's clock moves; none is refused for its wait
     config.connectTimeoutMs = 600000;
+    config.dropTurnedAway = false;
     Harness h(config);
     const quint16 port = h.server->port();
     ASSERT_EQ(h.server->descriptors().pending, 11);
@@ -159,6 +161,65 @@ TEST(HostileClient, APeerThatLostItsPlaceAndReconnectsIsTurnedAwayWithoutTakingO
     c.Open();
     TdmConexaoServerClient sc(c.DBXConnection());
     EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+}
+
+// Once turned away, a peer's next attempts are dropped by the system before
+// the server sees them: unanswered, they cost the server nothing, and the
+// peer's own system tries again later. A client of another address logs in
+// meanwhile. Once the address's time is past, the attempt it still makes is
+// answered and the server takes it like any other.
+TEST(HostileClient, APeerTurnedAwayIsLeftUnansweredUntilItsTimeIsPast)
+{
+    server::ServerConfig config;
+    config.openFilesLimit = 160;  // places for 11 connections without login and 10 waiting
+    config.pendingWaitMs = 600000;  // the test's clock moves; none is refused for its wait
+    config.connectTimeoutMs = 600000;
+    Harness h(config);
+    const quint16 port = h.server->port();
+    std::vector<std::unique_ptr<Raw>> peers;
+    for (int i = 0; i < 21; ++i)
+        peers.push_back(std::make_unique<Raw>(port, From(7, i).toLatin1().constData()));
+    ASSERT_TRUE(h.server->waitForPendingCount(11, 20000));
+    ASSERT_TRUE(h.server->waitForWaitingCount(10, 20000));
+    Raw newcomer(port, From(7, 21).toLatin1().constData());
+    ASSERT_TRUE(h.waitForLogLines(1, 20000));
+    const QString dropped = h.logLines()[0].section(u' ', 2, 2);
+    ASSERT_TRUE(dropped.startsWith(QStringLiteral("127.7."))) << h.logLines().join(u'\n').toStdString();
+
+    // Its first attempt back is refused by the server, which then has the
+    // system drop the others.
+    {
+        Raw back(port, dropped.toLatin1().constData());
+        EXPECT_EQ(ErrorOf(back), QStringLiteral("O servidor de aplicação tem conexões demais sem login (limite de 11); tente "
+                                                "novamente mais tarde."));
+    }
+    ASSERT_TRUE(h.server->waitForDroppedAddresses(1, 20000));
+    const qsizetype linesBefore = h.logLines().size();
+    const qint64 dropsBefore = h.server->listenerDrops();
+    ASSERT_GE(dropsBefore, 0);
+    Attempt again = Attempt::v4(port, dropped.toLatin1().constData());
+    ASSERT_TRUE(WaitUntil([&] { return h.server->listenerDrops() > dropsBefore; }, 20000));
+    EXPECT_TRUE(again.unanswered());
+
+    h.now += server::AppServer::kSilentSlotMs;  // the silent ones may give way to a client
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(port);
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    EXPECT_TRUE(again.unanswered());
+    const QRegularExpression named(QStringLiteral("(?<![0-9.])%1(?![0-9])").arg(QRegularExpression::escape(dropped)));
+    EXPECT_TRUE(h.logLines().mid(linesBefore).filter(named).isEmpty()) << h.logLines().join(u'\n').toStdString();
+
+    // Its time past, its attempt is answered when its system tries again,
+    // and it logs in like any other.
+    h.now += server::AppServer::kDroppedTurnAwayMs;
+    ASSERT_TRUE(h.server->waitForDroppedAddresses(0, 20000));
+    ASSERT_TRUE(again.connected(60000));  // its system tries after 1, 3, 7, 15 and 31 s
+    Raw in(Raw::Adopt{}, again.release());
+    in.send(Frame(ConnectMessage()));
+    const QCborMap answer = in.message();
+    EXPECT_EQ(answer.value(net::msg::kType).toString(), net::msg::kConnected) << answer.value(net::msg::kError).toString().toStdString();
 }
 
 // A peer that sends a message the server refuses and resets its connection
