@@ -533,16 +533,9 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
         int creditado = vendedor;  // a return: the salesperson its sale's records credited
         if (d.devolucao && bandaDevolvida_) {
             // A returned unit counts once: a return of an earlier period's
-            // sale takes back its share (what another rule recorded, or the
-            // band value its period paid) and leaves the month's quantity.
-            bool tomou = registrosDeOutraRegra(vendedor, b) && devolveRegistros(vendedor, b, dv, creditado);
-            if (!tomou) {
-                // The band its period paid whom the sale's records credited.
-                if (const std::optional<int> dono = donoDosRegistros(vendedor, operacaoDaLinha(b)))
-                    creditado = *dono;
-                tomou = devolveBanda(creditado, b, dv);
-            }
-            if (tomou) {
+            // sale takes back its share of its records and leaves the
+            // month's quantity.
+            if (devolveBanda(vendedor, b, dv, creditado)) {
                 unidadesDeOutrosPeriodos_[creditado] += quantidadeInteira(dv.quantidade);
                 tomadoDaBanda_[creditado] = addCents(tomadoDaBanda_.value(creditado), dv.comissao);
             }

@@ -95,6 +95,10 @@ public:
     // Operations of the cash and term conditions, by company, dealership and
     // operation; empty until first needed.
     using ChaveOperacao = std::tuple<int, int, qint64>;
+    // The operation of row `l` by the names of its company, dealership and
+    // operation columns.
+    static ChaveOperacao operacaoDe(const TClientDataSet& l, const QString& empresa, const QString& revenda,
+                                    const QString& operacao);
 
 private:
     CalculationEngine& e_;
@@ -108,6 +112,52 @@ private:
     bool devolucoes_ = false;
     std::set<ChaveOperacao> operacoesPasse_;
     std::optional<std::set<ChaveOperacao>> aVista_, aPrazo_;
+
+    // --- Keys of the returns' look-ups -----------------------------------------
+    // A document's line for the rule: its operation (a sale's or a return's)
+    // and its line key (linhaDe; empty for a return row stored without its
+    // item).
+    struct LinhaDoDocumento {
+        ChaveOperacao operacao;
+        QString linha;
+        bool operator==(const LinhaDoDocumento&) const = default;
+        friend size_t qHash(const LinhaDoDocumento& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, std::get<0>(k.operacao), std::get<1>(k.operacao), std::get<2>(k.operacao), k.linha);
+        }
+    };
+    // The line of row `l` by the names of its operation's columns.
+    LinhaDoDocumento linhaDoDocumento(const TClientDataSet& l, const QString& empresa, const QString& revenda,
+                                      const QString& operacao) const;
+    // A sale's invoice ("number-series") in its company and dealership, and
+    // a line of it: what finds rows stored before they carried their
+    // operation.
+    struct NotaDaVenda {
+        int empresa = 0, revenda = 0;
+        QString nota;
+        bool operator==(const NotaDaVenda&) const = default;
+        friend size_t qHash(const NotaDaVenda& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.empresa, k.revenda, k.nota);
+        }
+    };
+    struct LinhaDaNota {
+        NotaDaVenda nota;
+        QString linha;
+        bool operator==(const LinhaDaNota&) const = default;
+        friend size_t qHash(const LinhaDaNota& k, size_t seed = 0) { return qHashMulti(seed, k.nota, k.linha); }
+    };
+    // One of those keys for one salesperson.
+    template <class Chave>
+    struct DoVendedor {
+        int vendedor = 0;
+        Chave chave;
+        bool operator==(const DoVendedor&) const = default;
+        friend size_t qHash(const DoVendedor& k, size_t seed = 0) { return qHashMulti(seed, k.vendedor, k.chave); }
+    };
+    using CreditoDaLinha = DoVendedor<LinhaDoDocumento>;
+    // The text naming a line's credit to the engine's orphan credits.
+    static QString textoDoCredito(const CreditoDaLinha& credito);
 
     // What a return takes back under a rule whose total is the sum of its
     // documents' commissions (item by item, or by invoice with bands from
@@ -156,28 +206,29 @@ private:
         qint64 unidades = 0, devolvido = 0, tomado = 0;
     };
     std::unique_ptr<TClientDataSet> linhasVendidas_;  // the returned sales' documents
-    QHash<QString, LinhaVendida> vendidas_;           // by chaveVendida
-    // The key of a sale's line in vendidas_: its operation and line key.
-    static QString chaveVendida(const ChaveOperacao& venda, const QString& linha);
-    QHash<QString, int> linhasDaNota_;                // company|dealership|invoice: its lines for the rule
-    QHash<QString, PagasPorRegra> linhasPagas_;       // salesperson|company|dealership|operation|line
-    // Rows stored before they carried their operation, found by the sale's
-    // invoice: salesperson|company|dealership|invoice|line, and all of the
-    // salesperson|company|dealership|invoice.
-    QHash<QString, PagasPorRegra> pagasPorNota_;
-    QHash<QString, PagasPorRegra> notasPagas_;
-    // The paid rows of earlier pieces: salesperson|company|dealership|return operation|line.
-    QHash<QString, PagasPorRegra> pecasPagas_;
+    QHash<LinhaDoDocumento, LinhaVendida> vendidas_;  // by the sale's line
+    QHash<NotaDaVenda, int> linhasDaNota_;            // by the sale's invoice: its lines for the rule
+    QHash<CreditoDaLinha, PagasPorRegra> linhasPagas_;  // by salesperson and the sale's line
+    // Rows stored before they carried their operation, found by the
+    // salesperson and the sale's invoice and line, and all of the invoice's.
+    QHash<DoVendedor<LinhaDaNota>, PagasPorRegra> pagasPorNota_;
+    QHash<DoVendedor<NotaDaVenda>, PagasPorRegra> notasPagas_;
+    // The paid rows of earlier pieces: by salesperson and the return's line.
+    QHash<CreditoDaLinha, PagasPorRegra> pecasPagas_;
     QList<PeriodoPago> periodosPagos_;
-    QHash<QString, QList<PecaDevolvida>> devolvidasAntes_;  // company|dealership|operation|line, by day
-    QSet<QString> operacoesDeUmaLinha_;  // company|dealership|return operation of one line
-    QHash<QString, std::pair<double, double>> creditos_;  // salesperson|company|dealership|operation|line
-    QHash<QString, Andamento> andamento_;                 // salesperson|company|dealership|operation|line
-    // Under a quantity band paid once on the month's total ("S"), what a
-    // return takes back is its share by units of the band value its sale's
-    // period paid the salesperson (none when that period's net quantity was
-    // not positive), never more than its sale's own share: a paid period as
-    // it stored the rule row, another as the rule computes that period now.
+    QHash<LinhaDoDocumento, QList<PecaDevolvida>> devolvidasAntes_;  // by the sale's line, by day
+    std::set<ChaveOperacao> operacoesDeUmaLinha_;  // the returns of one line for the rule
+    QHash<CreditoDaLinha, std::pair<double, double>> creditos_;  // by salesperson and the sale's line
+    QHash<CreditoDaLinha, Andamento> andamento_;                 // by salesperson and the sale's line
+    // Under a quantity band paid once on the month's total ("S"), the band
+    // value is recorded on the month's own sales (registraBanda) and a
+    // return of an earlier period's sale takes back of those records as of
+    // any other (devolveRegistros): a paid period's as it stored them, an
+    // open period's as its payment would store them now (the period's net
+    // quantity and own sales, leBandasDoPeriodo). A period paid before
+    // records were kept gives its share by units of the band value it paid
+    // the salesperson (none when its net quantity was not positive), never
+    // more than its sale's own share, as its rule row stored it.
     struct VendaDaBanda {
         double data = 0;
         qint64 unidades = 0;
@@ -186,8 +237,8 @@ private:
         qint64 centavos = 0, unidades = 0;
     };
     bool bandaDevolvida_ = false;                 // the returns pass takes back band values
-    QHash<QString, VendaDaBanda> vendasDaBanda_;  // company|dealership|operation
-    QHash<QString, BandaDoPeriodo> bandas_;       // salesperson|first day of the period
+    std::map<ChaveOperacao, VendaDaBanda> vendasDaBanda_;  // by the sale's operation
+    QHash<DoVendedor<qint64>, BandaDoPeriodo> bandas_;     // by salesperson and the period's first day
     QSet<qint64> periodosDasBandas_;              // first days read into bandas_
     // --- Records of credited sale lines ------------------------------------
     // Every credited sale line is recorded under the rule that credited it
@@ -241,6 +292,9 @@ private:
     struct EstadoVenda {
         QHash<int, qint64> devolvidas;  // by the sale line's ORDEM
         std::map<std::tuple<int, Formula, int>, qint64> tomado;  // by ORDEM, the record's scheme and rule
+        // Units of a line back in the sale's own period that took none of a
+        // band paid once's record, by the same key.
+        std::map<std::tuple<int, Formula, int>, qint64> netadas;
     };
     std::unique_ptr<TClientDataSet> linhasDasVendas_;               // the returned sales' lines (invoice level)
     std::map<ChaveOperacao, QList<LinhaDaVenda>> linhasDaVenda_;    // by the sale's operation
@@ -333,15 +387,25 @@ private:
     static QList<PecaCasada> casaDevolvida(const QList<LinhaDaVenda>& linhas, EstadoVenda& estado,
                                            const LinhaDevolvida& r, qint64& alem);
     bool devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado);
+    // Whether rule `regra` pays a quantity band once on the month's total
+    // (its records are the band value), read once per calculator.
+    bool regraDeBandaUmaVez(int regra);
+    std::optional<QSet<int>> regrasDeBandaUmaVez_;
     bool bandaPagaUmaVez() const;
     // The operations that decide the rows of `b` (operacaoDaLinha).
     std::set<ChaveOperacao> operacoesDe(TClientDataSet& b) const;
     void leVendasDaBanda(TClientDataSet& devolucoes);
     void leBandasDoPeriodo(double ini, double fim);
     // Whether the return `b` is of an earlier period's sale (which takes
-    // back its share into `d`); a return of the period's own sale takes back
-    // nothing and lowers the month's quantity.
-    bool devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d);
+    // back into `d` from `creditado`, the salesperson its sale's records
+    // credited); a return of the period's own sale takes back nothing and
+    // lowers the month's quantity.
+    bool devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado);
+    // The records an open period's band value makes on the sale `venda` for
+    // `vendedor`, as its payment would store them (leBandasDoPeriodo reads
+    // the period), into `destino`.
+    void creditosDaBanda(int vendedor, const ChaveOperacao& venda, double data,
+                         std::vector<CalculationEngine::CreditoLinhaPecas>& destino);
     // Per salesperson, the units of the returns of earlier periods' sales
     // (the month's band counts its own sales) and what they took back.
     QHash<int, qint64> unidadesDeOutrosPeriodos_;
@@ -360,10 +424,6 @@ private:
     // salesperson and rule they credited, and what paid returns took of
     // them; answers the sales' operations.
     std::set<ChaveOperacao> leRegistrosDasDevolucoes(TClientDataSet& b);
-    // Whether the return row `b` meets records of its sale that this scheme
-    // takes back, none of them the current rule's (a rule of another kind
-    // credited the sale).
-    bool registrosDeOutraRegra(int vendedor, const TClientDataSet& b);
     // Rules over the totals: the returns are credited to whom their sales'
     // records credited.
     bool donosDasDevolucoes_ = false;
@@ -376,17 +436,23 @@ private:
     };
     QHash<int, QList<VendaDoMes>> vendasDoMes_;
     void registraBanda(int vendedor, double valor);
+    // The band value `centavos` of `vendedor` shared among their sales
+    // `vendas` by units (each then among its lines by creditosDaNota).
+    static QList<NotaCreditada> notasDaBanda(int vendedor, qint64 centavos, const QList<VendaDoMes>& vendas);
+    // An open period's own sales of each salesperson, as its sales pass
+    // meets them, by salesperson and the period's first day.
+    QHash<DoVendedor<qint64>, QList<VendaDoMes>> vendasDoPeriodo_;
     // Answers the operations of those earlier returns.
     std::set<ChaveOperacao> leDevolucoesAnteriores(const std::set<ChaveOperacao>& operacoes);
     void leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const std::set<ChaveOperacao>& devolucoes);
     // What the sale's line `v` was credited to `vendedor`: (commission,
     // percentage), as a paid period stored it or as the rule credits it now.
-    std::pair<double, double> creditoDaLinha(int vendedor, const QString& chave, LinhaVendida& v);
-    std::pair<double, double> creditoPagoDaLinha(int vendedor, const QString& chave, LinhaVendida& v);
+    std::pair<double, double> creditoDaLinha(const CreditoDaLinha& credito, LinhaVendida& v);
+    std::pair<double, double> creditoPagoDaLinha(const CreditoDaLinha& credito, LinhaVendida& v);
     // The stored credits of one line: this rule's, and those of rules no
     // longer in the scheme that no other rule of the run took (`credito`
     // names the line for that); nothing when none is left.
-    std::optional<std::pair<double, double>> somaPagas(const PagasPorRegra& pagas, const QString& credito);
+    std::optional<std::pair<double, double>> somaPagas(const PagasPorRegra& pagas, const CreditoDaLinha& credito);
     // The paid period holding day `data`, if any.
     bool diaPago(double data) const;
     // The cents of the base a percentage of `d` applies to, positive for a

@@ -214,17 +214,15 @@ void CalculoPecas::registraNotasCreditadas()
 
 void CalculoPecas::registraLinhasDasNotas(TClientDataSet& l, const std::tuple<int, int, int>& formula, int regra)
 {
-    std::map<std::pair<ChaveOperacao, QString>, QList<int>> linhas;  // rows of l by operation and line key
+    QHash<LinhaDoDocumento, QList<int>> linhas;  // rows of l by their line
     for (l.First(); !l.Eof(); l.Next())
-        linhas[{{inteiroCampo(l, QStringLiteral("EMPRESA")), inteiroCampo(l, QStringLiteral("REVENDA")),
-                 qint64(std::llround(numeroCampo(l, QStringLiteral("FATOPERACAO"))))},
-                linhaDe(l)}]
+        linhas[linhaDoDocumento(l, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FATOPERACAO"))]
             << l.RecNo();
     const auto& [empresaFormula, revendaFormula, codFormula] = formula;
     for (const NotaCreditada& n : std::as_const(notasCreditadas_)) {
-        const auto achadas = linhas.find({n.operacao, n.linha});
-        if (achadas != linhas.end())
-            creditosDaNota(l, achadas->second, n,
+        const auto achadas = linhas.constFind({n.operacao, n.linha});
+        if (achadas != linhas.cend())
+            creditosDaNota(l, *achadas, n,
                            e_.creditosLinhaPecas[{empresaFormula, revendaFormula, codFormula, n.vendedor, regra}]);
     }
 }
@@ -384,32 +382,49 @@ bool CalculoPecas::pagaSemCreditar(int vendedor, const ChaveOperacao& venda)
     return true;
 }
 
-bool CalculoPecas::registrosDeOutraRegra(int vendedor, const TClientDataSet& b)
-{
-    const ChaveOperacao venda = operacaoDaLinha(b);
-    const std::optional<int> dono = donoDosRegistros(vendedor, venda);
-    if (!dono)
-        return false;
-    for (const Registro& g : std::as_const(registrosDaVenda_[venda]))
-        if (g.vendedor == *dono && g.regra == e_.ctx.iPvCodRegra && formulaToma(g, venda))
-            return false;
-    return true;
-}
-
 void CalculoPecas::registraBanda(int vendedor, double valor)
 {
-    const QList<VendaDoMes> vendas = vendasDoMes_.value(vendedor);
+    // Each sale's share among its lines (a value per unit's measure) when
+    // the payment asks.
+    notasCreditadas_ += notasDaBanda(vendedor, pecasCreditoLinha::centavos(valor), vendasDoMes_.value(vendedor));
+}
+
+QList<CalculoPecas::NotaCreditada> CalculoPecas::notasDaBanda(int vendedor, qint64 centavos,
+                                                              const QList<VendaDoMes>& vendas)
+{
     QList<qint64> pesos;
     for (const VendaDoMes& v : vendas)
         pesos << v.unidades;
+    QList<NotaCreditada> notas;
     if (pesos.isEmpty() || std::all_of(pesos.cbegin(), pesos.cend(), [](qint64 p) { return p <= 0; }))
-        return;
-    // Shared among the month's own sales by units, each sale's share among
-    // its lines (a value per unit's measure) when the payment asks.
-    const QList<qint64> partes = pecasCreditoLinha::repartePorPesos(pecasCreditoLinha::centavos(valor), pesos);
+        return notas;
+    // Shared among the month's own sales by units.
+    const QList<qint64> partes = pecasCreditoLinha::repartePorPesos(centavos, pesos);
     for (int i = 0; i < vendas.size(); ++i)
         if (partes[i] != 0)
-            notasCreditadas_.append({vendedor, vendas[i].operacao, vendas[i].linha, partes[i], 0});
+            notas.append({vendedor, vendas[i].operacao, vendas[i].linha, partes[i], 0});
+    return notas;
+}
+
+void CalculoPecas::creditosDaBanda(int vendedor, const ChaveOperacao& venda, double data,
+                                   std::vector<CalculationEngine::CreditoLinhaPecas>& destino)
+{
+    const auto [ini, fim] = e_.PeriodoDe(data);
+    if (!periodosDasBandas_.contains(qint64(ini)))
+        leBandasDoPeriodo(ini, fim);
+    const DoVendedor<qint64> chave{vendedor, qint64(ini)};
+    const auto vendas = vendasDoPeriodo_.constFind(chave);
+    if (vendas == vendasDoPeriodo_.cend())
+        return;
+    for (const NotaCreditada& n : notasDaBanda(vendedor, bandas_.value(chave).centavos, *vendas)) {
+        if (n.operacao != venda)
+            continue;
+        QList<int> registros;
+        for (const LinhaDaVenda& l : linhasDaVenda_[venda])
+            if (l.linha == n.linha)
+                registros << l.registro;
+        creditosDaNota(*linhasDasVendas_, registros, n, destino);
+    }
 }
 
 QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const ChaveOperacao& venda,
@@ -435,7 +450,12 @@ QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const
     const Formula formula{c.iPvEmpresaFormula, c.iPvRevendaFormula, c.iPvCodFormula};
     const int regra = c.iPvCodRegra;
     std::vector<CalculationEngine::CreditoLinhaPecas> creditos;
-    if (c.po.sPvTipoCalculoPecas != QLatin1String("T")) {
+    if (bandaDevolvida_) {
+        // The band value of the sale's period on its lines, every line at once.
+        for (const LinhaDaVenda& l : linhasDaVenda_[venda])
+            registrosAgora_[{vendedor, {empresa, revenda, operacao, l.ordem}}];
+        creditosDaBanda(vendedor, venda, linha.data, creditos);
+    } else if (c.po.sPvTipoCalculoPecas != QLatin1String("T")) {
         linhasVendidas_->SetRecNo(linha.registro);
         DocumentoPecas d = ValoresDocumento(*linhasVendidas_, false);
         ComissaoDocumento(d);
@@ -449,7 +469,7 @@ QList<CalculoPecas::Registro> CalculoPecas::registrosDaLinha(int vendedor, const
             }
         // The invoice's credit, as the sales pass credits its document.
         double comissao = 0, percentual = 0;
-        if (const auto nota = vendidas_.find(chaveVendida(venda, linha.linha)); nota != vendidas_.end())
+        if (const auto nota = vendidas_.find({venda, linha.linha}); nota != vendidas_.end())
             for (int registro : std::as_const(nota->registros)) {
                 linhasVendidas_->SetRecNo(registro);
                 DocumentoPecas d = ValoresDocumento(*linhasVendidas_, false);
@@ -513,6 +533,21 @@ QList<CalculoPecas::PecaCasada> CalculoPecas::casaDevolvida(const QList<LinhaDaV
     }
     alem = std::max<qint64>(0, falta);
     return pecas;
+}
+
+bool CalculoPecas::regraDeBandaUmaVez(int regra)
+{
+    if (!regrasDeBandaUmaVez_) {
+        regrasDeBandaUmaVez_.emplace();
+        TClientDataSet& r = e_.consultaDaExecucao(
+            QStringLiteral("select COD_REGRA, TIPO_CALCULO, TIPO_FAIXA, TRATAR_TIPO_CALCULO_QTD   from MCC_REGRA_PECA"));
+        for (r.First(); !r.Eof(); r.Next())
+            if (textoCampo(r, QStringLiteral("TIPO_CALCULO")).trimmed() == QLatin1String("T") &&
+                textoCampo(r, QStringLiteral("TIPO_FAIXA")).trimmed().left(1) == QLatin1String("Q") &&
+                textoCampo(r, QStringLiteral("TRATAR_TIPO_CALCULO_QTD")).trimmed() == QLatin1String("S"))
+                regrasDeBandaUmaVez_->insert(inteiroCampo(r, QStringLiteral("COD_REGRA")));
+    }
+    return regrasDeBandaUmaVez_->contains(regra);
 }
 
 bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado)
@@ -586,17 +621,24 @@ bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, Docum
     // what has come back, less what earlier pieces took (the remainder once
     // every unit is back).
     auto parte = [&](const LinhaDaVenda& l, const Peca& p, const Registro& g, std::optional<qint64> registrada) {
-        qint64& tomado = estado.tomado[{l.ordem, g.formula, g.regra}];
+        const std::tuple chave{l.ordem, g.formula, g.regra};
+        qint64& tomado = estado.tomado[chave];
+        const auto netada = estado.netadas.find(chave);
+        const qint64 netadas = netada == estado.netadas.end() ? 0 : netada->second;
         const qint64 t = registrada ? *registrada
-                                    : pecasCreditoLinha::parteDasUnidades(g.centavos, p.antes + p.unidades, l.unidades) -
+                                    : pecasCreditoLinha::parteDasUnidades(g.centavos, p.antes + p.unidades - netadas,
+                                                                          l.unidades - netadas) -
                                           tomado;
         tomado += t;
         return t;
     };
     if (novo) {
         // The returns before the period came back first: what a paid one
-        // took of a record is what it recorded.
+        // took of a record is what it recorded. One of the sale's own period
+        // under a band paid once lowered that period's quantity and took
+        // none of the band's records: they rest on the units kept.
         const double inicio = std::floor(e_.ctx.tPvDataIni);
+        std::optional<double> fimDaVenda;
         for (const LinhaDevolvida& r : todas)
             if (r.data < inicio) {
                 qint64 alem = 0;
@@ -605,6 +647,14 @@ bool CalculoPecas::devolveRegistros(int vendedor, const TClientDataSet& b, Docum
                     const LinhaVendaPecas chave{empresa, revenda, operacao, l.ordem};
                     const QList<Tomada> tomadas = tomadas_.value(chave);
                     for (const Registro& g : registrosDaLinha(creditado, venda, l, pago)) {
+                        if (regraDeBandaUmaVez(g.regra)) {
+                            if (!fimDaVenda)
+                                fimDaVenda = e_.PeriodoDe(dataVenda).second;
+                            if (r.data <= *fimDaVenda) {
+                                estado.netadas[{l.ordem, g.formula, g.regra}] += p.unidades;
+                                continue;
+                            }
+                        }
                         std::optional<qint64> registrada;
                         for (const Tomada& t : tomadas)
                             if (t.devolucao == r.operacao && t.formula == g.formula && t.vendedor == g.vendedor &&

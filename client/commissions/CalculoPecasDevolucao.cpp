@@ -21,26 +21,6 @@ qint64 unidades(double quantidade)
     return std::llround(quantidade * 10000);
 }
 
-// The key of a sale's line: company, dealership, operation and line.
-QString chave(int empresa, int revenda, qint64 operacao, const QString& linha)
-{
-    return QStringLiteral("%1|%2|%3|").arg(empresa).arg(revenda).arg(operacao) + linha;
-}
-
-// The key of rows stored before they carried their operation: company,
-// dealership and the sale's invoice.
-QString chaveNota(int empresa, int revenda, const QString& nota)
-{
-    return QStringLiteral("%1|%2|").arg(empresa).arg(revenda) + nota;
-}
-
-QString chave(const TClientDataSet& l, const QString& empresa, const QString& revenda, const QString& operacao,
-              const QString& linha)
-{
-    return chave(inteiroCampo(l, empresa), inteiroCampo(l, revenda), qint64(std::llround(numeroCampo(l, operacao))),
-                 linha);
-}
-
 }  // namespace pecasDevolucao
 
 namespace pecas {
@@ -65,10 +45,23 @@ QString documentosDasOperacoes(const QString& filtros, const std::set<std::tuple
 
 using pecasDevolucao::unidades;
 
-QString CalculoPecas::chaveVendida(const ChaveOperacao& venda, const QString& linha)
+CalculoPecas::ChaveOperacao CalculoPecas::operacaoDe(const TClientDataSet& l, const QString& empresa,
+                                                     const QString& revenda, const QString& operacao)
 {
-    const auto& [empresa, revenda, operacao] = venda;
-    return pecasDevolucao::chave(empresa, revenda, operacao, linha);
+    return {inteiroCampo(l, empresa), inteiroCampo(l, revenda), qint64(std::llround(numeroCampo(l, operacao)))};
+}
+
+CalculoPecas::LinhaDoDocumento CalculoPecas::linhaDoDocumento(const TClientDataSet& l, const QString& empresa,
+                                                             const QString& revenda, const QString& operacao) const
+{
+    return {operacaoDe(l, empresa, revenda, operacao), linhaDe(l)};
+}
+
+QString CalculoPecas::textoDoCredito(const CreditoDaLinha& credito)
+{
+    const auto& [empresa, revenda, operacao] = credito.chave.operacao;
+    return QStringLiteral("%1|%2|%3|%4|").arg(credito.vendedor).arg(empresa).arg(revenda).arg(operacao) +
+           credito.chave.linha;
 }
 
 std::set<CalculoPecas::ChaveOperacao> CalculoPecas::operacoesDe(TClientDataSet& b) const
@@ -152,8 +145,8 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
         (porItem ? QStringLiteral(", FMI.ORDEM, PIE.ITEM_EDICAO") : QString()));
     TClientDataSet& l = *linhasVendidas_;
     for (l.First(); !l.Eof(); l.Next()) {
-        LinhaVendida& v = vendidas_[pecasDevolucao::chave(l, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                                          QStringLiteral("FATOPERACAO"), linhaDe(l))];
+        LinhaVendida& v =
+            vendidas_[linhaDoDocumento(l, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FATOPERACAO"))];
         v.registros << l.RecNo();
         v.empresa = inteiroCampo(l, QStringLiteral("EMPRESA"));
         v.revenda = inteiroCampo(l, QStringLiteral("REVENDA"));
@@ -164,15 +157,14 @@ void CalculoPecas::leVendasDevolvidas(TClientDataSet& b)
         v.data = std::max(v.data, std::floor(l.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
     }
     for (const LinhaVendida& v : std::as_const(vendidas_))
-        ++linhasDaNota_[pecasDevolucao::chaveNota(v.empresa, v.revenda, v.nota)];
+        ++linhasDaNota_[{v.empresa, v.revenda, v.nota}];
     // The sale's lines one by one: at item level the rows above, at invoice
     // level read apart.
     if (!porItem)
         linhasDasVendas_ = leLinhasDasVendas(operacoes);
     TClientDataSet& porLinha = porItem ? *linhasVendidas_ : *linhasDasVendas_;
     for (porLinha.First(); !porLinha.Eof(); porLinha.Next())
-        linhasDaVenda_[{inteiroCampo(porLinha, QStringLiteral("EMPRESA")), inteiroCampo(porLinha, QStringLiteral("REVENDA")),
-                        qint64(std::llround(numeroCampo(porLinha, QStringLiteral("FATOPERACAO"))))}]
+        linhasDaVenda_[operacaoDe(porLinha, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FATOPERACAO"))]
             .append({porLinha.RecNo(), inteiroCampo(porLinha, QStringLiteral("ORDEM")),
                      textoCampo(porLinha, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linhaDe(porLinha),
                      unidades(numeroCampo(porLinha, QStringLiteral("QUANTIDADE"))),
@@ -232,28 +224,28 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
         QStringLiteral("FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM, "
                        "PIE.ITEM_EDICAO"));
     const double inicio = std::floor(c.tPvDataIni);
-    QHash<QString, QSet<QString>> linhasDaDevolucao;
+    std::map<ChaveOperacao, QSet<QString>> linhasDaDevolucao;
     // The earlier pieces of a line by return: at invoice level a return's
     // lines of one key are one piece.
-    QHash<QString, int> pecaDaDevolucao;
+    QHash<std::pair<LinhaDoDocumento, qint64>, int> pecaDaDevolucao;
     std::set<ChaveOperacao> devolucoes;
     for (d->First(); !d->Eof(); d->Next()) {
         const DocumentoPecas doc = ValoresDocumento(*d, true);
         const qint64 operacao = qint64(std::llround(numeroCampo(*d, QStringLiteral("FATOPERACAO"))));
         const double dia = std::floor(d->FieldByName(QStringLiteral("DTA_DEVOLUCAO")).AsDateTime());
-        const QString linha = linhaDe(*d);
-        devolucoesDaVenda_[{inteiroCampo(*d, QStringLiteral("EMPRESA")), inteiroCampo(*d, QStringLiteral("REVENDA")),
-                            qint64(std::llround(numeroCampo(*d, QStringLiteral("FATOPERACAO_ORIGINAL"))))}]
+        const LinhaDoDocumento daVenda = linhaDoDocumento(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                          QStringLiteral("FATOPERACAO_ORIGINAL"));
+        devolucoesDaVenda_[daVenda.operacao]
             .append({operacao, inteiroCampo(*d, QStringLiteral("ORDEM")), dia,
-                     textoCampo(*d, QStringLiteral("ITEM_ESTOQUE")).trimmed(), linha, unidades(doc.quantidade),
+                     textoCampo(*d, QStringLiteral("ITEM_ESTOQUE")).trimmed(), daVenda.linha, unidades(doc.quantidade),
                      std::llround(doc.bruto * 100)});
         if (dia >= inicio)
             continue;
-        devolucoes.insert({inteiroCampo(*d, QStringLiteral("EMPRESA")), inteiroCampo(*d, QStringLiteral("REVENDA")), operacao});
-        const QString chaveLinha = pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                                         QStringLiteral("FATOPERACAO_ORIGINAL"), linha);
-        QList<PecaDevolvida>& pecas = devolvidasAntes_[chaveLinha];
-        const QString chavePeca = chaveLinha + QStringLiteral("|%1").arg(operacao);
+        const ChaveOperacao devolucao = operacaoDe(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                   QStringLiteral("FATOPERACAO"));
+        devolucoes.insert(devolucao);
+        QList<PecaDevolvida>& pecas = devolvidasAntes_[daVenda];
+        const std::pair chavePeca{daVenda, operacao};
         if (porItem || !pecaDaDevolucao.contains(chavePeca)) {
             pecaDaDevolucao[chavePeca] = int(pecas.size());
             pecas.append({operacao, dia, 0, 0});
@@ -261,9 +253,8 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
         PecaDevolvida& p = pecas[porItem ? pecas.size() - 1 : pecaDaDevolucao.value(chavePeca)];
         p.unidades += unidades(doc.quantidade);
         p.valor += std::max<qint64>(0, valorDaBase(doc));
-        linhasDaDevolucao[pecasDevolucao::chave(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                                QStringLiteral("FATOPERACAO"), QString())]
-            .insert(porItem ? QString::number(inteiroCampo(*d, QStringLiteral("ORDEM"))) : linha);
+        linhasDaDevolucao[devolucao].insert(porItem ? QString::number(inteiroCampo(*d, QStringLiteral("ORDEM")))
+                                                    : daVenda.linha);
     }
     for (auto& [venda, linhas] : devolucoesDaVenda_)
         std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaDevolvida& a, const LinhaDevolvida& b) {
@@ -273,9 +264,9 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::leDevolucoesAnteriores(const
         std::sort(pecas.begin(), pecas.end(), [](const PecaDevolvida& a, const PecaDevolvida& b) {
             return std::tie(a.data, a.operacao) < std::tie(b.data, b.operacao);
         });
-    for (auto it = linhasDaDevolucao.cbegin(); it != linhasDaDevolucao.cend(); ++it)
-        if (it.value().size() == 1)
-            operacoesDeUmaLinha_.insert(it.key());
+    for (const auto& [devolucao, linhas] : linhasDaDevolucao)
+        if (linhas.size() == 1)
+            operacoesDeUmaLinha_.insert(devolucao);
     return devolucoes;
 }
 
@@ -325,7 +316,7 @@ void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const
         const int regra = inteiroCampo(l, QStringLiteral("COD_REGRA"));
         if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
             continue;
-        const QString vendedor = QString::number(inteiroCampo(l, QStringLiteral("VENDEDOR"))) + u'|';
+        const int vendedor = inteiroCampo(l, QStringLiteral("VENDEDOR"));
         const LinhaPaga lida{numeroCampo(l, QStringLiteral("VAL_COMISSAO")), numeroCampo(l, QStringLiteral("PER_COMISSAO"))};
         auto soma = [&](PagasPorRegra& pagas) {
             LinhaPaga& p = pagas[regra];
@@ -333,23 +324,20 @@ void CalculoPecas::leLinhasPagas(const std::set<ChaveOperacao>& operacoes, const
             p.percentual = lida.percentual;
         };
         if (textoCampo(l, QStringLiteral("TIPO_VENDA")).trimmed() == QLatin1String("DP")) {
-            soma(pecasPagas_[vendedor + pecasDevolucao::chave(l, QStringLiteral("EMPRESA_FATOPERACAO"),
-                                                              QStringLiteral("REVENDA_FATOPERACAO"),
-                                                              QStringLiteral("FATOPERACAO"), linhaDe(l))]);
+            soma(pecasPagas_[{vendedor, linhaDoDocumento(l, QStringLiteral("EMPRESA_FATOPERACAO"),
+                                                         QStringLiteral("REVENDA_FATOPERACAO"), QStringLiteral("FATOPERACAO"))}]);
         } else if (l.FieldByName(QStringLiteral("FATOPERACAO")).IsNull() ||
                    (porItem && l.FieldByName(QStringLiteral("ITEM_ESTOQUE")).IsNull())) {
             // Stored without its operation, or at item level without its
             // item: found by the sale's invoice.
-            const QString nota =
-                vendedor + pecasDevolucao::chaveNota(inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
-                                                     inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")),
-                                                     textoCampo(l, QStringLiteral("NOTA")).trimmed());
-            soma(notasPagas_[nota]);
-            soma(pagasPorNota_[nota + u'|' + linhaDe(l)]);
+            const NotaDaVenda nota{inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
+                                   inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")),
+                                   textoCampo(l, QStringLiteral("NOTA")).trimmed()};
+            soma(notasPagas_[{vendedor, nota}]);
+            soma(pagasPorNota_[{vendedor, {nota, linhaDe(l)}}]);
         } else {
-            soma(linhasPagas_[vendedor + pecasDevolucao::chave(l, QStringLiteral("EMPRESA_FATOPERACAO"),
-                                                               QStringLiteral("REVENDA_FATOPERACAO"),
-                                                               QStringLiteral("FATOPERACAO"), linhaDe(l))]);
+            soma(linhasPagas_[{vendedor, linhaDoDocumento(l, QStringLiteral("EMPRESA_FATOPERACAO"),
+                                                          QStringLiteral("REVENDA_FATOPERACAO"), QStringLiteral("FATOPERACAO"))}]);
         }
     }
 }
@@ -360,7 +348,8 @@ bool CalculoPecas::diaPago(double data) const
                        [&](const PeriodoPago& p) { return p.inicio <= data && data <= p.fim; });
 }
 
-std::optional<std::pair<double, double>> CalculoPecas::somaPagas(const PagasPorRegra& pagas, const QString& credito)
+std::optional<std::pair<double, double>> CalculoPecas::somaPagas(const PagasPorRegra& pagas,
+                                                                 const CreditoDaLinha& credito)
 {
     // A rule that credited the line itself takes back its own credit only;
     // one that did not stands for the rules gone from the scheme.
@@ -368,7 +357,7 @@ std::optional<std::pair<double, double>> CalculoPecas::somaPagas(const PagasPorR
         return std::pair{it->comissao, it->percentual};
     std::optional<std::pair<double, double>> soma;
     for (auto it = pagas.cbegin(); it != pagas.cend(); ++it) {
-        if (!e_.TomaCreditoOrfao(QStringLiteral("P|%1|").arg(it.key()) + credito))
+        if (!e_.TomaCreditoOrfao(QStringLiteral("P|%1|").arg(it.key()) + textoDoCredito(credito)))
             continue;  // taken back by an earlier rule of the run
         if (!soma)
             soma = std::pair{0.0, it->percentual};
@@ -377,15 +366,14 @@ std::optional<std::pair<double, double>> CalculoPecas::somaPagas(const PagasPorR
     return soma;
 }
 
-std::pair<double, double> CalculoPecas::creditoDaLinha(int vendedor, const QString& chave, LinhaVendida& v)
+std::pair<double, double> CalculoPecas::creditoDaLinha(const CreditoDaLinha& credito, LinhaVendida& v)
 {
-    const QString credito = QString::number(vendedor) + u'|' + chave;
     if (const auto it = creditos_.constFind(credito); it != creditos_.cend())
         return *it;
-    return creditos_[credito] = creditoPagoDaLinha(vendedor, chave, v);
+    return creditos_[credito] = creditoPagoDaLinha(credito, v);
 }
 
-std::pair<double, double> CalculoPecas::creditoPagoDaLinha(int vendedor, const QString& chave, LinhaVendida& v)
+std::pair<double, double> CalculoPecas::creditoPagoDaLinha(const CreditoDaLinha& credito, LinhaVendida& v)
 {
     // Valued under the rule now (the current row of cdsBusca, a return of
     // the sale, gives its sale's operation for a cash or term band).
@@ -405,31 +393,28 @@ std::pair<double, double> CalculoPecas::creditoPagoDaLinha(int vendedor, const Q
     };
     if (!diaPago(v.data))
         return agora();
-    const QString vendedorTexto = QString::number(vendedor) + u'|';
-    const QString credito = vendedorTexto + chave;
     if (const auto it = linhasPagas_.constFind(credito); it != linhasPagas_.cend())
         return somaPagas(*it, credito).value_or(std::pair{0.0, 0.0});
     // A row stored before rows carried their operation is its sale's
     // invoice and line; one stored without its line (its item) is the
     // invoice's when the invoice has that one line for the rule, and cannot
     // be told from the others otherwise: the rule's figure now.
-    const QString notaVenda = pecasDevolucao::chaveNota(v.empresa, v.revenda, v.nota);
-    const QString nota = vendedorTexto + notaVenda;
-    if (const auto it = pagasPorNota_.constFind(nota + u'|' + v.linha); it != pagasPorNota_.cend())
+    const NotaDaVenda notaVenda{v.empresa, v.revenda, v.nota};
+    if (const auto it = pagasPorNota_.constFind({credito.vendedor, {notaVenda, v.linha}}); it != pagasPorNota_.cend())
         return somaPagas(*it, credito).value_or(std::pair{0.0, 0.0});
-    if (const auto it = notasPagas_.constFind(nota); it != notasPagas_.cend())
+    if (const auto it = notasPagas_.constFind({credito.vendedor, notaVenda}); it != notasPagas_.cend())
         return linhasDaNota_.value(notaVenda) == 1 ? somaPagas(*it, credito).value_or(std::pair{0.0, 0.0}) : agora();
     return {0.0, 0.0};  // the period was paid without it
 }
 
 void CalculoPecas::devolveCredito(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
 {
-    const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
-    const QString chave = pecasDevolucao::chave(empresa, revenda, operacao, linhaDe(b));
+    const LinhaDoDocumento chave{operacaoDaLinha(b), linhaDe(b)};
+    const auto& [empresa, revenda, operacao] = chave.operacao;
     const auto it = vendidas_.find(chave);
     if (it == vendidas_.end())
         return;
-    const auto [credito, percentual] = creditoDaLinha(vendedor, chave, *it);
+    const auto [credito, percentual] = creditoDaLinha({vendedor, chave}, *it);
     d.percentual = percentual;
     // A percentage's credit is shared by the base it applied to, a value
     // per unit's by units (and so a sale whose base is nothing).
@@ -450,9 +435,8 @@ void CalculoPecas::devolveCredito(int vendedor, const TClientDataSet& b, Documen
         a.unidades += pecaUnidades;
         a.devolvido += pecaValor;
     };
-    const QString vendedorTexto = QString::number(vendedor) + u'|';
-    const auto andamento = andamento_.find(vendedorTexto + chave);
-    Andamento& a = andamento != andamento_.end() ? *andamento : andamento_[vendedorTexto + chave];
+    const auto andamento = andamento_.find({vendedor, chave});
+    Andamento& a = andamento != andamento_.end() ? *andamento : andamento_[{vendedor, chave}];
     if (andamento == andamento_.end()) {
         // The pieces before the period: each took back the share of what
         // had come back by then less what the earlier ones took, or what its
@@ -462,10 +446,8 @@ void CalculoPecas::devolveCredito(int vendedor, const TClientDataSet& b, Documen
             // Return rows carry no item: at item level the return's row is
             // its line's only when the return has one line for the rule.
             const bool porNota = e_.ctx.po.sPvTipoCalculoPecas == QLatin1String("T");
-            const QString paga =
-                vendedorTexto + pecasDevolucao::chave(empresa, revenda, p.operacao, porNota ? it->linha : QString());
-            if (diaPago(p.data) &&
-                (porNota || operacoesDeUmaLinha_.contains(pecasDevolucao::chave(empresa, revenda, p.operacao, QString())))) {
+            const CreditoDaLinha paga{vendedor, {{empresa, revenda, p.operacao}, porNota ? it->linha : QString()}};
+            if (diaPago(p.data) && (porNota || operacoesDeUmaLinha_.count(paga.chave.operacao) != 0)) {
                 const auto pagas = pecasPagas_.constFind(paga);
                 a.tomado += pagas == pecasPagas_.cend()
                                 ? 0
@@ -495,6 +477,7 @@ void CalculoPecas::leVendasDaBanda(TClientDataSet& b)
     vendasDaBanda_.clear();
     bandas_.clear();
     periodosDasBandas_.clear();
+    vendasDoPeriodo_.clear();
     const std::set<ChaveOperacao> operacoes = operacoesDe(b);
     if (operacoes.empty())
         return;
@@ -509,17 +492,15 @@ void CalculoPecas::leVendasDaBanda(TClientDataSet& b)
             operacoes, QStringLiteral("FATOPERACAO")) +
         QStringLiteral(" group by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO"));
     for (v->First(); !v->Eof(); v->Next())
-        vendasDaBanda_.insert(pecasDevolucao::chave(*v, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
-                                                    QStringLiteral("FATOPERACAO"), QString()),
-                              {std::floor(v->FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()),
-                               unidades(numeroCampo(*v, QStringLiteral("QUANTIDADE")))});
+        vendasDaBanda_[operacaoDe(*v, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FATOPERACAO"))] = {
+            std::floor(v->FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()),
+            unidades(numeroCampo(*v, QStringLiteral("QUANTIDADE")))};
 }
 
 void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
 {
     periodosDasBandas_.insert(qint64(ini));
     CalculationContext& c = e_.ctx;
-    const QString periodo = QStringLiteral("|%1").arg(qint64(ini));
     for (const CalculationEngine::PeriodoPago& p : e_.PeriodosPagosFormula()) {
         if (p.inicio > ini || ini > p.fim)
             continue;
@@ -550,7 +531,7 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
             const int vendedor = inteiroCampo(*r, QStringLiteral("VENDEDOR"));
             const auto [voltaram, tomados] = deOutros.value(vendedor);
             const qint64 qtde = unidades(numeroCampo(*r, QStringLiteral("TOTAL_QTDE"))) + voltaram;
-            bandas_[QString::number(vendedor) + periodo] = {
+            bandas_[{vendedor, qint64(ini)}] = {
                 qtde > 0 ? std::llround(numeroCampo(*r, QStringLiteral("TOTAL_COMISSAO")) * 100) - tomados : 0, qtde};
         }
         return;
@@ -571,9 +552,19 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
         const CamposPecasOficina& po = c.po;
         auto conta = [&](const QString& sql, int sinal) {
             const auto d = e_.consulta(sql + c.sPvFiltro_vendedores + po.sPvGroupBy);
-            for (d->First(); !d->Eof(); d->Next())
-                qtde[inteiroCampo(*d, QStringLiteral("VENDEDOR"))] +=
-                    sinal * quantidadeInteira(numeroCampo(*d, QStringLiteral("QUANTIDADE")));
+            if (sinal > 0)
+                d->SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NUMERO_NOTA_FISCAL"));
+            for (d->First(); !d->Eof(); d->Next()) {
+                const int vendedor = inteiroCampo(*d, QStringLiteral("VENDEDOR"));
+                const double quantidade = numeroCampo(*d, QStringLiteral("QUANTIDADE"));
+                qtde[vendedor] += sinal * quantidadeInteira(quantidade);
+                // The period's own sales in the order its sales pass meets
+                // them: what the band value is recorded on.
+                if (sinal > 0)
+                    vendasDoPeriodo_[{vendedor, qint64(ini)}].append(
+                        {operacaoDe(*d, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("FATOPERACAO")),
+                         linhaDe(*d), unidades(quantidade)});
+            }
         };
         conta(po.sPvSql_VendaPecas, 1);
         // The returns of the period's own sales: a return of an earlier
@@ -587,28 +578,38 @@ void CalculoPecas::leBandasDoPeriodo(double ini, double fim)
     restaura();
     for (auto it = qtde.cbegin(); it != qtde.cend(); ++it) {
         const FaixaPecas f = it.value() > 0 ? BuscaFaixaPecas(double(it.value()), false) : FaixaPecas{};
-        bandas_[QString::number(it.key()) + periodo] = {std::llround(f.valor * 100), it.value() * 10000};
+        bandas_[{it.key(), qint64(ini)}] = {std::llround(f.valor * 100), it.value() * 10000};
     }
 }
 
-bool CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d)
+bool CalculoPecas::devolveBanda(int vendedor, const TClientDataSet& b, DocumentoPecas& d, int& creditado)
 {
-    const auto [empresa, revenda, operacao] = operacaoDaLinha(b);
-    const auto venda = vendasDaBanda_.constFind(pecasDevolucao::chave(empresa, revenda, operacao, QString()));
+    const ChaveOperacao operacao = operacaoDaLinha(b);
+    const auto achada = vendasDaBanda_.find(operacao);
     d.comissao = 0;
     d.percentual = 0;
-    if (venda == vendasDaBanda_.cend())
+    creditado = vendedor;
+    if (achada == vendasDaBanda_.end())
         return false;
-    const auto [ini, fim] = e_.PeriodoDe(venda->data);
+    const VendaDaBanda& venda = achada->second;
+    const auto [ini, fim] = e_.PeriodoDe(venda.data);
     if (ini >= std::floor(e_.ctx.tPvDataIni))
         return false;  // the period's own sale: its quantity nets
+    // The records of the sale's lines, whichever rule made them.
+    if (devolveRegistros(vendedor, b, d, creditado))
+        return true;
+    // Its period paid before records were kept: the band value it paid
+    // whom the sale's records credited.
+    if (const std::optional<int> dono = donoDosRegistros(vendedor, operacao))
+        creditado = *dono;
+    vendedor = creditado;
     if (!periodosDasBandas_.contains(qint64(ini)))
         leBandasDoPeriodo(ini, fim);
-    const BandaDoPeriodo banda = bandas_.value(QStringLiteral("%1|%2").arg(vendedor).arg(qint64(ini)));
+    const BandaDoPeriodo banda = bandas_.value({vendedor, qint64(ini)});
     if (banda.centavos == 0 || banda.unidades <= 0)
         return true;
     // The return's units, never more than its sale's, of the period's.
-    const qint64 devolvidas = std::min({unidades(d.quantidade), venda->unidades, banda.unidades});
+    const qint64 devolvidas = std::min({unidades(d.quantidade), venda.unidades, banda.unidades});
     const qint64 tomado =
         devolvidas <= 0 ? 0 : shareCents(banda.centavos, {devolvidas, banda.unidades - devolvidas}).first();
     d.comissao = tomado == 0 ? 0.0 : -double(tomado) / 100;

@@ -23,7 +23,8 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
     // The invoices of several lines of a seed, February paid, then one
     // change before March: the invoices' salespeople swapped or corrected to
     // CARLA of scheme 936 and to 800001 of no scheme, BRUNO moved to
-    // scheme 936, the rule replaced by one of another kind (item level, band
+    // scheme 936 (each under item level, and invoice level or a band paid
+    // once), the rule replaced by one of another kind (item level, band
     // paid once, invoice level), February reopened and repaid at a higher
     // rate after March took part back, or the returns priced up to 10 % off
     // the sale. Every month paid before the next. A sale returned whole
@@ -71,7 +72,10 @@ TEST_P(CalculoPecasMudancasMesesGerados, ChangesBetweenMonthsNetForWhomTheRecord
         {"vendedor corrigido, por nota", Vendedor, porNota, porNota},
         {"vendedor corrigido para outro esquema ou nenhum, por item", ForaDoEsquema, porItem2, porItem2},
         {"vendedor corrigido para outro esquema ou nenhum, por nota", ForaDoEsquema, porNota, porNota},
+        {"vendedor corrigido, banda paga uma vez", Vendedor, banda, banda},
+        {"vendedor corrigido para outro esquema ou nenhum, banda paga uma vez", ForaDoEsquema, banda, banda},
         {"BRUNO em outro esquema", Esquema, porItem2, porItem2},
+        {"BRUNO em outro esquema, banda paga uma vez", Esquema, banda, banda},
         {"por item trocada por banda paga uma vez", Regra, porItem2, banda},
         {"banda paga uma vez trocada por item", Regra, banda, porItem2},
         {"banda paga uma vez trocada por nota", Regra, banda, porNota},

@@ -171,8 +171,10 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
     // of a seed sold in February and returned in March and April, each month
     // paid before the next or none paid. A month of positive net quantity
     // earns its band; any other earns none and is what its returns took
-    // back; a sale returned whole takes back its share by units of the band
-    // value its February earned, one returned in part no more than that.
+    // back. February's band value is recorded on its sales by units (each
+    // sale's share to the cent, then its lines'): a sale returned whole
+    // takes back exactly what its lines were recorded, one returned in part
+    // no more than that, paid or open.
     abril();
     const std::vector<NotaDeLinhas> notas = notasDeLinhas();
     auto banda = [](double q) { return q >= 6 && q <= 999 ? 300.0 : q >= 1 && q <= 5 ? 100.0 : 0.0; };
@@ -186,20 +188,29 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
                    col("VAL_FAIXA1", "100"), col("FAIXA2_INI", "6"), col("FAIXA2_FIM", "999"), col("PER_FAIXA2", "0"),
                    col("VAL_FAIXA2", "300")});
             std::map<int, std::pair<double, double>> fevereiro;  // salesperson: units and band value
+            std::map<std::pair<int, qint64>, double> registrado;  // by salesperson and sale: its records
             std::map<std::tuple<int, int, QString>, Linha> devolvidos;
             for (int mes = 2; mes <= 4; ++mes) {
                 motor->inputs.periodo = QStringLiteral("990%1").arg(mes * 100 + 1);
                 gerador::datas(*motor, mes - 2);
                 calcula();
                 const auto devolucoes = linhas("DP");
+                if (mes == 2) {
+                    for (const int usuario : {900001, 900002})
+                        fevereiro[usuario] = {total(usuario, "TOTAL_QTDE"), total(usuario, "TOTAL_COMISSAO")};
+                    motor->completaCreditosLinha();
+                    for (const auto& [chave, creditos] : motor->creditosLinhaPecas)
+                        for (const auto& r : creditos) {
+                            double& x = registrado[{std::get<3>(chave), r.operacao}];
+                            x = commissions::addCents(x, r.comissao);
+                        }
+                }
                 for (const int usuario : {900001, 900002}) {
                     const double q = total(usuario, "TOTAL_QTDE"), c = total(usuario, "TOTAL_COMISSAO");
                     double voltou = 0;
                     for (const auto& [chave, l] : devolucoes)
                         if (std::get<0>(chave) == usuario)
                             voltou = commissions::addCents(voltou, l.comissao);
-                    if (mes == 2)
-                        fevereiro[usuario] = {q, c};
                     if (q > 0) {
                         EXPECT_NEAR(c, banda(q), 1e-9) << "mês " << mes << " de " << usuario;
                     } else {
@@ -221,19 +232,22 @@ TEST_P(CalculoPecasPagoMesesGerados, AQuantityBandPaidOnceIsTakenBackNoMoreThanI
                 double unidades = 0, devolvido = 0;
                 for (const Item& l : n.itens)
                     unidades += l.quantidade;
+                const auto r = registrado.find({usuario, n.operacao});
+                const double registros = r == registrado.end() ? 0.0 : r->second;
                 for (int k = 0; k < 10; ++k) {
                     const auto d = devolvidos.find({usuario, 9700 + 10 * (n.operacao - 9500) + k, QString()});
                     if (d != devolvidos.end())
                         devolvido = commissions::addCents(devolvido, d->second.comissao);
                 }
+                // The records are the sale's share by units of the band, to
+                // the cent and the largest sale taking what the others leave.
                 const double parte = unidadesMes > 0 ? valorMes * unidades / unidadesMes : 0;
+                EXPECT_NEAR(registros, parte, 0.005 * kVendas + 1e-9) << "operação " << n.operacao;
                 if (n.modo == 1 || n.modo == 4) {
                     ++inteiras;
-                    // Each piece to the nearest cent.
-                    const double pecas = n.modo == 1 ? 1 : double(n.itens.size());
-                    EXPECT_NEAR(devolvido, -parte, 0.005 * pecas + 1e-9) << "operação " << n.operacao << ", modo " << n.modo;
+                    EXPECT_NEAR(devolvido, -registros, 1e-9) << "operação " << n.operacao << ", modo " << n.modo;
                 } else {
-                    EXPECT_GE(devolvido, -parte - 0.005) << "operação " << n.operacao << ", modo " << n.modo;
+                    EXPECT_GE(devolvido, -registros - 1e-9) << "operação " << n.operacao << ", modo " << n.modo;
                 }
             }
         }

@@ -344,6 +344,56 @@ TEST_F(CalculoPecasRegistro, ARuleReplacedAcrossKindsTakesBackWhatTheOldOneCredi
         }
 }
 
+TEST_F(CalculoPecasRegistro, ABandPaidOnceIsTakenBackOfTheRecordsItsValueWasRecordedOn)
+{
+    // ANA's February invoice of 1 x A-1001 and 2 x A-1002: the band paid
+    // once, 100.00 on 3 units, is recorded on its lines by units: 1/3 of
+    // 100.00 is 33.33 on the A-1001 line and the 66.67 left on the A-1002
+    // line. One A-1002 back in March takes half of its line's record,
+    // 33.335, to even: 33.34 (a share by units of the band, 100.00 x 1/3,
+    // would be 33.33); the A-1001 unit its whole record, 33.33; both lines
+    // the whole 100.00. February paid, or open and built as its payment
+    // would store it.
+    const NotaDoCaso venda = {51, 5001, kFevereiro + 10,
+                              {{1001, 1, 100, 0, 0, 40, 0, 0, 0, 0}, {1002, 2, 200, 0, 0, 80, 0, 0, 0, 0}}};
+    const Item umaA1002 = {1002, 1, 100, 0, 0, 40, 0, 0, 0, 0};
+    const Item aA1001 = {1001, 1, 100, 0, 0, 40, 0, 0, 0, 0};
+    const struct {
+        const char* nome;
+        QList<Item> volta;
+        double devolvido;
+    } casos[] = {
+        {"uma A-1002", {umaA1002}, -33.34},
+        {"a A-1001", {aA1001}, -33.33},
+        {"a nota inteira", venda.itens, -100},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        confereDevolucao(kBandaUmaVez, {venda}, c.volta, 100, c.devolvido);
+    }
+}
+
+TEST_F(CalculoPecasRegistro, AUnitReturnedInItsSalesMonthLeavesTheBandOnTheUnitsKept)
+{
+    // ANA sells 2 x A-1001 on 10 February and one comes back on 20
+    // February: February's quantity is 1, the band paid once 100.00, all of
+    // it recorded on the sale's line. The February return took nothing of
+    // it (it lowered the quantity), so the other unit back on 5 March takes
+    // the whole 100.00 and the sale nets to nothing. February paid or open.
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro aberto");
+        recomeca();
+        regra(kBandaUmaVez);
+        nota(7, 51, "P71", kFevereiro + 10, 5001, 71, {kDuasX});
+        nota(7, 52, "P73", kFevereiro + 20, 5002, 0, {kUmaX}, 5001);
+        nota(7, 53, "P73", kMarco + 5, 5003, 0, {kUmaX}, 5001);
+        mes(2, {935}, pago);
+        EXPECT_NEAR(comissao(900001), 100, 1e-9);
+        mes(3, {935}, false);
+        EXPECT_NEAR(comissao(900001), -100, 1e-9);
+    }
+}
+
 TEST_F(CalculoPecasRegistro, ASalesMonthRepaidAfterALaterMonthTookPartBackLeavesTheRemainder)
 {
     // 2 % item by item: January's 2 x 500.00 paid (20.00); February takes
