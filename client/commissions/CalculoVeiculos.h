@@ -529,9 +529,9 @@ private:
     // `credita` adds here the units it would put on the rule rows and
     // writes nothing, and the phases take back nothing.
     QHash<int, int>* contagem_ = nullptr;
-    // The period whose own records a run leaves out of the sales' records
-    // (it is the one being computed): the run's period, or the counted one
-    // (none when no period row starts on its first day).
+    // While counting, the code of the period counted: its own records are
+    // left out of the sales' records as its run leaves them out (a run, its
+    // own period's); none when no period row starts on its first day.
     std::optional<int> periodoContado_;
     // The code of the period row starting on day `ini`, if any.
     std::optional<int> codigoDoPeriodo(double ini);
