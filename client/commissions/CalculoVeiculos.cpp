@@ -347,7 +347,8 @@ void CalculoVeiculos::abreFase(const QString& fase, const QString& sqlFase, cons
     }
     TClientDataSet& busca = e_.AbreBusca(sqlFase + vendedores);
     busca.SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NRO_DOCUMENTO"));
-    e_.iniciaProgresso(fase, busca.RecordCount());
+    if (!contagem_)
+        e_.iniciaProgresso(fase, busca.RecordCount());
 }
 
 void CalculoVeiculos::abreCusteio()
@@ -421,7 +422,8 @@ void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, 
 {
     MontaSQLVeiculos();
     abreFase(fase, sqlFase, vendaRetomada);
-    if (custeio)
+    // A count needs no profit: the cost lines are read by the run.
+    if (custeio && !contagem_)
         abreCusteio();
     TClientDataSet& b = *e_.ctx.cdsBusca;
     if (prepara)
@@ -429,7 +431,8 @@ void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, 
     const QString incidencia = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
     for (b.First(); !b.Eof(); b.Next()) {
         documento(b, incidencia);
-        e_.passoProgresso();
+        if (!contagem_)
+            e_.passoProgresso();
     }
 }
 
@@ -441,6 +444,10 @@ void CalculoVeiculos::credita(const TClientDataSet& b, int vendedor, const Docum
         const QString chave = QString::number(vendedor) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
         repetido = repetido || creditados_.contains(chave) || numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0;
         creditados_.insert(chave);
+    }
+    if (contagem_) {
+        (*contagem_)[vendedor] += repetido ? 0 : quantidade;
+        return;
     }
     const ValoresCarro carro = GravaAnaliticoVeiculo(vendedor, b, d, repetido);
     if (repetido) {
@@ -589,6 +596,8 @@ void CalculoVeiculos::devolucoes()
             credita(b, v, d, tipo, 0, -1, 0,
                     pago && porVeiculo &&
                         !titularDoCarro(DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO_ORIGINAL"), true), v));
+            if (contagem_)
+                continue;
             // On the paid value the car's value per car goes back once, on
             // the first of its return's rows, and only while the car has a
             // payment standing (a car whose payments were all cancelled gave
@@ -730,12 +739,8 @@ double CalculoVeiculos::ComissaoFormulaCusteioRegra()
 
 // --- The rule -----------------------------------------------------------------------------------
 
-void CalculoVeiculos::CalculaComissaoVeiculos(int codRegra)
+void CalculoVeiculos::percorreFases()
 {
-    CarregaRegra(codRegra);
-    if (e_.ctx.cdsRegraAux->IsEmpty())
-        return;  // a rule without its vehicle row computes nothing
-    e_.ctx.iPvIdx = 0;
     const bool compra = !e_.ctx.sPvFiltro_TransacaoCompra.isEmpty();
     if (!compra && sPvTipoVenda != QLatin1String("01")) {
         vendasNormais();
@@ -745,6 +750,15 @@ void CalculoVeiculos::CalculaComissaoVeiculos(int codRegra)
         vendasDiretas();
     if (compra)
         comprasUsados();
+}
+
+void CalculoVeiculos::CalculaComissaoVeiculos(int codRegra)
+{
+    CarregaRegra(codRegra);
+    if (e_.ctx.cdsRegraAux->IsEmpty())
+        return;  // a rule without its vehicle row computes nothing
+    e_.ctx.iPvIdx = 0;
+    percorreFases();
     custeio_ = nullptr;
     e_.iniciaProgresso(QStringLiteral("Calculando Comissão..."), 0);
     e_.FechaRegra([this](TClientDataSet& r) { comissao(r); });

@@ -521,9 +521,23 @@ private:
     // period row that holds it, else its calendar month.
     std::pair<double, double> periodoDe(double data);
     // Each salesperson's quantity in the rule row of the period from `ini`
-    // to `fim`, as a run of that period counts it (sales, direct sales and
-    // purchases less the returns of earlier sales), counted once per period.
+    // to `fim`: the rule's phases of that period walked by the run's own
+    // code (percorreFases) in a counting calculator, whose `credita` adds
+    // each unit it would credit to the rule row; counted once per period.
     const QHash<int, int>& quantidadesDoPeriodo(double ini, double fim);
+    // Counting a period's quantities for another calculator (null: a run):
+    // `credita` adds here the units it would put on the rule rows and
+    // writes nothing, and the phases take back nothing.
+    QHash<int, int>* contagem_ = nullptr;
+    // While counting, the code of the period counted: its own records are
+    // left out of the sales' records as its run leaves them out (a run, its
+    // own period's); none when no period row starts on its first day.
+    std::optional<int> periodoContado_;
+    // The code of the period row starting on day `ini`, if any.
+    std::optional<int> codigoDoPeriodo(double ini);
+    // The rule's document phases, as its kind of documents and sale select
+    // them: normal sales and returns, direct sales, or used-car purchases.
+    void percorreFases();
     // The quantity a return row's tiers look up: its salesperson's in the
     // period its sale was credited in.
     int quantidadeDaVenda(int vendedor, double dataVenda);

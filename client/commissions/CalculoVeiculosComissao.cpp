@@ -39,68 +39,45 @@ const QHash<int, int>& CalculoVeiculos::quantidadesDoPeriodo(double ini, double 
     const qint64 chave = qint64(ini);
     if (const auto it = quantidades_.constFind(chave); it != quantidades_.cend())
         return it.value();
+    // That period's phases of the rule, run as its run runs them by a
+    // calculator that counts what it would credit; the run's period, filters
+    // and open source rows are given back afterwards.
     CalculationContext& c = e_.ctx;
     const TDateTime iniAtual = c.tPvDataIni, fimAtual = c.tPvDataFim;
-    const SqlVeiculos sqlAtual = sql;
-    const QString veiculosAtuais = sPvVeiculos;
+    const QString comandoAtual = c.sPvComando;
+    std::unique_ptr<TClientDataSet> buscaAtual = std::move(c.cdsBusca);
     auto restaura = [&]() {
         c.tPvDataIni = iniAtual;
         c.tPvDataFim = fimAtual;
         LeRegra(*c.cdsRegraAux);
-        sql = sqlAtual;
-        sPvVeiculos = veiculosAtuais;
+        c.cdsBusca = std::move(buscaAtual);
+        c.sPvComando = comandoAtual;
     };
     QHash<int, int> qtde;
     try {
-        // The rule's statements of that period, counted as its run counts
-        // them: a document once per credited salesperson, a car paid before
-        // that period not again.
+        CalculoVeiculos periodo(e_);
+        periodo.contagem_ = &qtde;
+        periodo.periodoContado_ = codigoDoPeriodo(ini);
         c.tPvDataIni = ini;
         c.tPvDataFim = fim;
-        LeRegra(*c.cdsRegraAux);
-        MontaSQLVeiculos();
-        const QString incidencia = textoCampo(*c.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
-        QList<int> equipe;
-        for (const QString& item : c.sPvVendedores.split(u',', Qt::SkipEmptyParts))
-            equipe << item.trimmed().toInt();
-        QSet<QString> vistos;
-        auto conta = [&](const QString& fonte, int sinal) {
-            const auto b = e_.consulta(fonte + c.sPvFiltro_vendedores);
-            const TField* antes = b->FindField(QStringLiteral("PAGAMENTOS_ANTERIORES"));
-            for (b->First(); !b->Eof(); b->Next()) {
-                if (antes && antes->AsFloat() > 0)
-                    continue;
-                const QString documento = QString::number(sinal) + u'\x1f' +
-                                          CalculationEngine::chaveDocumento(*b, QStringLiteral(
-                                              "EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;"
-                                              "TIPO_TRANSACAO;CONTADOR;VEICULO"));
-                const QList<int> ids = incidencia == QLatin1String("D")
-                                           ? equipe
-                                           : QList<int>{inteiroCampo(*b, QStringLiteral("VENDEDOR"))};
-                for (int v : ids) {
-                    const QString credito = QString::number(v) + u'\x1f' + documento;
-                    if (!vistos.contains(credito)) {
-                        vistos.insert(credito);
-                        qtde[v] += sinal;
-                    }
-                }
-            }
-        };
-        const bool compra = !c.sPvFiltro_TransacaoCompra.isEmpty();
-        if (!compra && sPvTipoVenda != QLatin1String("01")) {
-            conta(sql.sPvSql_VendaVeiculos, 1);
-            conta(sql.sPvSql_DevolucaoVeiculos, -1);
-        }
-        if (!compra && sPvTipoVenda != QLatin1String("10"))
-            conta(sql.sPvSql_VendaDireta, 1);
-        if (compra)
-            conta(sql.sPvSql_CompraUsados, 1);
+        periodo.LeRegra(*c.cdsRegraAux);
+        periodo.percorreFases();
     } catch (...) {
         restaura();
         throw;
     }
     restaura();
     return quantidades_.insert(chave, qtde).value();
+}
+
+std::optional<int> CalculoVeiculos::codigoDoPeriodo(double ini)
+{
+    TClientDataSet& periodos = e_.consultaDaExecucao(QStringLiteral(
+        "select COD_PERIODO, DTA_INICIO from MCC_PERIODO where DTA_INICIO is not null order by DTA_INICIO, COD_PERIODO"));
+    for (periodos.First(); !periodos.Eof(); periodos.Next())
+        if (std::floor(periodos.FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()) == std::floor(ini))
+            return periodos.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
+    return std::nullopt;
 }
 
 int CalculoVeiculos::quantidadeDaVenda(int vendedor, double dataVenda)

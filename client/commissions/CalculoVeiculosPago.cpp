@@ -205,13 +205,15 @@ void CalculoVeiculos::leRegistros(const Operacoes& operacoes)
     // return's take-backs ("D") decide nothing later. The run's own period
     // is being computed: its records (another scheme's payment) are not a
     // sale's.
-    const QString periodo = periodoSql(e_.inputs.periodo);
+    const QString periodo = contagem_ ? (periodoContado_ ? QString::number(*periodoContado_) : QString())
+                                      : periodoSql(e_.inputs.periodo);
     const auto registros = e_.consulta(
         QStringLiteral("select COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA, VENDEDOR, TIPO_CREDITO, "
                        "EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, VEICULO, TITULO, DUPLICATA, "
                        "NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, VAL_COMISSAO   from MCC_CREDITO_VEICULO_PERIODO  "
-                       "where COD_PERIODO <> ") +
-        periodo + QStringLiteral("   and (") +
+                       "where ") +
+        (periodo.isEmpty() ? QString() : QStringLiteral("COD_PERIODO <> ") + periodo + QStringLiteral("   and ")) +
+        QStringLiteral("(") +
         operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
                            QStringLiteral("FATOPERACAO")) +
         QStringLiteral(") order by COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA, SEQUENCIA"));
@@ -568,7 +570,7 @@ QList<int> CalculoVeiculos::vendedoresDoEstorno(const TClientDataSet& b, const Q
 
 void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
 {
-    if (estornados_.isEmpty() && movimentosCarro_.isEmpty())
+    if (contagem_ || (estornados_.isEmpty() && movimentosCarro_.isEmpty()))
         return;
     const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
     const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));

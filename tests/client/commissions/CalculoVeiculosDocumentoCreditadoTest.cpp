@@ -238,6 +238,44 @@ TEST_F(CalculoVeiculosDocumentoCreditado, AValuePerCarByQuantityGoesBackAsItWasC
     }
 }
 
+TEST_F(CalculoVeiculosDocumentoCreditado, AnOpenMonthsQuantityIsTheOneItsRunCountsForWhomItCredited)
+{
+    // By quantity, 100.00 a car for 1 car, 150.00 for 2 or more, none for
+    // fewer. January, paid: ANA sells X1 for 30,000.00 paid on the 12th,
+    // 100.00. On 1 February X1's invoice is corrected to BRUNO. February:
+    // BRUNO sells X2 for 20,000.00 paid on the 10th; X1 is returned on the
+    // 20th and goes back from ANA, whom January credited (-100.00, her
+    // count -1), so BRUNO counts 1 car: 100.00 (had the return been counted
+    // under the invoice's salesperson now, BRUNO would count none and find
+    // no tier). On 5 March X2's payment is cancelled whole: X2 gives back
+    // the 100.00 February credited it, -100.00, whether February was paid
+    // or is computed now as its run counts it.
+    const QString colunas = kColunas + QStringLiteral(", FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, VAL_FAIXA2");
+    for (const bool pago : {true, false}) {
+        SCOPED_TRACE(pago ? "fevereiro pago" : "fevereiro aberto");
+        const int nota = pago ? 270 : 280;
+        tresMeses();
+        vendido(nota + 1, QStringLiteral("X1%1").arg(nota).toLatin1().constData(), 71, janeiro(12), 30000,
+                fevereiro(20));
+        vendido(nota + 2, QStringLiteral("X2%1").arg(nota).toLatin1().constData(), 72, fevereiro(10), 20000);
+        titulo(2001 + nota, 1001 + nota, {{janeiro(12), 30000, 0}});
+        titulo(2002 + nota, 1002 + nota, {{fevereiro(10), 20000, 0}, {dia(5), -20000, 0}});
+        regra(colunas, QStringLiteral("'V', 'P', 'B', 'Q', 1, 1, 0, 100, 2, 99, 0, 150"));
+        EXPECT_DOUBLE_EQ(mes(1, "990101", true), 100);
+        executa(QStringLiteral("UPDATE FAT_NOTAS_VENDEDOR SET VENDEDOR = 72 WHERE NUMERO_NOTA_FISCAL = %1").arg(nota + 1));
+        motor->inputs.periodo = QStringLiteral("990201");
+        roda(2);
+        EXPECT_DOUBLE_EQ(comissao(900001), -100);
+        EXPECT_DOUBLE_EQ(comissao(900002), 100);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 1);
+        if (pago)
+            paga();
+        motor->inputs.periodo = QStringLiteral("990301");
+        roda(3);
+        EXPECT_DOUBLE_EQ(comissao(900002), -100);
+    }
+}
+
 TEST_F(CalculoVeiculosDocumentoCreditado, WhatALaterMonthTookStaysTakenWhenTheSaleIsRepaidAtANewRate)
 {
     // At 1 %: ANA's car of 40,000.00 paid on 12 January, 400.00, January

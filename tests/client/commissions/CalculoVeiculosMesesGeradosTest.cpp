@@ -1,12 +1,14 @@
 // The vehicle calculator's laws over generated months: each seed makes a
 // dozen invoices of February to April 2026 of two salespeople (900002 and
 // 900003), a quarter of them of two cars, about 40 % of the cars returned
-// (some in May, outside the periods), some of the returns exchanges under the
+// (some in May, outside the periods; each return invoiced 0 to 10 % below its
+// sale, which a return is valued by), some of the returns exchanges under the
 // same contact whose old proposal is cancelled and a newer one paid and
 // invoiced or only quoted; receivables paid before the invoice's month, across
 // month ends and after April, a two-car invoice's payments made before its
 // returned car went back shared by both cars, later ones paying only the car
-// kept. Every amount is a whole hundred, so every 1 % is exact.
+// kept. Every amount paid is a whole hundred, so every 1 % is exact. Some
+// tests add direct sales of the salespeople in the months.
 //
 // Some cars carry a discount; some returned sales are issued again for the
 // same car under a new proposal of the contact, some twice (the second issue
@@ -69,6 +71,15 @@ struct Carro {
     double desconto = 0;   // on its invoice line (and its return's)
 };
 
+// A direct sale of the generated months: its proposal (and invoice number),
+// vehicle, salesperson, credit day and value.
+struct VendaDireta {
+    int proposta;
+    QString veiculo;
+    int vendedor;
+    double dia, valor;
+};
+
 struct NotaVenda {
     int nota, vendedor;
     bool frota;
@@ -122,6 +133,7 @@ double faixaQuantidade(int q)
 class CalculoVeiculosMesesGerados : public CalculoVeiculosRun, public ::testing::WithParamInterface<unsigned> {
 protected:
     std::vector<NotaVenda> notas;
+    std::vector<VendaDireta> diretas;
     int proximaProposta = 900;
     // The sale invoice each return invoice takes back.
     QHash<int, int> vendaDaDevolucao;
@@ -325,7 +337,9 @@ protected:
             if (c.devolvido == 0)
                 continue;
             const int nota = 300 + n.nota + (&c - n.carros.data()) * 100;
-            devolucao(nota, c.codigo, int(c.devolvido), c.valor, 2000 + nota, 2000 + n.nota);
+            // The return's invoice priced 0 to 10 % off the sale's.
+            devolucao(nota, c.codigo, int(c.devolvido), c.valor - c.valor / 100 * (nota % 11), 2000 + nota,
+                      2000 + n.nota);
             quando(nota, c.devolvido, c.devolvido);
             vendaDaDevolucao.insert(nota, n.nota);
         }
@@ -549,6 +563,23 @@ protected:
         }
     }
 
+    // Direct sales over the months (vehicles D1, D2, ... on proposals 3001,
+    // ...): each salesperson none, one or two a month. Rules of both kinds
+    // of sale count each a unit in its month, with no payment.
+    void vendasDiretas(unsigned semente)
+    {
+        gerador::Sorteio s(semente + 2000);
+        for (const gerador::Mes& mes : gerador::kMeses)
+            for (const int vendedor : {72, 73})
+                for (int k = s.entre(0, 2); k > 0; --k) {
+                    const int n = int(diretas.size()) + 1;
+                    const VendaDireta d{3000 + n, QStringLiteral("D%1").arg(n), vendedor,
+                                        std::floor(s.instante(mes.mes)), 1000.0 * s.entre(10, 60)};
+                    vendaDireta(d.proposta, d.veiculo, d.vendedor, int(d.dia), d.dia, d.valor, 0, 0);
+                    diretas.push_back(d);
+                }
+    }
+
     // Cancellations drawn over the generated months, on kept single cars
     // with payments (not those cancelled whole already): half of the last
     // payment; the last two payments in one entry; everything in two steps;
@@ -673,6 +704,58 @@ protected:
         ASSERT_EQ(pago.kind, RunResult::Ok) << pago.message.toStdString();
     }
 
+    // Runs February to April under each of `bases` (the rules edited by
+    // `ajuste`, a SET list, when given) open, each month paid, and each paid
+    // with February reopened and paid again after March: every month's
+    // summary, rule and document rows are the same whether the months before
+    // it were paid or not, February reopened gives its first rows again, and
+    // the laws hold (by quantity on the paid value the tiers move with the
+    // month's count, and over the totals the commission is the rule row's:
+    // each car's commission is not worked there, its nets are).
+    void umaRespostaPagoOuAberto(const std::vector<Variante>& bases, const QString& ajuste = {})
+    {
+        SessaoDoProcesso sessao(apl, conexao);
+        const QStringList codigos = periodosDosMeses();
+        for (const Variante& v : bases) {
+            SCOPED_TRACE(v.nome);
+            regras(v.base, true);
+            if (!ajuste.isEmpty())
+                executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET %1 WHERE COD_REGRA IN (9001, 9005)").arg(ajuste));
+            // Open, each month paid, and each paid with February reopened and
+            // paid again after March.
+            enum Modo { Aberto, Pago, Reaberto };
+            QStringList linhas[3][gerador::kPeriodos];
+            for (const Modo modo : {Aberto, Pago, Reaberto}) {
+                const bool pago = modo != Aberto;
+                SCOPED_TRACE(modo == Aberto ? "nenhum mês pago"
+                             : modo == Pago ? "cada mês pago"
+                                            : "cada mês pago, fevereiro reaberto e pago de novo depois de março");
+                for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
+                                      "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
+                    executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
+                gerador::Leis leis(GetParam());
+                devidos(v.base, leis,
+                        v.base == Base::QuantidadePago || v.base == Base::QuantidadeCarroPago || v.base == Base::Totais);
+                for (int p = 0; p < gerador::kPeriodos; ++p) {
+                    motor->inputs.periodo = codigos[p];
+                    lancaPeriodo(p, v.base, leis);
+                    linhas[modo][p] = gerador::linhasDoResultado(
+                        {&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoVeiculo});
+                    if (pago) {
+                        const RunResult r = motor->Paga();
+                        ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
+                    }
+                    if (modo == Reaberto && p == 1) {
+                        ASSERT_NO_FATAL_FAILURE(reabreEPagaDeNovo(codigos[0], linhas[modo][0]));
+                    }
+                }
+                leis.confere(v.nome);
+            }
+            gerador::confereUmaResposta(GetParam(), linhas[Aberto], linhas[Pago]);
+            gerador::confereUmaResposta(GetParam(), linhas[Aberto], linhas[Reaberto]);
+        }
+    }
+
     // What each car is due under `b`, by hand from the documents; with
     // `soDevolvidos` the commission of a car kept sold is not checked (the
     // tiers change between the months), a car returned whole still nets to
@@ -728,6 +811,15 @@ protected:
                 leis.deve(QStringLiteral("%1 %2 %3").arg(regra).arg(c.codigo).arg(n.nota), d);
             }
         }
+        // A direct sale counts once in its month under both rules (no
+        // transaction selects it out), with its value, or on the paid value
+        // nothing paid.
+        for (const VendaDireta& v : diretas)
+            for (const int regra : {kVarejo, kFrota}) {
+                const QString descricao = QStringLiteral("venda direta %1 de %2").arg(v.proposta).arg(gerador::quando(v.dia));
+                leis.deve(QStringLiteral("%1 %2 %3").arg(regra).arg(v.veiculo).arg(v.proposta),
+                          {1, pelaBasePaga(b) ? 0 : v.valor, NAN, periodoDe(v.dia), descricao});
+            }
     }
 };
 
@@ -896,50 +988,45 @@ TEST_P(CalculoVeiculosMesesGerados, ACarNetsOnceAcrossARuleReplacedOverCancelled
 // credited.
 TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenOverCancellationsInPartsAndAcrossPayments)
 {
-    SessaoDoProcesso sessao(apl, conexao);
-    const QStringList codigos = periodosDosMeses();
     cancelamentos(GetParam());
-    const Variante bases[] = {{"1 % do valor pago", Base::Pago},
-                              {"valor por carro do valor pago", Base::CarroPago},
-                              {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago},
-                              {"faixas por quantidade com valor por carro, do valor pago", Base::QuantidadeCarroPago}};
-    for (const Variante& v : bases) {
-        SCOPED_TRACE(v.nome);
-        regras(v.base, true);
-        // Open, each month paid, and each paid with February reopened and
-        // paid again after March.
-        enum Modo { Aberto, Pago, Reaberto };
-        QStringList linhas[3][gerador::kPeriodos];
-        for (const Modo modo : {Aberto, Pago, Reaberto}) {
-            const bool pago = modo != Aberto;
-            SCOPED_TRACE(modo == Aberto ? "nenhum mês pago"
-                         : modo == Pago ? "cada mês pago"
-                                        : "cada mês pago, fevereiro reaberto e pago de novo depois de março");
-            for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
-                                  "MCC_VEICULOS_PERIODO", "MCC_CREDITO_VEICULO_PERIODO"})
-                executa(QStringLiteral("DELETE FROM %1 WHERE COD_COMISSAO = 910").arg(QString::fromLatin1(t)));
-            gerador::Leis leis(GetParam());
-            // By quantity the tiers move with the month's count: each car's
-            // commission is not worked here, its nets are.
-            devidos(v.base, leis, v.base == Base::QuantidadePago || v.base == Base::QuantidadeCarroPago);
-            for (int p = 0; p < gerador::kPeriodos; ++p) {
-                motor->inputs.periodo = codigos[p];
-                lancaPeriodo(p, v.base, leis);
-                linhas[modo][p] = gerador::linhasDoResultado(
-                    {&motor->cdsResumo, &motor->cdsRegraComissao, &motor->cdsAnaliticoVeiculo});
-                if (pago) {
-                    const RunResult r = motor->Paga();
-                    ASSERT_EQ(r.kind, RunResult::Ok) << r.message.toStdString();
-                }
-                if (modo == Reaberto && p == 1) {
-                    ASSERT_NO_FATAL_FAILURE(reabreEPagaDeNovo(codigos[0], linhas[modo][0]));
-                }
-            }
-            leis.confere(v.nome);
-        }
-        gerador::confereUmaResposta(GetParam(), linhas[Aberto], linhas[Pago]);
-        gerador::confereUmaResposta(GetParam(), linhas[Aberto], linhas[Reaberto]);
-    }
+    umaRespostaPagoOuAberto({{"1 % do valor pago", Base::Pago},
+                             {"valor por carro do valor pago", Base::CarroPago},
+                             {"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago},
+                             {"faixas por quantidade com valor por carro, do valor pago", Base::QuantidadeCarroPago}});
+}
+
+// Under every kind of rule not on the paid value (by the invoice or the
+// delivery date, by profit, quantity, discount, sale value or profit tiers
+// vehicle by vehicle, over the totals), nothing changed between the months:
+// the same rows open and paid, and February reopened after a paid March took
+// back its returns, computed again and paid again, gives its first rows and
+// the same April.
+TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenUnderEveryKindWithFebruaryReopened)
+{
+    std::vector<Variante> bases(std::begin(kVariantes), std::end(kVariantes));
+    bases.erase(std::remove_if(bases.begin(), bases.end(), [](const Variante& v) { return pelaBasePaga(v.base); }),
+                bases.end());
+    bases.push_back({"sobre os totais, faixa por valor de venda", Base::Totais});
+    umaRespostaPagoOuAberto(bases);
+}
+
+// On the paid value, tiers by quantity that give each count its own
+// percentage or value per car (0 to 1 car, 2, 3, 4 or more), the rules
+// selling both kinds: direct sales in the months, sales returned in a later
+// month and payments cancelled over the months. A month taking back a
+// payment of an earlier month left open looks its tier up at the quantity
+// that month's run counts (its direct sales in, its returns of sales of
+// earlier months out): the same rows open and paid, and February reopened
+// and paid again gives its first rows.
+TEST_P(CalculoVeiculosMesesGerados, OneAnswerPaidOrOpenWithDirectSalesAndReturnsInTheCount)
+{
+    cancelamentos(GetParam());
+    vendasDiretas(GetParam());
+    umaRespostaPagoOuAberto({{"faixas por quantidade com percentuais, do valor pago", Base::QuantidadePago},
+                             {"faixas por quantidade com valor por carro, do valor pago", Base::QuantidadeCarroPago}},
+                            QStringLiteral("TIPO_VENDA = '11', FAIXA2_FIM = 2, FAIXA3_INI = 3, FAIXA3_FIM = 3, "
+                                           "PER_FAIXA3 = PER_FAIXA2 * 1.5, VAL_FAIXA3 = 200, FAIXA4_INI = 4, "
+                                           "FAIXA4_FIM = 99, PER_FAIXA4 = PER_FAIXA2 * 2, VAL_FAIXA4 = 250"));
 }
 
 // After a paid February, on the paid value: the salesperson of every other
