@@ -1,13 +1,16 @@
 // Every key edit of the maintenance screens with a picker beside it: the
 // picker opens on the row of the code the edit holds (that code exactly, not
 // the first row nor one that merely starts alike), so OK without moving
-// keeps the code.
+// keeps the code. Under the plain look and the dark skin alike, a list
+// opened on its last rows shows its scrollbar's thumb at the end.
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
+#include <optional>
 
 #include "client/commissions/MntFerias.h"
 #include "client/commissions/MntFormulaComissao.h"
@@ -30,23 +33,17 @@ struct Aberto {
     int linhas = 0;
     bool linhaMostrada = false;  // the grid shows that row, current
     bool linhaNaVista = false;   // in sight, without scrolling
-    // The list scrolled to its end, and the brightness of the first and the
-    // last third of its vertical bar as drawn: the thumb is the darker.
+    // The list scrolled to its end, and the brightness, down the middle of
+    // its vertical bar as drawn, of the track just below the upper arrow
+    // and of the thumb just above the lower one; and of the bar's text.
     bool rolada = false;
-    double luzTopo = 0;
-    double luzBase = 0;
+    double luzTrilho = 0;
+    double luzPolegar = 0;
+    double luzTexto = 0;
 };
 
-// The mean brightness of rows [de, ate) of `img`.
-double luzMedia(const QImage& img, int de, int ate)
-{
-    double soma = 0;
-    int n = 0;
-    for (int y = de; y < ate; ++y)
-        for (int x = 0; x < img.width(); ++x, ++n)
-            soma += testsupport::luz(img.pixelColor(x, y));
-    return n ? soma / n : 0;
-}
+// Brightness levels a thumb stands out of its track by, at least.
+constexpr double kRelevoDoPolegar = 40;
 
 // The picker of `edit` opened by a click on its magnifier; `mexe` drives it
 // once shown, then OK is clicked.
@@ -68,9 +65,11 @@ Aberto abrePicker(testsupport::DialogScript& dialogos, TEditSelRegistro* edit,
         QScrollBar* barra = grade.view()->verticalScrollBar();
         aberto.rolada = barra->maximum() > 0 && barra->value() == barra->maximum();
         const QImage desenho = barra->grab().toImage();
-        const int terco = desenho.height() / 3;
-        aberto.luzTopo = luzMedia(desenho, 0, terco);
-        aberto.luzBase = luzMedia(desenho, desenho.height() - terco, desenho.height());
+        // The arrows are as tall as the bar is wide.
+        const int lado = desenho.width();
+        aberto.luzTrilho = testsupport::luz(desenho.pixelColor(lado / 2, lado + 2));
+        aberto.luzPolegar = testsupport::luz(desenho.pixelColor(lado / 2, desenho.height() - lado - 3));
+        aberto.luzTexto = testsupport::luz(barra->palette().color(QPalette::WindowText));
         if (mexe)
             mexe(grade);
         QTest::mouseClick(frm->btnOk, Qt::LeftButton);
@@ -80,8 +79,15 @@ Aberto abrePicker(testsupport::DialogScript& dialogos, TEditSelRegistro* edit,
     return aberto;
 }
 
-class ChaveComLupa : public comissao::TelaComissao {
+// The pickers under the plain look (false) and the dark skin (true).
+class ChaveComLupa : public comissao::TelaComissao, public ::testing::WithParamInterface<bool> {
 protected:
+    ChaveComLupa()
+    {
+        if (GetParam())
+            skin.emplace();
+    }
+    std::optional<comissao::SkinEscura> skin;
     // Chooses the last row of the picker of `edit`, then opens the picker
     // again and confirms it unmoved: it opens on that row and keeps it.
     void confereEdit(TEditSelRegistro* edit)
@@ -100,9 +106,12 @@ protected:
         EXPECT_EQ(aberto.codigo, escolhido);
         EXPECT_TRUE(aberto.linhaMostrada);
         EXPECT_TRUE(aberto.linhaNaVista);
-        // Opened on its last row, a list that scrolls shows its thumb at the end.
+        // Opened on its last row, a list that scrolls shows its thumb at the
+        // end, standing out of the track towards the text's colour (darker
+        // on a light look, lighter on a dark one).
         if (aberto.rolada) {
-            EXPECT_LT(aberto.luzBase, aberto.luzTopo);
+            EXPECT_GT(std::abs(aberto.luzPolegar - aberto.luzTrilho), kRelevoDoPolegar);
+            EXPECT_LT(std::abs(aberto.luzPolegar - aberto.luzTexto), std::abs(aberto.luzTrilho - aberto.luzTexto));
         }
         EXPECT_EQ(edit->edit()->text(), escolhido);
     }
@@ -116,7 +125,7 @@ protected:
     }
 };
 
-TEST_F(ChaveComLupa, FeriasUsuario)
+TEST_P(ChaveComLupa, FeriasUsuario)
 {
     std::unique_ptr<TfrmMntFerias> tela = mostraTela<TfrmMntFerias>();
     tela->ckbTodos->setChecked(true);
@@ -136,7 +145,7 @@ TEST_F(ChaveComLupa, FeriasUsuario)
     tela->navManutencao->BtnClick(nbCancel);
 }
 
-TEST_F(ChaveComLupa, FormulasEmpresaERevenda)
+TEST_P(ChaveComLupa, FormulasEmpresaERevenda)
 {
     std::unique_ptr<TfrmMntFormulaComissao> tela = mostraTela<TfrmMntFormulaComissao>();
     tela->ckbTodos->setChecked(true);
@@ -151,7 +160,7 @@ TEST_F(ChaveComLupa, FormulasEmpresaERevenda)
     tela->navManutencao->BtnClick(nbCancel);
 }
 
-TEST_F(ChaveComLupa, ExtrasEmpresaRevendaEUsuario)
+TEST_P(ChaveComLupa, ExtrasEmpresaRevendaEUsuario)
 {
     std::unique_ptr<TfrmMntMovimento> tela = mostraTela<TfrmMntMovimento>();
     tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
@@ -164,7 +173,7 @@ TEST_F(ChaveComLupa, ExtrasEmpresaRevendaEUsuario)
     tela->navManutencao->BtnClick(nbCancel);
 }
 
-TEST_F(ChaveComLupa, PermissoesUsuarioETipo)
+TEST_P(ChaveComLupa, PermissoesUsuarioETipo)
 {
     std::unique_ptr<TfrmMntPermissoes> tela = mostraTela<TfrmMntPermissoes>();
     tela->navCadastro->BtnClick(nbInsert);
@@ -173,5 +182,8 @@ TEST_F(ChaveComLupa, PermissoesUsuarioETipo)
     confereEdit(tela->edtTipoFormula);
     tela->navCadastro->BtnClick(nbCancel);
 }
+
+INSTANTIATE_TEST_SUITE_P(Aparencias, ChaveComLupa, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "SkinEscura" : "Simples"); });
 
 }  // namespace
