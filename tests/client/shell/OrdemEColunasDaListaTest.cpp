@@ -2,10 +2,13 @@
 // by a click on another column's header, then F8 in the record page (the
 // list sorted by its first column again): Down walks the records in the
 // order the list shows them, and no column keeps a sort mark the list no
-// longer follows.
+// longer follows. On every maintenance screen, a column hidden from the
+// header's menu takes its filter row value with it: the list lists every
+// record again, and the column shown again has an empty cell.
 #include <QHeaderView>
 
 #include "tests/client/shell/TelasCadastroFixture.h"
+#include "tests/support/MenuDoCabecalho.h"
 
 using namespace telascadastro;
 
@@ -77,5 +80,44 @@ TEST_F(OrdemDaLista, AfterF8DownWalksTheRowsInTheOrderTheListShows)
     EXPECT_EQ(chavesPorSetaAbaixo(a, t), mostradas);
     EXPECT_EQ(dialogos.pending(), 0);
 }
+
+class ColunaOculta : public CadastroFiltrado, public ::testing::WithParamInterface<Tela> {};
+
+TEST_P(ColunaOculta, AColumnHiddenTakesItsFilterWithIt)
+{
+    const Tela& t = GetParam();
+    Sql(t.dados);
+    const TelaAberta a = abreComTodos(t);
+    ASSERT_TRUE(a.tela);
+    TClientDataSet& ds = *a.fonte->DataSet();
+    const int todos = linhasMostradas(a.lista);
+    ASSERT_GE(todos, 5);
+    QLineEdit* celula = a.lista->filterEdit(t.colunaFiltro);
+    ASSERT_TRUE(celula);
+    QTest::mouseClick(celula, Qt::LeftButton);
+    QTest::keyClicks(celula, t.textoFiltro);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(linhasMostradas(a.lista), 2);
+
+    ASSERT_TRUE(testsupport::escolheNoMenu(*a.lista, t.colunaFiltro, QStringLiteral("Ocultar coluna")));
+    EXPECT_EQ(a.lista->model()->columnOfField(t.colunaFiltro), -1);
+    EXPECT_EQ(linhasMostradas(a.lista), todos);
+    EXPECT_EQ(ds.RecordCount(), todos);
+    EXPECT_TRUE(a.lista->root()->columnFilters.isEmpty());
+
+    const ui::GridLevel& nivel = *a.lista->root();
+    const ui::GridColumn& coluna = nivel.columns[nivel.columnIndex(t.colunaFiltro)];
+    const QString titulo = coluna.caption.trimmed().isEmpty() ? coluna.fieldName : coluna.caption.trimmed();
+    ASSERT_TRUE(testsupport::escolheNoMenu(*a.lista, a.lista->model()->visibleColumn(0).fieldName,
+                                           QStringLiteral("Mostrar coluna"), titulo));
+    celula = a.lista->filterEdit(t.colunaFiltro);
+    ASSERT_TRUE(celula);
+    EXPECT_EQ(celula->text(), QString());
+    EXPECT_EQ(linhasMostradas(a.lista), todos);
+    EXPECT_EQ(dialogos.pending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, ColunaOculta, ::testing::ValuesIn(telas()),
+                         [](const ::testing::TestParamInfo<Tela>& i) { return std::string(i.param.nome); });
 
 }  // namespace
