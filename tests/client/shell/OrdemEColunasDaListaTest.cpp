@@ -92,11 +92,7 @@ TEST_P(ColunaOculta, AColumnHiddenTakesItsFilterWithIt)
     TClientDataSet& ds = *a.fonte->DataSet();
     const int todos = linhasMostradas(a.lista);
     ASSERT_GE(todos, 5);
-    QLineEdit* celula = a.lista->filterEdit(t.colunaFiltro);
-    ASSERT_TRUE(celula);
-    QTest::mouseClick(celula, Qt::LeftButton);
-    QTest::keyClicks(celula, t.textoFiltro);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(digitaFiltro(a, t));
     ASSERT_EQ(linhasMostradas(a.lista), 2);
 
     ASSERT_TRUE(testsupport::escolheNoMenu(*a.lista, t.colunaFiltro, QStringLiteral("Ocultar coluna")));
@@ -110,7 +106,7 @@ TEST_P(ColunaOculta, AColumnHiddenTakesItsFilterWithIt)
     const QString titulo = coluna.caption.trimmed().isEmpty() ? coluna.fieldName : coluna.caption.trimmed();
     ASSERT_TRUE(testsupport::escolheNoMenu(*a.lista, a.lista->model()->visibleColumn(0).fieldName,
                                            QStringLiteral("Mostrar coluna"), titulo));
-    celula = a.lista->filterEdit(t.colunaFiltro);
+    QLineEdit* celula = a.lista->filterEdit(t.colunaFiltro);
     ASSERT_TRUE(celula);
     EXPECT_EQ(celula->text(), QString());
     EXPECT_EQ(linhasMostradas(a.lista), todos);
