@@ -2,7 +2,8 @@
 // picker opens on the row of the code the edit holds (that code exactly, not
 // the first row nor one that merely starts alike), so OK without moving
 // keeps the code. Under the plain look and the dark skin alike, a list
-// opened on its last rows shows its scrollbar's thumb at the end.
+// opened on its last rows shows its scrollbar's thumb at the end. A picker
+// of several choices opens on the first row it comes with ticked.
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -181,6 +182,57 @@ TEST_P(ChaveComLupa, PermissoesUsuarioETipo)
     confereEdit(tela->edtUsuario);
     confereEdit(tela->edtTipoFormula);
     tela->navCadastro->BtnClick(nbCancel);
+}
+
+// A picker of several choices opens on the first row it comes with ticked
+// (a scheme's salespeople, far down the list of users), in sight: what OK
+// keeps is what the user sees ticked.
+class SeletorMarcado : public comissao::TelaComissao {};
+
+TEST_F(SeletorMarcado, OpensOnItsFirstTickedRowInSight)
+{
+    // The picker lists the users by login: the last two logins stand last.
+    const QString ativos = QStringLiteral("from GER_USUARIO where coalesce(ATIVO, 'N') = 'S'");
+    const QString ultimo = Texto(QStringLiteral("select min(USUARIO) %1 and LOGIN = (select max(LOGIN) %1)").arg(ativos));
+    const QString penultimo = Texto(
+        QStringLiteral("select min(USUARIO) %1 and LOGIN = (select max(LOGIN) %1 and LOGIN < (select max(LOGIN) %1))")
+            .arg(ativos));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("update MCC_COMISSAO set VENDEDOR = '%1,%2' where EMPRESA = 1 and "
+                                                  "REVENDA = 1 and DES_COMISSAO = 'OFICINA'")
+                                       .arg(ultimo, penultimo)));
+    std::unique_ptr<TfrmMntFormulaComissao> tela = mostraTela<TfrmMntFormulaComissao>();
+    tela->ckbTodos->setChecked(true);
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    ASSERT_TRUE(dm.cdsComissao.Locate(QStringLiteral("DES_COMISSAO"), QStringLiteral("OFICINA")));
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    QString atual;
+    QStringList marcados;
+    bool naVista = false;
+    int linhas = 0;
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+        d->show();
+        QCoreApplication::processEvents();
+        auto* frm = d->findChild<TfrmFindRegistro*>();
+        ui::GridWidget& grade = *frm->cxgrdbtblvwConsulta->gridWidget();
+        TClientDataSet& ds = *frm->cdsConsRegistro;
+        linhas = ds.RecordCount();
+        atual = ds.FieldByName(QStringLiteral("Usuario")).AsString();
+        const QRect linha = grade.view()->visualRect(grade.view()->currentIndex());
+        naVista = grade.currentSourceRow() == ds.RecNo() - 1 && linha.isValid() &&
+                  grade.view()->viewport()->rect().contains(linha);
+        const TBookmark aqui = ds.GetBookmark();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            if (ds.FieldByName(QStringLiteral("Sel")).AsBoolean())
+                marcados << ds.FieldByName(QStringLiteral("Usuario")).AsString();
+        ds.GotoBookmark(aqui);
+        return mrCancel;
+    });
+    tela->SpeedButton1->click();
+    ASSERT_EQ(dialogos.pending(), 0);
+    ASSERT_EQ(marcados.size(), 2);
+    ASSERT_GT(linhas, 20) << "a list this short shows its ticked rows anyway";
+    EXPECT_EQ(atual, marcados.first());
+    EXPECT_TRUE(naVista);
 }
 
 INSTANTIATE_TEST_SUITE_P(Aparencias, ChaveComLupa, ::testing::Bool(),
