@@ -451,11 +451,15 @@ void TfrmMntPadrao::btnFecharClick()
 void TfrmMntPadrao::EditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
 {
     components::trataTeclaCadastro(this, *dtsCadastro, key, shift, [this] {
-        // The list sorted by its first column again; the focus stays.
+        // The list sorted by its first column again, as it opens (no sort
+        // mark); the focus stays. A sort the list kept by another column
+        // would list the records in an order the keys and the navigator no
+        // longer walk.
         const QList<TColumn>& colunas = grdCadastro->Columns();
         if (colunas.isEmpty())
             return;
         barMsg->showMessage(QStringLiteral("Ordenando tabela. Aguarde ..."));
+        cxGrdMntPadrao->model()->clearSort(grdCadastroTV);
         dtsCadastro->DataSet()->SetIndexFieldNames(colunas.first().FieldName);
         barMsg->clearMessage();
     }, [this] { FGravacao.grava(); }, cxGrdMntPadrao);

@@ -515,10 +515,17 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         validaValorAtual(resultado, chaves.value(0));
         return true;
     }
-    // A single choice opens on the current value, so Enter keeps it.
-    if (!MultiplaEscolha && !preMarcados.isEmpty()) {
+    // A single choice opens on the current value, so Enter keeps it; a
+    // multiple choice on the first row it comes with ticked, so the rows
+    // it keeps on OK are in sight, not ticked out of view further down.
+    if (!preMarcados.isEmpty()) {
+        const auto inicial = [&] {
+            if (MultiplaEscolha)
+                return campoSel && campoSel->AsBoolean();
+            return leitor.chave().compare(preMarcados.first(), Qt::CaseInsensitive) == 0;
+        };
         for (resultado.First(); !resultado.Eof(); resultado.Next())
-            if (leitor.chave().compare(preMarcados.first(), Qt::CaseInsensitive) == 0)
+            if (inicial())
                 break;
         if (resultado.Eof())
             resultado.First();

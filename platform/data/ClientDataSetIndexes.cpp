@@ -283,6 +283,10 @@ void TClientDataSet::SetIndexFieldNames(const QString& fields)
         const auto& v = d->visibleRows();
         auto it = std::find(v.begin(), v.end(), uint32_t(cur));
         d->pos = it == v.end() ? (v.empty() ? -1 : 0) : int(it - v.begin());
+        // Back on its record, the cursor is at neither end of the new order
+        // (the view's rebuild left it at the first row, at the beginning).
+        if (it != v.end())
+            bof_ = eof_ = false;
     }
     NOTIFY(DataChanged);
 }

@@ -149,7 +149,7 @@ private:
 
     // Columns by field name in the saved order (those the layout does not name
     // follow, hidden in a table view); sort, grouping, filters and summaries
-    // keep only the fields the level still has.
+    // keep only the fields the level still has, filters only those shown.
     static void applyLevel(GridLevel& l, const LevelLayout& L)
     {
         QList<GridColumn> ordered;
@@ -179,9 +179,10 @@ private:
         for (const QString& g : L.groupBy)
             if (known(g))
                 l.groupBy << g;
+        // A filter holds only in a column shown, where its cell shows it.
         l.columnFilters.clear();
         for (const auto& [f, t] : L.filters)
-            if (known(f))
+            if (const int c = l.columnIndex(f); c >= 0 && l.columns[c].visible)
                 l.columnFilters.insert(f, t);
         auto keep = [&](const QList<GridSummaryItem>& items) {
             QList<GridSummaryItem> out;

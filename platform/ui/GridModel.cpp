@@ -557,6 +557,12 @@ void GridModel::setColumnVisible(GridLevel* level, const QString& field, bool vi
     if (c < 0 || level->columns[c].visible == visible)
         return;
     level->columns[c].visible = visible;
+    // A hidden column has no cell in the filter row: its filter goes with
+    // it, or the list would leave out records for a reason it shows nowhere.
+    if (!visible)
+        level->columnFilters.removeIf([&field](const QHash<QString, QString>::iterator& f) {
+            return f.key().compare(field, Qt::CaseInsensitive) == 0;
+        });
     refresh();
 }
 

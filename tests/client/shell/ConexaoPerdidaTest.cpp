@@ -7,7 +7,9 @@
 // it is told in one box each, and a cancel of the typing says nothing.
 // And a change a colleague's save made the reconcile dialog refuse, left in
 // editing ("Ignorar" or the dialog closed) and then cancelled, leaves the
-// screen on that record, never on the first one of the list.
+// screen on that record, never on the first one of the list, however the
+// list is laid out (sorted by another column, grouped with its groups open
+// or closed, filtered by its filter row).
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -20,7 +22,11 @@
 #include "client/commissions/MntRegra.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/utils/uFormularios.h"
+#include "client/components/MntPadrao.h"
+#include "client/components/cxDBGridPanelVKR.h"
 #include "platform/ui/DBNavigator.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 #include "tests/client/commissions/ConciliacaoNaTela.h"
 #include "tests/client/shell/AntesDaResposta.h"
 #include "tests/client/shell/DatasCadastroFixture.h"
@@ -64,8 +70,10 @@ protected:
     // with every record searched, on its last one.
     QWidget* abreNoUltimo(TfrmMenu& m, const char* botao)
     {
-        comissoes = std::make_unique<TdmVazozidizIzovezodazor>(dmConexao, Aplicacao);
-        dmVazozidizIzovezodazor = comissoes.get();
+        if (!comissoes) {
+            comissoes = std::make_unique<TdmVazozidizIzovezodazor>(dmConexao, Aplicacao);
+            dmVazozidizIzovezodazor = comissoes.get();
+        }
         QApplication::setActiveWindow(&m);
         QTest::mouseClick(m.findChild<QToolButton*>(QString::fromLatin1(botao)), Qt::LeftButton);
         QWidget* tela = m.tela(botao);
@@ -84,6 +92,12 @@ protected:
         if (auto* grade = qobject_cast<TfrmMntPadraoAvaCxGrid*>(tela))
             return *grade->dtsCadastro->DataSet();
         return *qobject_cast<TfrmMntPadrao*>(tela)->dtsCadastro->DataSet();
+    }
+    static ui::GridWidget* lista(QWidget* tela)
+    {
+        if (auto* grade = qobject_cast<TfrmMntPadraoAvaCxGrid*>(tela))
+            return grade->vwResultado->gridWidget();
+        return qobject_cast<TfrmMntPadrao*>(tela)->cxGrdMntPadrao;
     }
     static TDBNavigator* navegador(QWidget* tela)
     {
@@ -222,16 +236,22 @@ TEST_F(PerdaEDepois, ASearchAfterTheLossIsToldOnce)
 }
 
 // The colleague, on another connection, saves the record the user is on (the
-// last of the list) while the user types over it; the user's save brings the
-// reconcile dialog, left with "Ignorar" or closed (✖); the navigator's ✖, or
-// Esc in the field, then drops the typed change and the screen stays on that
-// record.
+// last of the list's dataset) while the user types over it; the user's save
+// brings the reconcile dialog, left with "Ignorar" or closed (✖); the
+// navigator's ✖, or Esc in the field, then drops the typed change and the
+// screen stays on that record.
 struct Cancelamento {
     const char* nome;
     const char* botao;
     const char* chave;
     const char* colega;  // the colleague's save, %1 the key
     void (*digita)(QWidget* tela);
+    // The list's columns laid out: one to sort by, one to group by, and one
+    // whose filter row gets `filtro` of the record's text in it.
+    const char* ordena;
+    const char* agrupa;
+    const char* filtra;
+    QString (*filtro)(const QString& texto);
 };
 
 void digitaFim(QWidget* w, TDBDatePicker* fim)
@@ -245,9 +265,22 @@ void digitaFim(QWidget* w, TDBDatePicker* fim)
     QTest::keyClicks(edit, QStringLiteral("31122030"));
 }
 
+// A date's year as the filter row takes it ("/2026"): the record and the
+// others of its year pass.
+QString anoDaData(const QString& texto)
+{
+    return texto.right(5);
+}
+
+QString oMesmo(const QString& texto)
+{
+    return texto;
+}
+
 const Cancelamento kCancelamentos[] = {
     {"Periodos", "btnPeriodo", "COD_PERIODO", "update MCC_PERIODO set DTA_FIM = DTA_FIM + 1 where COD_PERIODO = %1",
-     [](QWidget* tela) { digitaFim(tela, qobject_cast<TfrmMntPeriodo*>(tela)->edtFim); }},
+     [](QWidget* tela) { digitaFim(tela, qobject_cast<TfrmMntPeriodo*>(tela)->edtFim); }, "DTA_FIM", "DTA_INICIO",
+     "DTA_INICIO", anoDaData},
     {"Formulas", "btnFormulas", "COD_COMISSAO",
      "update MCC_COMISSAO set DES_COMISSAO = 'DO COLEGA' where COD_COMISSAO = %1",
      [](QWidget* tela) {
@@ -256,38 +289,131 @@ const Cancelamento kCancelamentos[] = {
          QTest::mouseClick(formulas->edtDescricao, Qt::LeftButton);
          QTest::keyClick(formulas->edtDescricao, Qt::Key_End);
          QTest::keyClicks(formulas->edtDescricao, QStringLiteral(" MINHA"));
-     }},
+     },
+     "DES_COMISSAO", "REVENDA", "REVENDA", oMesmo},
     {"Ferias", "btnFerias", "DTA_FERIAS_INI",
      "update MCC_FERIAS set DTA_FERIAS_FIM = DTA_FERIAS_FIM + 1 where DTA_FERIAS_INI = %1",
      [](QWidget* tela) {
          auto* ferias = qobject_cast<TfrmMntFerias*>(tela);
          ferias->pgePrincipal->setCurrentWidget(ferias->tabManutencao);
          digitaFim(tela, ferias->edtFim);
-     }},
+     },
+     "DTA_FERIAS_FIM", "USUARIO", "DTA_FERIAS_INI", anoDaData},
 };
 
-// One way through: the screen, the action in the reconcile dialog, and the
-// cancel by the navigator's ✖ or by Esc in the field typed over.
+// How the list is laid out when the record is typed over: as the screen
+// designs it, sorted (descending where the list keeps that) by another
+// column than the key, grouped with the groups open or closed, or filtered
+// by its filter row. A list that keeps its layout gets it saved as the
+// user's and opened again.
+enum class Arranjo { Desenho, Ordenada, AgrupadaAberta, AgrupadaFechada, Filtrada };
+
+// One way through: the screen, its list's layout, the action in the
+// reconcile dialog, and the cancel by the navigator's ✖ or by Esc in the
+// field typed over.
 struct CasoCancelamento {
     const Cancelamento* tela;
+    Arranjo arranjo;
     const char* acao;
     bool porEsc;
 };
 
-class CancelaAposConciliar : public TelasDoPrograma, public ::testing::WithParamInterface<CasoCancelamento> {};
+std::string nomeDoCaso(const CasoCancelamento& caso);
+
+void PrintTo(const CasoCancelamento& caso, std::ostream* os)
+{
+    *os << nomeDoCaso(caso);
+}
+
+class CancelaAposConciliar : public TelasDoPrograma, public ::testing::WithParamInterface<CasoCancelamento> {
+protected:
+    // The screen searched, its list laid out as `arranjo` says, on the last
+    // record of its dataset.
+    QWidget* abreArranjada(TfrmMenu& m, const Cancelamento& c, Arranjo arranjo)
+    {
+        QWidget* tela = abreNoUltimo(m, c.botao);
+        if (!tela || arranjo == Arranjo::Desenho)
+            return tela;
+        ui::GridWidget& grade = *lista(tela);
+        ui::GridModel& modelo = *grade.model();
+        ui::GridLevel* nivel = grade.root();
+        const QString ordena = QString::fromLatin1(c.ordena), agrupa = QString::fromLatin1(c.agrupa);
+        switch (arranjo) {
+        case Arranjo::Ordenada:
+            modelo.clickSort(nivel, ordena, false);
+            if (qobject_cast<TfrmMntPadraoAvaCxGrid*>(tela))
+                modelo.clickSort(nivel, ordena, false);
+            break;
+        case Arranjo::AgrupadaAberta:
+        case Arranjo::AgrupadaFechada:
+            modelo.groupBy(nivel, agrupa);
+            break;
+        case Arranjo::Filtrada: {
+            const QString texto = c.filtro(dataSet(tela).FieldByName(QString::fromLatin1(c.filtra)).DisplayText());
+            QLineEdit* celula = grade.filterEdit(QString::fromLatin1(c.filtra));
+            if (!celula)
+                return nullptr;
+            QTest::mouseClick(celula, Qt::LeftButton);
+            QTest::keyClicks(celula, texto);
+            break;
+        }
+        case Arranjo::Desenho:
+            break;
+        }
+        QCoreApplication::processEvents();
+        if (auto* base = qobject_cast<TfrmMntPadraoAvaCxGrid*>(tela)) {
+            QTest::mouseClick(base->pnlResultado->btnSalvar, Qt::LeftButton);
+            tela->close();
+            liberaFechadas();
+            tela = abreNoUltimo(m, c.botao);
+            if (!tela)
+                return nullptr;
+        }
+        // A layout saved grouped opens with its groups closed.
+        if (arranjo == Arranjo::AgrupadaAberta)
+            lista(tela)->model()->expandAll(true, false);
+        else if (arranjo == Arranjo::AgrupadaFechada)
+            lista(tela)->model()->collapseAll(true, false);
+        dataSet(tela).Last();
+        QCoreApplication::processEvents();
+        return tela;
+    }
+    // The key of the record the list's current row shows, as the list shows
+    // it; empty on no row or a group's row.
+    static QString chaveNaLista(QWidget* tela, const char* chave)
+    {
+        ui::GridWidget* grade = lista(tela);
+        const int linha = grade->currentSourceRow();
+        const int coluna = grade->root()->columnIndex(QString::fromLatin1(chave));
+        return linha < 0 || coluna < 0 ? QString() : grade->root()->displayText(linha, grade->root()->columns[coluna]);
+    }
+};
 
 TEST_P(CancelaAposConciliar, TheCancelStaysOnTheRecord)
 {
     const Cancelamento& c = *GetParam().tela;
     TfrmMenu& m = abre();
-    QWidget* tela = abreNoUltimo(m, c.botao);
+    QWidget* tela = abreArranjada(m, c, GetParam().arranjo);
     ASSERT_NE(tela, nullptr);
     TClientDataSet& ds = dataSet(tela);
-    ASSERT_GT(ds.RecordCount(), 2);
+    // The layout is the list's as the record is typed over.
+    const ui::GridLevel& nivel = *lista(tela)->root();
+    const Arranjo arranjo = GetParam().arranjo;
+    ASSERT_EQ(nivel.sort.isEmpty(), arranjo != Arranjo::Ordenada);
+    ASSERT_EQ(nivel.groupBy.isEmpty(), arranjo != Arranjo::AgrupadaAberta && arranjo != Arranjo::AgrupadaFechada);
+    ASSERT_EQ(nivel.columnFilters.isEmpty(), arranjo != Arranjo::Filtrada);
+    ASSERT_GE(ds.RecordCount(), 2);
     const int chave = ds.FieldByName(QString::fromLatin1(c.chave)).AsInteger();
     ds.First();
     ASSERT_NE(ds.FieldByName(QString::fromLatin1(c.chave)).AsInteger(), chave);
     ds.Last();
+    QCoreApplication::processEvents();
+    // What the list shows as current: that record, or no record while its
+    // group is closed.
+    const QString naLista = chaveNaLista(tela, c.chave);
+    if (arranjo != Arranjo::AgrupadaFechada) {
+        ASSERT_EQ(naLista, ds.FieldByName(QString::fromLatin1(c.chave)).DisplayText());
+    }
     c.digita(tela);
     ASSERT_EQ(ds.State(), dsEdit);
     QWidget* digitado = QApplication::focusWidget();
@@ -307,24 +433,34 @@ TEST_P(CancelaAposConciliar, TheCancelStaysOnTheRecord)
     } else {
         QTest::mouseClick(navegador(tela)->Button(nbCancel), Qt::LeftButton);
     }
+    QCoreApplication::processEvents();
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(ds.ChangeCount(), 0);
     EXPECT_EQ(ds.FieldByName(QString::fromLatin1(c.chave)).AsInteger(), chave);
+    EXPECT_EQ(chaveNaLista(tela, c.chave), naLista);
+    EXPECT_EQ(dialogos.pending(), 0);
 }
 
 std::vector<CasoCancelamento> casosCancelamento()
 {
     std::vector<CasoCancelamento> casos;
     for (const Cancelamento& c : kCancelamentos)
-        for (const char* acao : {"Ignorar", "✖"})
-            for (bool porEsc : {false, true})
-                casos.push_back({&c, acao, porEsc});
+        for (Arranjo arranjo : {Arranjo::Desenho, Arranjo::Ordenada, Arranjo::AgrupadaAberta, Arranjo::AgrupadaFechada,
+                                Arranjo::Filtrada})
+            for (const char* acao : {"Ignorar", "✖"})
+                for (bool porEsc : {false, true})
+                    casos.push_back({&c, arranjo, acao, porEsc});
     return casos;
 }
 
-INSTANTIATE_TEST_SUITE_P(Telas, CancelaAposConciliar, ::testing::ValuesIn(casosCancelamento()), [](const auto& info) {
-    return std::string(info.param.tela->nome) + (info.param.acao == std::string("✖") ? "Fechado" : "Ignorar") +
-           (info.param.porEsc ? "Esc" : "Navegador");
-});
+std::string nomeDoCaso(const CasoCancelamento& caso)
+{
+    static const char* const kArranjos[] = {"", "Ordenada", "AgrupadaAberta", "AgrupadaFechada", "Filtrada"};
+    return std::string(caso.tela->nome) + kArranjos[int(caso.arranjo)] +
+           (caso.acao == std::string("✖") ? "Fechado" : "Ignorar") + (caso.porEsc ? "Esc" : "Navegador");
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, CancelaAposConciliar, ::testing::ValuesIn(casosCancelamento()),
+                         [](const auto& info) { return nomeDoCaso(info.param); });
 
 }  // namespace

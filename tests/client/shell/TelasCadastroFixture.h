@@ -207,20 +207,26 @@ protected:
     TelaAberta abreFiltrada(const Tela& t)
     {
         TelaAberta a = abreComTodos(t);
-        if (!a.tela)
+        if (!a.tela || !digitaFiltro(a, t))
             return {};
-        QLineEdit* filtro = a.lista->filterEdit(t.colunaFiltro);
-        if (!filtro)
-            return {};
-        QTest::mouseClick(filtro, Qt::LeftButton);
-        QTest::keyClicks(filtro, t.textoFiltro);
-        QCoreApplication::processEvents();
         QTableView* vista = a.lista->view();
         const QModelIndex primeira = vista->model()->index(primeiraLinha(a.lista), 0);
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(primeira).center());
         QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(primeira).center());
         QCoreApplication::processEvents();
         return a;
+    }
+    // The filter text typed into the list's filter row, in its column;
+    // false when the list has no such cell.
+    static bool digitaFiltro(const TelaAberta& a, const Tela& t)
+    {
+        QLineEdit* filtro = a.lista->filterEdit(t.colunaFiltro);
+        if (!filtro)
+            return false;
+        QTest::mouseClick(filtro, Qt::LeftButton);
+        QTest::keyClicks(filtro, t.textoFiltro);
+        QCoreApplication::processEvents();
+        return true;
     }
     // The screen from the toolbar with every record listed (a search with
     // "Todos" where the screen has one), its list as it opens; from `menu`

@@ -231,3 +231,34 @@ TEST(ClientDataSetIndex, IndexStaysSortedThroughEditsDeletesAndInserts)
         EXPECT_EQ(byIndex, byScan) << v;
     }
 }
+
+// A new order keeps the cursor on its record, at neither end of the rows:
+// a cursor that had run past the last row (or back before the first) moves
+// on from its new place.
+TEST(ClientDataSetIndex, ANewOrderLeavesTheCursorOnItsRecordAtNeitherEnd)
+{
+    TClientDataSet ds;
+    FillIndexRows(ds);
+    struct Caso {
+        const char* nome;
+        void (*anda)(TClientDataSet&);
+        const char* proximo;  // the record after it by name
+    };
+    // By company and dealership: bruno, Ana, Beatriz, carlos, ANA.
+    const Caso casos[] = {
+        {"past the last", [](TClientDataSet& d) { d.Last(); d.Next(); }, "Ana"},
+        {"before the first", [](TClientDataSet& d) { d.First(); d.Prior(); }, "carlos"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ds.SetIndexFieldNames("EMPRESA;REVENDA");
+        c.anda(ds);
+        const QString nome = ds.FieldByName("NOME").AsString();
+        ds.SetIndexFieldNames("NOME");
+        EXPECT_EQ(ds.FieldByName("NOME").AsString(), nome);
+        EXPECT_FALSE(ds.Bof());
+        EXPECT_FALSE(ds.Eof());
+        ds.Next();
+        EXPECT_EQ(ds.FieldByName("NOME").AsString(), QString::fromLatin1(c.proximo));
+    }
+}

@@ -117,3 +117,32 @@ TEST(GridFilterRow, AChosenHeaderColourShowsUnderASkinsStyleSheet)
 }
 
 }  // namespace
+
+// A hidden column has no cell in the filter row, so it filters nothing: its
+// filter goes when the column is hidden, and a layout stored with a filter
+// in a hidden column restores without it.
+TEST(GridFilterRow, AHiddenColumnFiltersNothing)
+{
+    Vendedores v(true);
+    GridModel& m = *v.grade.model();
+    GridLevel* nivel = v.grade.root();
+    m.setColumnFilter(nivel, QStringLiteral("NOME"), QStringLiteral("AN"));
+    ASSERT_EQ(gridShown(m), QStringList({QStringLiteral("10|ANA")}));
+    m.setColumnVisible(nivel, QStringLiteral("NOME"), false);
+    EXPECT_EQ(gridShown(m).size(), 3);
+    EXPECT_TRUE(nivel->columnFilters.isEmpty());
+
+    // The state an older layout could hold: the filter kept in the column hidden.
+    m.setColumnVisible(nivel, QStringLiteral("NOME"), true);
+    m.setColumnFilter(nivel, QStringLiteral("NOME"), QStringLiteral("AN"));
+    nivel->columns[nivel->columnIndex(QStringLiteral("NOME"))].visible = false;
+    const QByteArray layout = v.grade.saveLayout();
+    nivel->columns[nivel->columnIndex(QStringLiteral("NOME"))].visible = true;
+    m.setColumnFilter(nivel, QStringLiteral("NOME"), QString());
+
+    ASSERT_TRUE(v.grade.restoreLayout(layout));
+    nivel = v.grade.root();
+    EXPECT_FALSE(nivel->columns[nivel->columnIndex(QStringLiteral("NOME"))].visible);
+    EXPECT_TRUE(nivel->columnFilters.isEmpty());
+    EXPECT_EQ(gridShown(m).size(), 3);
+}
