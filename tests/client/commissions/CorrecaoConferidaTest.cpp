@@ -11,6 +11,7 @@
 #include "client/commissions/MntFerias.h"
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntMovimento.h"
+#include "client/commissions/MntPeriodo.h"
 #include "client/commissions/MntPermissoes.h"
 #include "client/components/EditSelRegistro.h"
 #include "platform/data/DateTime.h"
@@ -131,6 +132,28 @@ protected:
         };
         r.mudado = QStringLiteral("DTA_FERIAS_FIM = %1").arg(QString::number(EncodeDate(2031, 6, 9), 'f', 0));
         r.tabela = QStringLiteral("MCC_FERIAS");
+        r.tela = std::move(tela);
+        return r;
+    }
+
+    // The period that ends last, its last day a day later than stored (the
+    // colleague's, five days later).
+    RegistroDoColega periodo()
+    {
+        auto tela = mostraTela<TfrmMntPeriodo>();
+        TfrmMntPeriodo* t = tela.get();
+        const int codigo =
+            Conta(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_FIM = (select max(DTA_FIM) from MCC_PERIODO)"));
+        EXPECT_TRUE(dm.cdsPeriodo.Locate(QStringLiteral("COD_PERIODO"), codigo));
+        const TDateTime fim = dm.cdsPeriodo.FieldByName(QStringLiteral("DTA_FIM")).AsDateTime();
+        colegaExecuta(QStringLiteral("update MCC_PERIODO set DTA_FIM = DTA_FIM + 5 where COD_PERIODO = %1").arg(codigo));
+        RegistroDoColega r;
+        r.ds = &dm.cdsPeriodo;
+        r.navegador = t->navCadastro;
+        r.muda = [this, fim] { dm.cdsPeriodo.FieldByName(QStringLiteral("DTA_FIM")).SetAsDateTime(fim + 1); };
+        r.linha = [](const QString& codigo) { return QStringLiteral(" where COD_PERIODO = %1").arg(codigo); };
+        r.mudado = QStringLiteral("DTA_FIM = %1").arg(QString::number(fim + 1, 'f', 0));
+        r.tabela = QStringLiteral("MCC_PERIODO");
         r.tela = std::move(tela);
         return r;
     }
@@ -315,17 +338,26 @@ TEST_F(CorrecaoConferida, AKeyCorrectedToNoCodeIsRefusedAsItsKeyEditRefusesIt)
         }
 }
 
-// An absence's days given to "Corrigir" as texts that are no date: each
-// refused in one box, in the words its date edit says it in; the day as it
-// was then saves.
-TEST_F(CorrecaoConferida, AnAbsencesDayCorrectedToNoDateIsRefusedAsItsDateEditRefusesIt)
+// The days of an absence and of a period given to "Corrigir" as texts that
+// are no date: each refused in one box, in the words their date edits say it
+// in; the day as it was then saves.
+TEST_F(CorrecaoConferida, ADayCorrectedToNoDateIsRefusedAsItsDateEditRefusesIt)
 {
     const struct {
-        QString rotulo;
+        const char* nome;
+        QString rotulo;  // as the dialog names the field
         QString campo;
+        QString linha;  // the field that finds the stored row
+        std::function<RegistroDoColega()> abre;
     } dias[] = {
-        {QStringLiteral("Início"), QStringLiteral("DTA_FERIAS_INI")},
-        {QStringLiteral("Fim"), QStringLiteral("DTA_FERIAS_FIM")},
+        {"absence start", QStringLiteral("Início"), QStringLiteral("DTA_FERIAS_INI"), QStringLiteral("USUARIO"),
+         [this] { return ferias(); }},
+        {"absence end", QStringLiteral("Fim"), QStringLiteral("DTA_FERIAS_FIM"), QStringLiteral("USUARIO"),
+         [this] { return ferias(); }},
+        {"period start", QStringLiteral("Início Período"), QStringLiteral("DTA_INICIO"), QStringLiteral("COD_PERIODO"),
+         [this] { return periodo(); }},
+        {"period end", QStringLiteral("Fim Período"), QStringLiteral("DTA_FIM"), QStringLiteral("COD_PERIODO"),
+         [this] { return periodo(); }},
     };
     QStringList textos;
     for (const testsupport::DataRecusada& d : testsupport::datasRecusadas())
@@ -333,8 +365,8 @@ TEST_F(CorrecaoConferida, AnAbsencesDayCorrectedToNoDateIsRefusedAsItsDateEditRe
             textos << d.texto;
     for (const auto& dia : dias)
         for (const QString& texto : textos) {
-            SCOPED_TRACE((dia.rotulo + QStringLiteral(", ") + texto).toStdString());
-            RegistroDoColega r = ferias();
+            SCOPED_TRACE(std::string(dia.nome) + ", " + texto.toStdString());
+            RegistroDoColega r = dia.abre();
             QTest::mouseClick(r.navegador->Button(nbEdit), Qt::LeftButton);
             ASSERT_EQ(r.ds->State(), dsEdit);
             r.muda();
@@ -355,8 +387,8 @@ TEST_F(CorrecaoConferida, AnAbsencesDayCorrectedToNoDateIsRefusedAsItsDateEditRe
             if (dialogos.asked().size() > perguntas) {
                 EXPECT_EQ(dialogos.asked().last().type, mtWarning);
             }
-            const QString usuario = r.ds->FieldByName(QStringLiteral("USUARIO")).AsString();
-            EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS%1 and %2").arg(r.linha(usuario), r.mudado)), 1);
+            const QString linha = r.linha(r.ds->FieldByName(dia.linha).AsString());
+            EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1%2 and %3").arg(r.tabela, linha, r.mudado)), 1);
             EXPECT_EQ(r.ds->State(), dsBrowse);
             r.tela.reset();
             liberaFechadas();
