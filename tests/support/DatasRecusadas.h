@@ -69,14 +69,17 @@ inline void entraNaData(QLineEdit* edit, const DataRecusada& caso)
 }
 
 // What a picker shows after a text typed into it was refused: the date it
-// held (a filter's or a dialog's date), or the text typed, kept for the
-// user to mend (a record's date, whose field keeps its stored day).
-enum class TextoDigitadoRecusado { VoltaADataTida, FicaParaCorrigir };
+// held (a filter's or the login's date), the text typed, kept for the user
+// to mend (a record's date, whose field keeps its stored day), or no date
+// at all (a date asked for one task, never left on a day the user did not
+// give).
+enum class TextoDigitadoRecusado { VoltaADataTida, FicaParaCorrigir, FicaSemData };
 
 // Every text that is no date, by every way in, into `picker` (either kind
 // of date picker): each is refused in one warning that names it, and the
-// picker keeps the date it held, shown (a typed text kept for mending is
-// then typed over with that date, as a user mends it); `nadaConfirmado`
+// picker keeps the date it held, shown (a typed text kept for mending, or
+// the picker left without a date, is then typed over with that date, as a
+// user mends it); `nadaConfirmado`
 // checks, after each, that the screen went no further (no login, no switch,
 // no search, nothing stored).
 template <class Picker>
@@ -98,11 +101,12 @@ inline void recusaCadaData(ui::ScriptedDialogs& dialogos, Picker* picker, const 
         if (dialogos.asked().size() > perguntas) {
             EXPECT_EQ(dialogos.asked().last().type, mtWarning);
         }
-        EXPECT_EQ(picker->Date(), tida);
-        nadaConfirmado();
         const bool digitada = c.via == ViaDaData::DigitadaEnter || c.via == ViaDaData::DigitadaTab;
-        if (digitada && digitado == TextoDigitadoRecusado::FicaParaCorrigir) {
-            EXPECT_NE(picker->Edit()->Text(), mostrada) << "the typed text is gone";
+        const bool semData = digitada && digitado == TextoDigitadoRecusado::FicaSemData;
+        EXPECT_EQ(picker->Date(), semData ? TDateTime(0) : tida);
+        nadaConfirmado();
+        if (digitada && digitado != TextoDigitadoRecusado::VoltaADataTida) {
+            EXPECT_NE(picker->Edit()->Text(), mostrada) << "the date held is shown";
             picker->Edit()->setFocus();
             picker->Edit()->selectAll();
             QTest::keyClicks(picker->Edit(), mostrada);
