@@ -4,6 +4,8 @@
 #include "client/commissions/CalculoComissao.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QDialog>
@@ -48,7 +50,8 @@ void fechaCom(QPushButton* botao, int resultado)
 // picker, the file name, a button) they press the focused button, else the
 // default one, once, when the key comes up. The focus goes to that button
 // first, so a field's own check on leaving runs as for a click (a date
-// typed is taken; one refused keeps the dialog open). Held down, the key
+// typed is taken; one refused, as `recusou` answers, keeps the dialog open
+// on the refusal, the key doing nothing else). Held down, the key
 // repeats nothing: the message that ends the export is never answered by
 // the key that closed the dialog.
 //
@@ -57,8 +60,8 @@ void fechaCom(QPushButton* botao, int resultado)
 // active, so its focus mark shows before any key is pressed.
 class ReturnConfirma : public QObject {
 public:
-    ReturnConfirma(QDialog* dialogo, QPushButton* focado)
-        : QObject(dialogo), dialogo_(dialogo), focado_(focado)
+    ReturnConfirma(QDialog* dialogo, QPushButton* focado, std::function<bool()> recusou)
+        : QObject(dialogo), dialogo_(dialogo), focado_(focado), recusou_(std::move(recusou))
     {
         qApp->installEventFilter(this);
     }
@@ -102,6 +105,8 @@ protected:
         if (!botao)
             return true;
         botao->setFocus(Qt::TabFocusReason);
+        if (recusou_ && recusou_())
+            return true;
         if (QApplication::focusWidget() == botao && dialogo_->isVisible())
             botao->click();
         return true;
@@ -110,6 +115,7 @@ protected:
 private:
     QDialog* dialogo_;
     QPushButton* focado_;
+    std::function<bool()> recusou_;
     bool armado_ = false;
 };
 
@@ -267,7 +273,8 @@ TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& t
         focado->setFocus(Qt::TabFocusReason);
         dialogo.setAttribute(Qt::WA_KeyboardFocusChange);
     }
-    new ReturnConfirma(&dialogo, focado);
+    // A date refused by the focus leaving it is told, and the dialog stays.
+    new ReturnConfirma(&dialogo, focado, [this] { return std::exchange(dataRecusada_, false); });
     return ui::dialogs().showModal(&dialogo);
 }
 

@@ -156,6 +156,7 @@ TfrmMntFerias::~TfrmMntFerias()
     navManutencao->BeforeAction = nullptr;
     dm_.cdsFerias.BeforeDelete = nullptr;
     dm_.SetConfereRegistro(dm_.cdsFerias, nullptr);
+    dm_.SetChavesDoRegistro(dm_.cdsFerias, {});
     vwResultado->Level()->source = nullptr;
     modelo_.SetDataSet(nullptr);
     dtsCadastro->SetDataSet(nullptr);
@@ -173,6 +174,7 @@ void TfrmMntFerias::initForm()
     edtVendedorBeforeFind(edtVendedor);
     dm_.cdsFerias.BeforeDelete = [this](TClientDataSet& ds) { cdsFeriasBeforeDelete(ds); };
     dm_.SetConfereRegistro(dm_.cdsFerias, [this](const commissions::RegistroConferido& r) { return recusaDasFerias(r); });
+    dm_.SetChavesDoRegistro(dm_.cdsFerias, {edtVendedor});
 }
 
 QString TfrmMntFerias::listaVendedores() const

@@ -108,6 +108,7 @@ TfrmMntFormulaComissao::~TfrmMntFormulaComissao()
     dtsCadastro->OnStateChange = nullptr;
     dtsComissaoRegra->SetDataSet(nullptr);
     dtsCadastro->SetDataSet(nullptr);
+    dm_->SetChavesDoRegistro(dm_->cdsComissao, {});
 }
 
 // ---------------------------------------------------------------------------
@@ -266,6 +267,7 @@ void TfrmMntFormulaComissao::initForm()
     edtRevenda->Open();
     commissions::habilitaChave(comissao, {edtCodigo}, {edtEmpresa, edtRevenda});
     habilitaBotoesRegra();
+    dm_->SetChavesDoRegistro(comissao, {edtEmpresa, edtRevenda});
 }
 
 void TfrmMntFormulaComissao::edtEmpresaBeforeFind()

@@ -118,6 +118,7 @@ TfrmMntMovimento::~TfrmMntMovimento()
     dtsConsulta->SetDataSet(nullptr);
     dtsCadastro->SetDataSet(nullptr);
     dm_->SetConfereRegistro(dm_->cdsMovimento, nullptr);
+    dm_->SetChavesDoRegistro(dm_->cdsMovimento, {});
 }
 
 void TfrmMntMovimento::buildFiltro()
@@ -329,6 +330,7 @@ void TfrmMntMovimento::initForm()
     PrimeiroCampo = edtPeriodo;
     dm_->SetConfereRegistro(dm_->cdsMovimento,
                             [this](const commissions::RegistroConferido& r) { return recusaDoMovimento(r); });
+    dm_->SetChavesDoRegistro(dm_->cdsMovimento, {edtEmpresaVen, edtRevendaVen, edtUsuarioVen});
 }
 
 void TfrmMntMovimento::abreOperacao(int operacao)

@@ -61,6 +61,7 @@ TfrmMntPermissoes::~TfrmMntPermissoes()
 {
     navCadastro->BeforeAction = nullptr;
     dm_->SetConfereRegistro(dm_->cdsPermissoes, nullptr);
+    dm_->SetChavesDoRegistro(dm_->cdsPermissoes, {});
 }
 
 void TfrmMntPermissoes::configuraPickers()
@@ -88,6 +89,7 @@ void TfrmMntPermissoes::initForm()
     TfrmMntPadrao::initForm();
     configuraPickers();
     dm_->SetConfereRegistro(dm_->cdsPermissoes, [](const commissions::RegistroConferido& r) { return recusaDaPermissao(r); });
+    dm_->SetChavesDoRegistro(dm_->cdsPermissoes, {edtUsuario, edtTipoFormula});
     // Every row fetched, the first one current.
     dm_->cdsPermissoes.Last();
     dm_->cdsPermissoes.First();

@@ -9,6 +9,7 @@
 
 #include "client/commissions/ListasComissao.h"
 #include "client/components/ConciliacaoComoATela.h"
+#include "client/components/EditSelRegistro.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
@@ -70,7 +71,7 @@ namespace {
 // the reconcile dialog, each time their dataset opens (its fields come from
 // the packet).
 void rotulaCampos(TClientDataSet& cdsRegra, TClientDataSet& cdsComissao, TClientDataSet& cdsPeriodo,
-                  TClientDataSet& cdsFerias, TClientDataSet& cdsPermissoes)
+                  TClientDataSet& cdsFerias, TClientDataSet& cdsPermissoes, TClientDataSet& cdsMovimento)
 {
     using Rotulos = QList<QPair<const char*, const char*>>;
     const Rotulos regra = {{"COD_REGRA", "Código"}, {"DES_REGRA", "Descrição"}, {"TIPO_REGRA", "Tipo Regra"},
@@ -89,8 +90,21 @@ void rotulaCampos(TClientDataSet& cdsRegra, TClientDataSet& cdsComissao, TClient
     const Rotulos permissoes = {{"USUARIO", "Usuário"},           {"TIPO_FORMULA", "Tipo Fórmula"},
                                 {"TIPO_PERMISSAO", "Tipo Permissão"}, {"NOME_USUARIO", "Nome"},
                                 {"DESCRICAO", "Descrição"}};
-    const std::pair<TClientDataSet*, Rotulos> porConjunto[] = {
-        {&cdsRegra, regra}, {&cdsComissao, comissao}, {&cdsPeriodo, periodo}, {&cdsFerias, ferias}, {&cdsPermissoes, permissoes}};
+    const Rotulos movimento = {{"NRO_OPERACAO", "Nº Operação"},
+                               {"EMPRESA", "Empresa"},
+                               {"REVENDA", "Revenda"},
+                               {"USUARIO", "Vendedor"},
+                               {"COD_PERIODO", "Período Referência"},
+                               {"TIPO_OPERACAO", "Tipo Operação"},
+                               {"DESCRICAO", "Descrição"},
+                               {"VAL_COMISSAO", "Valor"},
+                               {"NOTA_SMD_INDIVIDUAL", "Nota Individual SMD"},
+                               {"NOTA_SMD_EQUIPE", "Nota Equipe SMD"},
+                               {"NOTA_CSI_POS_VENDA", "CSI Pós Venda"},
+                               {"NOTA_REPARO", "Reparo Correto 1ª vez"}};
+    const std::pair<TClientDataSet*, Rotulos> porConjunto[] = {{&cdsRegra, regra},         {&cdsComissao, comissao},
+                                                               {&cdsPeriodo, periodo},     {&cdsFerias, ferias},
+                                                               {&cdsPermissoes, permissoes}, {&cdsMovimento, movimento}};
     for (const auto& [ds, rotulos] : porConjunto) {
         ds->AfterOpen = [rotulos, depois = std::move(ds->AfterOpen)](TClientDataSet& d) {
             for (const auto& [campo, rotulo] : rotulos)
@@ -251,7 +265,7 @@ void TdmVazozidizIzovezodazor::DataModuleCreate()
     sdsAplicacao.SetSQLConnection(&conexao().SQLConnection);
     sdsAplicacao.SetTecnologia(tDataSnap);
 
-    rotulaCampos(cdsRegra, cdsComissao, cdsPeriodo, cdsFerias, cdsPermissoes);
+    rotulaCampos(cdsRegra, cdsComissao, cdsPeriodo, cdsFerias, cdsPermissoes, cdsMovimento);
     CriaProxy();
     xPbVazozidizIzovezodazorSC->CriadmServer();
 }
@@ -445,24 +459,66 @@ void TdmVazozidizIzovezodazor::cdsPadraoAfterCancel(TClientDataSet& DataSet)
         DataSet.GotoBookmark(atual);
 }
 
+namespace {
+
+// A code given for a key field (a stored record's own code passes as it is)
+// that its key edit would not take, in that edit's words; empty when each
+// passes.
+QString recusaDasChaves(const QList<QPointer<TDBEditSelRegistro>>& chaves, const commissions::RegistroConferido& registro)
+{
+    for (TDBEditSelRegistro* chave : chaves) {
+        if (!chave)
+            continue;
+        const QString campo = chave->DataField();
+        if (campo.isEmpty() || !registro.dado(campo))
+            continue;
+        const QString codigo = registro.texto(campo).trimmed();
+        const QVariant gravado = registro.gravado(campo);
+        if (codigo.isEmpty() || (!gravado.isNull() && gravado.toString() == codigo))
+            continue;
+        if (const QString recusa = chave->RecusaDoCodigoDado(codigo); !recusa.isEmpty())
+            return recusa;
+    }
+    return QString();
+}
+
+}  // namespace
+
 void TdmVazozidizIzovezodazor::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
                                                        TReconcileAction& Action)
 {
     ui::ReconcileRequest pedido = session::pedidoReconciliacao(DataSet, E, UpdateKind);
     components::confereComoOsCampos(DataSet, pedido);
     components::mostraComoATela(DataSet, pedido);
-    // A corrected record passes the checks its screen's save runs.
+    // A corrected record passes the checks its screen's save runs, and a
+    // corrected code what its key edit asks of a code.
     const commissions::ConfereRegistro confere = conferencias_.value(&DataSet, conferenciasDoModulo_.value(&DataSet));
-    if (confere)
-        pedido.checkRecord = [&DataSet, confere, novo = UpdateKind == ukInsert](const QStringList& valores,
-                                                                              const QList<int>& corrigidos) {
+    const QList<QPointer<TDBEditSelRegistro>> chaves = chaves_.value(&DataSet);
+    if (confere || !chaves.isEmpty())
+        pedido.checkRecord = [&DataSet, confere, chaves, novo = UpdateKind == ukInsert](const QStringList& valores,
+                                                                                      const QList<int>& corrigidos) {
             QHash<QString, QString> textos;
             for (int campo : corrigidos)
                 if (campo < DataSet.FieldCount() && campo < valores.size())
                     textos.insert(DataSet.Fields(campo).FieldName.toUpper(), valores[campo]);
-            return confere(commissions::RegistroConferido(DataSet, textos, novo));
+            const commissions::RegistroConferido registro(DataSet, textos, novo);
+            if (const QString recusa = confere ? confere(registro) : QString(); !recusa.isEmpty())
+                return recusa;
+            return recusaDasChaves(chaves, registro);
         };
     Action = session::escolheConciliacao(DataSet, pedido, E, UpdateKind);
+}
+
+void TdmVazozidizIzovezodazor::SetChavesDoRegistro(const TClientDataSet& ds, const QList<TDBEditSelRegistro*>& chaves)
+{
+    if (chaves.isEmpty()) {
+        chaves_.remove(&ds);
+        return;
+    }
+    QList<QPointer<TDBEditSelRegistro>> guardadas;
+    for (TDBEditSelRegistro* chave : chaves)
+        guardadas << chave;
+    chaves_.insert(&ds, guardadas);
 }
 
 void TdmVazozidizIzovezodazor::SetConfereRegistro(const TClientDataSet& ds, commissions::ConfereRegistro confere)

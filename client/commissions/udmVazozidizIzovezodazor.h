@@ -9,7 +9,9 @@
 //
 // Main thread only.
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -20,6 +22,7 @@
 #include "platform/net/RemoteProvider.h"
 
 class TAplicacao;
+class TDBEditSelRegistro;
 class TdmConexao;
 class TdmVazozidizIzovezodazorServerClient;
 
@@ -41,6 +44,8 @@ public:
     TDateTime data(const QString& campo) const;
     // The value the table held when the record was read (none for a new one).
     QVariant gravado(const QString& campo) const;
+    // A text was given for the field (typed, or corrected in the dialog).
+    bool dado(const QString& campo) const { return textos_.contains(campo.toUpper()); }
     // The record is not stored yet.
     bool novo() const { return novo_; }
 
@@ -161,6 +166,10 @@ public:
     // refused in the dialog, in the screen's words, and nothing is sent. A
     // screen sets its own while it is open (none: the module's, or nothing).
     void SetConfereRegistro(const TClientDataSet& ds, commissions::ConfereRegistro confere);
+    // The key edits of `ds`'s fields on the screen open on it: a code the
+    // reconcile dialog corrects in one of them is taken as that edit takes
+    // a code, or refused in its words (none: the codes are not checked).
+    void SetChavesDoRegistro(const TClientDataSet& ds, const QList<TDBEditSelRegistro*>& chaves);
 
 private:
     TAplicacao& session() const;
@@ -181,6 +190,7 @@ private:
     // The checks of each dataset's records: the screens' own over the module's.
     QHash<const TClientDataSet*, commissions::ConfereRegistro> conferencias_;
     QHash<const TClientDataSet*, commissions::ConfereRegistro> conferenciasDoModulo_;
+    QHash<const TClientDataSet*, QList<QPointer<TDBEditSelRegistro>>> chaves_;
 };
 
 // The commission data module of the process.

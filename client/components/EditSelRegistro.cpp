@@ -418,6 +418,21 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
     return components::recusaDoCodigo(codigo, chave ? chave->DataType() : ftUnknown);
 }
 
+QString TEditSelRegistro::RecusaDoCodigoDado(const QString& codigo)
+{
+    if (codigo.isEmpty() || LiberaInvalidos)
+        return {};
+    PreparaBusca();
+    if (!CamposLookup() || fCommandText.isEmpty() || !fOpen)
+        return {};
+    if (const QString recusa = RecusaCodigo(codigo); !recusa.isEmpty())
+        return recusa;
+    if (Encontra(codigo))
+        return {};
+    const QString motivo = MotivoNaoEncontrado ? MotivoNaoEncontrado(codigo) : QString();
+    return motivo.isEmpty() ? MensagemInvalido : motivo;
+}
+
 void TEditSelRegistro::EditChange()
 {
     PreparaBusca();

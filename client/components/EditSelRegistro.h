@@ -162,6 +162,11 @@ public:
     // whole number once "," and "." are taken out: a blank inside, a
     // full-width digit, a sign); empty when it may be one.
     QString RecusaCodigo(const QString& codigo) const;
+    // Why `codigo`, given elsewhere than in the edit (a correction in the
+    // reconcile dialog), is no code the edit takes, in the words leaving the
+    // edit with it says; empty when the edit would take it. The lookup is
+    // loaded first.
+    QString RecusaDoCodigoDado(const QString& codigo);
     // Whether `codigo` is a code of the lookup as last loaded.
     bool Encontra(const QString& codigo)
     {

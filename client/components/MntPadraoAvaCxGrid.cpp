@@ -25,6 +25,7 @@
 #include "client/utils/uFormularios.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataLinks.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
@@ -456,13 +457,25 @@ void TfrmMntPadraoAvaCxGrid::DBEditKeyDown(QWidget*, int& key, Qt::KeyboardModif
     }, [this] { FGravacao.grava(); }, vwResultado->gridWidget());
 }
 
+namespace {
+
+// The records the list shows: the dataset of its rows (a search's, where the
+// record page holds a record of its own), else the record page's.
+TClientDataSet* dadosDaLista(ui::GridWidget& lista, TDataSource& cadastro)
+{
+    const auto* modelo = lista.root() ? qobject_cast<const TDataSetTableModel*>(lista.root()->source) : nullptr;
+    return modelo && modelo->DataSet() ? modelo->DataSet() : cadastro.DataSet();
+}
+
+}  // namespace
+
 void TfrmMntPadraoAvaCxGrid::filtroDaListaMudou()
 {
     ui::GridWidget* lista = vwResultado->gridWidget();
     if (!lista->root() || lista->root()->columnFilters == filtrosVistos_)
         return;
     filtrosVistos_ = lista->root()->columnFilters;
-    TClientDataSet* ds = dtsCadastro->DataSet();
+    TClientDataSet* ds = dadosDaLista(*lista, *dtsCadastro);
     ui::guarded([&] {
         if (ds && components::filtraPelaLista(*lista, *ds))
             filtrado_ = ds;
@@ -483,7 +496,7 @@ void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
         grava(this, tabFiltro, true);
     // The dataset outlives the screen (the data module's): it leaves with
     // every record again.
-    if (filtrado_ && filtrado_ == dtsCadastro->DataSet())
+    if (filtrado_ && filtrado_ == dadosDaLista(*vwResultado->gridWidget(), *dtsCadastro))
         ui::guarded([this] { components::soltaFiltroDaLista(*filtrado_); });
     filtrado_ = nullptr;
     if (dmConexao)

@@ -11,7 +11,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "client/components/TDatePicker.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Formats.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/Mouse.h"
 
@@ -67,13 +68,28 @@ inline void entraNaData(QLineEdit* edit, const DataRecusada& caso)
     }
 }
 
-// Every text that is no date, by every way in, into `picker`: each is
-// refused in one warning that names it, and the picker keeps the date it
-// held, shown; `nadaConfirmado` checks, after each, that the screen went no
-// further (no login, no switch, no search).
-inline void recusaCadaData(ui::ScriptedDialogs& dialogos, TDatePicker* picker, const std::function<void()>& nadaConfirmado)
+// What a picker shows after a text typed into it was refused: the date it
+// held (a filter's or the login's date), the text typed, kept for the user
+// to mend (a record's date, whose field keeps its stored day), or no date
+// at all (a date asked for one task, never left on a day the user did not
+// give).
+enum class TextoDigitadoRecusado { VoltaADataTida, FicaParaCorrigir, FicaSemData };
+
+// Every text that is no date, by every way in, into `picker` (either kind
+// of date picker): each is refused in one warning that names it, and the
+// picker keeps the date it held, shown (a typed text kept for mending, or
+// the picker left without a date, is then typed over with that date, as a
+// user mends it); `nadaConfirmado`
+// checks, after each, that the screen went no further (no login, no switch,
+// no search, nothing stored).
+template <class Picker>
+inline void recusaCadaData(ui::ScriptedDialogs& dialogos, Picker* picker, const std::function<void()>& nadaConfirmado,
+                           TextoDigitadoRecusado digitado = TextoDigitadoRecusado::VoltaADataTida)
 {
     const TDateTime tida = picker->Date();
+    const QString mostrada = picker->Edit()->Text();
+    // The picker shows the date it holds.
+    ASSERT_EQ(mostrada, DateToStr(tida));
     for (const DataRecusada& c : datasRecusadas()) {
         SCOPED_TRACE(c.nome);
         const qsizetype perguntas = dialogos.asked().size();
@@ -85,9 +101,20 @@ inline void recusaCadaData(ui::ScriptedDialogs& dialogos, TDatePicker* picker, c
         if (dialogos.asked().size() > perguntas) {
             EXPECT_EQ(dialogos.asked().last().type, mtWarning);
         }
-        EXPECT_EQ(picker->Date(), tida);
-        EXPECT_EQ(picker->EditText(), picker->Text());
+        const bool digitada = c.via == ViaDaData::DigitadaEnter || c.via == ViaDaData::DigitadaTab;
+        const bool semData = digitada && digitado == TextoDigitadoRecusado::FicaSemData;
+        EXPECT_EQ(picker->Date(), semData ? TDateTime(0) : tida);
         nadaConfirmado();
+        if (digitada && digitado != TextoDigitadoRecusado::VoltaADataTida) {
+            EXPECT_NE(picker->Edit()->Text(), mostrada) << "the date held is shown";
+            picker->Edit()->setFocus();
+            picker->Edit()->selectAll();
+            QTest::keyClicks(picker->Edit(), mostrada);
+            QTest::keyClick(picker->Edit(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogos.asked().size(), perguntas + 1) << "the date mended is refused";
+        }
+        EXPECT_EQ(picker->Edit()->Text(), mostrada);
     }
 }
 

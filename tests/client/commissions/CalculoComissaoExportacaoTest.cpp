@@ -32,6 +32,7 @@
 #include "tests/client/commissions/ConexaoQueCai.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
+#include "tests/support/DatasRecusadas.h"
 #include "tests/support/Mouse.h"
 
 namespace {
@@ -627,6 +628,32 @@ TEST_F(Exportacao, TheDueDateIsTheDayPutInOrItIsRefused)
                             .arg(dia + 1)),
                   1);
     }
+}
+
+// The export's dates panel takes every way a date comes in as the other
+// date edits do: a text that is no date is refused by name in one warning;
+// pasted, the date shown stays; typed, the date is left empty (never the
+// day it held), and neither Return nor Tab closes the panel with it.
+TEST_F(Exportacao, TheExportDatesRefuseEveryTextThatIsNoDateByEveryWayIn)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}});
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+    dialogos.expectForm(QStringLiteral("frmDatas"), [this](QDialog* d) {
+        d->show();
+        QApplication::setActiveWindow(d);
+        for (const char* nome : {"edtDtaVencimento", "edtDtaLancamento"}) {
+            SCOPED_TRACE(nome);
+            auto* data = d->findChild<TDatePicker*>(QString::fromLatin1(nome));
+            data->SetDate(EncodeDate(2025, 4, 30));
+            testsupport::recusaCadaData(
+                dialogos, data, [d] { EXPECT_TRUE(d->isVisible()); }, testsupport::TextoDigitadoRecusado::FicaSemData);
+        }
+        return testsupport::clicaBotao("btnCancelaDatas")(d);
+    });
+    form->btnExportarTodosClick();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
 }
 
 // The export's dialogs, panels of the screen lent to a dialog of their own

@@ -10,9 +10,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "client/commissions/ConsultaLogSistema.h"
+#include "client/commissions/MntMovimento.h"
 #include "client/commissions/MntRegra.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/TDBEditNumero.h"
+#include "client/components/TDatePicker.h"
 #include "client/components/cxDBGridPanelVKR.h"
 #include "platform/data/Field.h"
 #include "tests/client/shell/TelasCadastroFixture.h"
@@ -27,7 +30,64 @@ class ListaAplicaOQueMostra : public CadastroFiltrado, public ::testing::WithPar
 bool guardaLayout(const Tela& t)
 {
     const QByteArray nome(t.nome);
-    return nome == "Ferias" || nome == "Regras" || nome == "Formulas";
+    return nome == "Ferias" || nome == "Regras" || nome == "Formulas" || nome == "Extras" || nome == "Log";
+}
+
+// The screens whose list keeps a saved layout beside the maintenance screens
+// of the common table: the extra movements, listed by a search of the kind
+// the filter opens on, and the log of March 2025.
+const QList<Tela>& telasDeLista()
+{
+    static const QList<Tela> lista = {
+        {"Extras", "btnExtras",
+         QStringLiteral("delete from MCC_MOVIMENTO_EXTRA;") +
+             insere(QStringLiteral("MCC_MOVIMENTO_EXTRA (NRO_OPERACAO, EMPRESA, REVENDA, COD_PERIODO, TIPO_OPERACAO, "
+                                   "DESCRICAO, VAL_COMISSAO)"),
+                    {QStringLiteral("9001, 1, 1, 202502, 'SMD', 'ESCONDIDO UM', 10"),
+                     QStringLiteral("9002, 1, 1, 202502, 'SMD', 'EXTRA FILTRADO A', 20"),
+                     QStringLiteral("9003, 1, 1, 202502, 'SMD', 'ESCONDIDO DOIS', 30"),
+                     QStringLiteral("9004, 1, 1, 202502, 'SMD', 'EXTRA FILTRADO B', 40"),
+                     QStringLiteral("9005, 1, 1, 202502, 'SMD', 'ESCONDIDO TRES', 50")}),
+         QStringLiteral("DESCRICAO"), QStringLiteral("FILTRADO"), QStringLiteral("NRO_OPERACAO"),
+         {9001, 9002, 9003, 9004, 9005}, QStringLiteral("MCC_MOVIMENTO_EXTRA"),
+         [](QWidget* w) -> TelaAberta {
+             auto* t = qobject_cast<TfrmMntMovimento*>(w);
+             if (!t)
+                 return {};
+             return {t, t->vwResultado->gridWidget(), t->dtsConsulta, t->navManutencao, nullptr};
+         },
+         QStringLiteral("EXTRA FILTRADO A"), [](TfrmMenu& m) { m.btnExtrasClick(); },
+         [](QWidget* w) { QTest::mouseClick(qobject_cast<TfrmMntMovimento*>(w)->btnProcurar, Qt::LeftButton); }},
+        {"Log", "btnLog",
+         QStringLiteral("delete from GER_LOG_SISTEMA; delete from GER_LOG_CHAVE_NUMBER;") +
+             insere(QStringLiteral("GER_LOG_SISTEMA (LOG_NUM, TABELA, DATA_HORA, TIPO, PROGRAMA, USUARIO_TARVEK)"),
+                    {QStringLiteral("9001, 'MCC_COMISSAO', %1, 'A', 'ESCONDIDO UM', 1"),
+                     QStringLiteral("9002, 'MCC_COMISSAO', %1 + 1, 'A', 'PROGRAMA FILTRADO A', 1"),
+                     QStringLiteral("9003, 'MCC_COMISSAO', %1 + 2, 'A', 'ESCONDIDO DOIS', 1"),
+                     QStringLiteral("9004, 'MCC_COMISSAO', %1 + 3, 'A', 'PROGRAMA FILTRADO B', 1"),
+                     QStringLiteral("9005, 'MCC_COMISSAO', %1 + 4, 'A', 'ESCONDIDO TRES', 1")})
+                 .arg(dia(2025, 3, 10)) +
+             insere(QStringLiteral("GER_LOG_CHAVE_NUMBER (LOG_NUM, CAMPO, VALOR)"),
+                    {QStringLiteral("9001, 'COD_COMISSAO', 1"), QStringLiteral("9002, 'COD_COMISSAO', 2"),
+                     QStringLiteral("9003, 'COD_COMISSAO', 3"), QStringLiteral("9004, 'COD_COMISSAO', 4"),
+                     QStringLiteral("9005, 'COD_COMISSAO', 5")}),
+         QStringLiteral("PROGRAMA"), QStringLiteral("FILTRADO"), QStringLiteral("LOG_NUM"),
+         {9001, 9002, 9003, 9004, 9005}, QStringLiteral("GER_LOG_SISTEMA"),
+         [](QWidget* w) -> TelaAberta {
+             auto* t = qobject_cast<TfrmConsultaLogSistema*>(w);
+             if (!t)
+                 return {};
+             return {t, t->vwResultado->gridWidget(), t->dtsCadastro, t->navManutencao, nullptr};
+         },
+         QStringLiteral("PROGRAMA FILTRADO A"), [](TfrmMenu& m) { m.btnLogClick(); },
+         [](QWidget* w) {
+             auto* t = qobject_cast<TfrmConsultaLogSistema*>(w);
+             t->edtDataConsulta->SetDate(EncodeDate(2025, 3, 1));
+             t->edtDataConsultaFim->SetDate(EncodeDate(2025, 3, 31));
+             QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
+         }},
+    };
+    return lista;
 }
 
 // The list's columns of numbers: a visible column over a number field of the
@@ -259,6 +319,8 @@ TEST_P(ListaAplicaOQueMostra, TheDeleteQuestionNamesTheRecordAlikeUnderEveryLayo
 }
 
 INSTANTIATE_TEST_SUITE_P(Telas, ListaAplicaOQueMostra, ::testing::ValuesIn(telas()),
+                         [](const ::testing::TestParamInfo<Tela>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Listas, ListaAplicaOQueMostra, ::testing::ValuesIn(telasDeLista()),
                          [](const ::testing::TestParamInfo<Tela>& i) { return std::string(i.param.nome); });
 
 class TeclaOndeEsta : public CadastroFiltrado {};

@@ -63,6 +63,8 @@ struct Tela {
     QString noRegistro;                   // a text of the first shown record as the list shows it
     // How the main window opens it, when no button of its shows it.
     std::function<void(TfrmMenu&)> abrePeloMenu = nullptr;
+    // The search that lists every record, on a screen with no "Todos".
+    std::function<void(QWidget*)> procuraTodos = nullptr;
 };
 
 inline void PrintTo(const Tela& t, std::ostream* os)
@@ -249,6 +251,8 @@ protected:
         if (auto* todos = a.tela->findChild<QCheckBox*>(QStringLiteral("ckbTodos"))) {
             todos->setChecked(true);
             QTest::mouseClick(a.tela->findChild<QPushButton*>(QStringLiteral("btnProcurar")), Qt::LeftButton);
+        } else if (t.procuraTodos) {
+            t.procuraTodos(a.tela);
         }
         QCoreApplication::processEvents();
         a.lista->repaint();
