@@ -54,6 +54,15 @@ bool hasSpoken(qintptr handle, qint64 maxFrameBytes)
     return size <= maxFrameBytes && waiting >= net::kFrameHeaderSize + size;
 }
 
+// Ends the listener's wait on its event descriptor at once (-1: no listener).
+void wakeListener(int wakeFd)
+{
+    if (wakeFd >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(wakeFd, &one, sizeof one);
+    }
+}
+
 }  // namespace
 
 AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
@@ -640,10 +649,8 @@ void AppServer::slotFreed(const QString& peer)
             addresses_.erase(it);
     }
     // A connection waits for this address's slot, or for one of all.
-    if (waiting_ > 0 && wakeFd_ >= 0) {
-        const quint64 one = 1;
-        [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
-    }
+    if (waiting_ > 0)
+        wakeListener(wakeFd_);
 }
 
 void AppServer::refuse(qintptr handle, const QString& text, const QString& logLine)
@@ -725,6 +732,11 @@ void AppServer::stop()
         stopping_ = true;
     }
     started_.notify_all();
+    {
+        // The listener sees the stop now, not at the end of its poll (a fifth of a second).
+        std::lock_guard lock(mutex_);
+        wakeListener(wakeFd_);
+    }
     if (config_.redirect)
         config_.redirect->stopProbing();
     listener_.join();
