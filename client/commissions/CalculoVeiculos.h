@@ -75,8 +75,30 @@ struct ValoresCarro {
 // Shared by the vehicle calculator's files.
 namespace veiculos {
 
-// "company.dealership.operation".
-QString chaveOperacao(int empresa, int revenda, int operacao);
+// A document's operation: its company, dealership and operation, what the
+// look-ups of an invoice (its cars, its payments, its stored commissions)
+// are found by.
+struct Operacao {
+    int empresa = 0, revenda = 0, operacao = 0;
+    // The operation of row `b` by the names of its columns.
+    static Operacao daLinha(const TClientDataSet& b, const QString& empresa, const QString& revenda,
+                            const QString& operacao);
+    friend bool operator==(const Operacao&, const Operacao&) = default;
+    friend size_t qHash(const Operacao& o, size_t seed = 0) { return qHashMulti(seed, o.empresa, o.revenda, o.operacao); }
+};
+// A car's share of a payment of an invoice of several cars: the invoice,
+// the payment's receivable ("title/duplicate") and number there, and the car.
+struct ParteDoPagamento {
+    Operacao nota;
+    QString recebivel;
+    int nro = 0;
+    QString veiculo;
+    friend bool operator==(const ParteDoPagamento&, const ParteDoPagamento&) = default;
+    friend size_t qHash(const ParteDoPagamento& p, size_t seed = 0)
+    {
+        return qHashMulti(seed, p.nota, p.recebivel, p.nro, p.veiculo);
+    }
+};
 // What was taken back of a payment's credit and recorded (cents): the
 // credit taken and the part of the payment's amount it reversed.
 struct Tomado {
@@ -107,6 +129,21 @@ struct PagamentoCredito {
     // NRO_PAGAMENTO); none when the row has no payment day.
     static PagamentoCredito daLinha(const TClientDataSet& b);
     friend bool operator==(const PagamentoCredito&, const PagamentoCredito&) = default;
+};
+
+// A payment of an invoice's receivables: the invoice and the payment. What
+// a reversal row is found by among the reversals read for its invoice.
+struct PagamentoDaNota {
+    Operacao nota;
+    PagamentoCredito pagamento;
+    // The payment of row `b` of the invoice whose operation is in column
+    // `operacao`.
+    static PagamentoDaNota daLinha(const TClientDataSet& b, const QString& operacao);
+    friend bool operator==(const PagamentoDaNota&, const PagamentoDaNota&) = default;
+    friend size_t qHash(const PagamentoDaNota& p, size_t seed = 0)
+    {
+        return qHashMulti(seed, p.nota, p.pagamento.titulo, p.pagamento.duplicata, p.pagamento.dia, p.pagamento.nro);
+    }
 };
 
 // What a vehicle credit record is found by: the document it credits, the
@@ -145,9 +182,10 @@ public:
     // An operation already listed is not listed again.
     void insere(int empresa, int revenda, int operacao)
     {
-        if (vistas_.contains(chaveOperacao(empresa, revenda, operacao)))
+        const Operacao vista{empresa, revenda, operacao};
+        if (vistas_.contains(vista))
             return;
-        vistas_.insert(chaveOperacao(empresa, revenda, operacao));
+        vistas_.insert(vista);
         const std::pair<int, int> er{empresa, revenda};
         if (!operacoes_.contains(er))
             revendas_ << er;
@@ -168,7 +206,7 @@ public:
 private:
     QList<std::pair<int, int>> revendas_;
     QHash<std::pair<int, int>, QStringList> operacoes_;
-    QSet<QString> vistas_;
+    QSet<Operacao> vistas_;
 };
 
 }  // namespace veiculos
@@ -245,10 +283,10 @@ private:
     QHash<QString, double> formulaCusteio_;
     QStringList veiculosPendentes_;
     QSet<QString> pendentes_;
-    // Stored commissions of returned sales by "company.dealership.operation"
+    // Stored commissions of returned sales by the sale's operation
     // (read once per returns phase; a key without a stored row maps to
     // nothing). MCC_ANALITICO holds at most one row per operation.
-    QHash<QString, std::optional<ComissaoAnalitico>> analitico_;
+    QHash<veiculos::Operacao, std::optional<ComissaoAnalitico>> analitico_;
     // With the paid value a document comes once per payment of its
     // receivables in the period: the documents credited so far (credited
     // salesperson and document key), and by ORDEM the rows that pay a car
@@ -258,11 +296,11 @@ private:
     QHash<int, ValoresCarro> pagamentosRepetidos_;
     // With the paid value a payment of an invoice of several cars is shared
     // among those still sold when it is made: the cars of each such invoice
-    // of the phase (by "company.dealership.operation"), in vehicle order.
-    QHash<QString, QList<CarroNota>> carrosNota_;
+    // of the phase (by its operation), in vehicle order.
+    QHash<veiculos::Operacao, QList<CarroNota>> carrosNota_;
     // Each car's share of each payment of those invoices, by invoice,
     // receivable, payment number and vehicle.
-    QHash<QString, double> partesPagamento_;
+    QHash<veiculos::ParteDoPagamento, double> partesPagamento_;
     // What each return row takes back, by ORDEM: the instant the rule
     // placed its sale's unit, the instant it credited the payment the row
     // takes back (on the other bases the same), vehicle by vehicle the
@@ -357,7 +395,7 @@ private:
     double pagamentoCarro(const TClientDataSet& b) const;
     // The share car `veiculo` of invoice `nota` (an invoice of several cars)
     // took of `pagamento`; none when the invoice's payments were not shared.
-    std::optional<double> parteDoPagamento(const QString& nota, const veiculos::PagamentoCredito& pagamento,
+    std::optional<double> parteDoPagamento(const veiculos::Operacao& nota, const veiculos::PagamentoCredito& pagamento,
                                            const QString& veiculo) const;
     // The statement of every payment of the invoices meeting `condicao` (over
     // FMC.EMPRESA, FMC.REVENDA and FMC.FATOPERACAO), in the order made.
@@ -369,7 +407,7 @@ private:
     // payment's day in proportion to their values, none paid beyond its
     // value over all the payments; a reversal undoes the shares of the
     // payment it reverses.
-    void rateiaPagamentos(const QString& nota, const QList<CarroNota>& carros, const QList<PagamentoNota>& pagamentos);
+    void rateiaPagamentos(const veiculos::Operacao& nota, const QList<CarroNota>& carros, const QList<PagamentoNota>& pagamentos);
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
     // Opens the phase's documents of the scheme's salespeople; with
@@ -434,12 +472,12 @@ private:
         PagamentoNota pagamento;
         qint64 parte = 0, total = 0;  // the cents reversed, of the payment's
     };
-    QHash<QString, Estornado> estornados_;
+    QHash<veiculos::PagamentoDaNota, Estornado> estornados_;
     // By the same key, the payments a reversal row reverses (latest first,
     // across as many as it spans), and the rows where the car's value per
     // car goes back (-1) or comes back (+1).
-    QHash<QString, QList<CreditoDevolvido::Parcela>> parcelas_;
-    QHash<QString, int> movimentosCarro_;
+    QHash<veiculos::PagamentoDaNota, QList<CreditoDevolvido::Parcela>> parcelas_;
+    QHash<veiculos::PagamentoDaNota, int> movimentosCarro_;
     // The credits the paid periods of every scheme recorded
     // (MCC_CREDITO_VEICULO_PERIODO) for the documents of the phase, by the
     // document: by payment, and the value per car by car; and the cars
@@ -481,7 +519,7 @@ private:
     // The day each invoice's car was first credited on the paid value (its
     // first payment, not before the invoice), whose tier a value per car
     // computed again is looked up at.
-    QHash<QString, double> creditoDoCarro_;
+    QHash<veiculos::Operacao, double> creditoDoCarro_;
     // What a payment credits under the tier `faixa` it finds, and so what
     // its record holds: the percentage of its car's share `parte` ("P"), or
     // else the tier's value per car ("C", on the car's first payment). The

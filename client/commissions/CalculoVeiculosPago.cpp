@@ -19,7 +19,7 @@ namespace veiculos {
 QString chaveCreditoPago(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
                          const QString& pagamento)
 {
-    return QString::number(vendedor) + u'|' + chaveOperacao(empresa, revenda, operacao) + u'|' + veiculo + u'|' +
+    return QStringLiteral("%1|%2.%3.%4|").arg(vendedor).arg(empresa).arg(revenda).arg(operacao) + veiculo + u'|' +
            pagamento;
 }
 
@@ -54,6 +54,12 @@ PagamentoCredito PagamentoCredito::daLinha(const TClientDataSet& b)
         return {};
     return {inteiroCampo(b, QStringLiteral("TITULO")), textoCampo(b, QStringLiteral("DUPLICATA")).trimmed(),
             qint64(std::floor(data->AsDateTime())), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO"))};
+}
+
+PagamentoDaNota PagamentoDaNota::daLinha(const TClientDataSet& b, const QString& operacao)
+{
+    return {Operacao::daLinha(b, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), operacao),
+            PagamentoCredito::daLinha(b)};
 }
 
 DocumentoCredito DocumentoCredito::daLinha(const TClientDataSet& b, const QString& operacao, bool carro)
@@ -354,16 +360,14 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
     // The invoices with a reversal in the period, and those paid again after
     // an earlier period (whose car may come back), with their invoice day.
     Operacoes operacoes;
-    QHash<QString, double> notas;
+    QHash<Operacao, double> notas;
     for (b.First(); !b.Eof(); b.Next())
         if (numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) < 0 ||
             numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0) {
-            const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
-            const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-            const int operacao = inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"));
-            operacoes.insere(empresa, revenda, operacao);
-            notas.insert(chaveOperacao(empresa, revenda, operacao),
-                         std::floor(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
+            const Operacao nota = Operacao::daLinha(b, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                    QStringLiteral("OPERACAO_VENDA"));
+            operacoes.insere(nota.empresa, nota.revenda, nota.operacao);
+            notas.insert(nota, std::floor(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
         }
     if (operacoes.isEmpty())
         return;
@@ -382,22 +386,20 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         QList<qint64> anteriores;  // the parts reversed so far
         double conta = 0;  // the day it counts in: the later of the invoice and the payment
     };
-    QHash<QString, QList<Feito>> feitos;  // by invoice
+    QHash<Operacao, QList<Feito>> feitos;  // by invoice
     const double ini = std::floor(e_.ctx.tPvDataIni), fim = std::floor(e_.ctx.tPvDataFim) + 1;
     for (pagos->First(); !pagos->Eof(); pagos->Next()) {
         const TClientDataSet& p = *pagos;
-        const QString nota = chaveOperacao(inteiroCampo(p, QStringLiteral("EMPRESA")),
-                                           inteiroCampo(p, QStringLiteral("REVENDA")),
-                                           inteiroCampo(p, QStringLiteral("FATOPERACAO")));
+        const PagamentoDaNota chave = PagamentoDaNota::daLinha(p, QStringLiteral("FATOPERACAO"));
+        const Operacao& nota = chave.nota;
         const qint64 centavos = std::llround(numeroCampo(p, QStringLiteral("VAL_PAGAMENTO")) * 100);
         const double data = p.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
         Feito feito{{pagamentoDaLinha(p, false), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")), data,
                      numeroCampo(p, QStringLiteral("VAL_PAGAMENTO"))},
-                    PagamentoCredito::daLinha(p),
+                    chave.pagamento,
                     centavos, centavos, {}, std::max(std::floor(data), notas.value(nota))};
         QList<Feito>& daNota = feitos[nota];
         if (feito.centavos < 0) {
-            const QString chave = nota + u'|' + pagamentoDaLinha(p, true);
             const QString recebivel = feito.pagamento.titulo.section(u'/', 0, 1);
             qint64 falta = -feito.centavos;
             auto estorna = [&](Feito& f) {
@@ -437,7 +439,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
     for (auto it = feitos.cbegin(); it != feitos.cend(); ++it) {
         qint64 antes = 0, depois = 0;
         bool pagoAntes = false;
-        QString primeiroNoPeriodo, ultimoEstorno;
+        std::optional<PagamentoDaNota> primeiroNoPeriodo, ultimoEstorno;
         for (const Feito& f : it.value()) {
             if (f.centavos > 0 && !creditoDoCarro_.contains(it.key()))
                 creditoDoCarro_.insert(it.key(), f.conta);
@@ -450,17 +452,17 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
             depois += f.centavos;
             if (f.conta < ini)
                 continue;
-            const QString chave = it.key() + u'|' + f.pagamento.titulo + QString::number(f.pagamento.nro);
+            const PagamentoDaNota chave{it.key(), f.pago};
             if (f.centavos < 0)
                 ultimoEstorno = chave;
-            else if (primeiroNoPeriodo.isEmpty())
+            else if (!primeiroNoPeriodo)
                 primeiroNoPeriodo = chave;
         }
-        const bool mantido = pagoAntes ? antes > 0 : !primeiroNoPeriodo.isEmpty();
-        if (mantido && depois <= 0 && !ultimoEstorno.isEmpty())
-            movimentosCarro_.insert(ultimoEstorno, -1);
-        else if (pagoAntes && !mantido && depois > 0 && !primeiroNoPeriodo.isEmpty())
-            movimentosCarro_.insert(primeiroNoPeriodo, 1);
+        const bool mantido = pagoAntes ? antes > 0 : primeiroNoPeriodo.has_value();
+        if (mantido && depois <= 0 && ultimoEstorno)
+            movimentosCarro_.insert(*ultimoEstorno, -1);
+        else if (pagoAntes && !mantido && depois > 0 && primeiroNoPeriodo)
+            movimentosCarro_.insert(*primeiroNoPeriodo, 1);
     }
 }
 
@@ -555,10 +557,7 @@ QList<int> CalculoVeiculos::vendedoresDoEstorno(const TClientDataSet& b, const Q
 {
     if (parcelas_.isEmpty() || registros_.isEmpty())
         return hoje;
-    const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
-    const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-    const auto it = parcelas_.constFind(chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))) +
-                                        u'|' + pagamentoDaLinha(b, true));
+    const auto it = parcelas_.constFind(PagamentoDaNota::daLinha(b, QStringLiteral("OPERACAO_VENDA")));
     if (it == parcelas_.cend())
         return hoje;
     const DocumentoCredito linha = DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO"));
@@ -576,8 +575,7 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
     const int operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO"));
     const QString veiculo = textoCampo(b, QStringLiteral("VEICULO"));
-    const QString chave = chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))) + u'|' +
-                          pagamentoDaLinha(b, true);
+    const PagamentoDaNota chave = PagamentoDaNota::daLinha(b, QStringLiteral("OPERACAO_VENDA"));
     const auto it = estornados_.constFind(chave);
     const int movimento = movimentosCarro_.value(chave);
     if (it == estornados_.cend() && movimento == 0)
@@ -593,7 +591,7 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     const double pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
     const double fatia = pagamento != 0 ? pagamentoCarro(b) / pagamento : 1.0;
     bool antigo = false;
-    const QString nota = chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA")));
+    const Operacao& nota = chave.nota;
     for (CreditoDevolvido::Parcela p : parcelas_.value(chave)) {
         // The car's share of the payment reversed, as the payment's period
         // credited it.
