@@ -222,7 +222,7 @@ LucroVeiculo CalculoVeiculos::ValorLinhaCusteio(int empresa, const QString& veic
 {
     CusteioLido::Somas somas;
     if (custeio_)
-        somas = custeio_->somas.value(QString::number(empresa) + u'|' + veiculo);
+        somas = custeio_->somas.value({empresa, veiculo});
     return {addCents(venda, -somas.bruto), addCents(venda, -somas.gerencial), addCents(venda, -somas.custo)};
 }
 
@@ -377,9 +377,8 @@ void CalculoVeiculos::abreCusteio()
     linhas->SetIndexName(QStringLiteral("IDX_CHAVE"));
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         const TClientDataSet& l = *linhas;
-        const QString chave =
-            QString::number(inteiroCampo(l, QStringLiteral("EMPRESA"))) + u'|' + textoCampo(l, QStringLiteral("VEICULO"));
-        CusteioLido::Somas& somas = lido.somas[chave];
+        CusteioLido::Somas& somas =
+            lido.somas[{inteiroCampo(l, QStringLiteral("EMPRESA")), textoCampo(l, QStringLiteral("VEICULO"))}];
         if (textoCampo(l, QStringLiteral("STATUS")) != QLatin1String("A"))
             continue;
         const QString tipo = textoCampo(l, QStringLiteral("TIPO"));
@@ -439,7 +438,7 @@ void CalculoVeiculos::credita(const TClientDataSet& b, int vendedor, const Docum
 {
     bool repetido = soPagamento;
     if (sPvAplicarSobre == QLatin1String("P")) {
-        const QString chave = QString::number(vendedor) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
+        const std::pair<int, QString> chave{vendedor, CalculationEngine::chaveDocumento(b, kChaveDocumento)};
         repetido = repetido || creditados_.contains(chave) || numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0;
         creditados_.insert(chave);
     }

@@ -164,6 +164,41 @@ struct DocumentoCredito {
 };
 size_t qHash(const DocumentoCredito& d, size_t seed = 0);
 
+// What a sale row a paid period stored under the rule is found by: the
+// credited salesperson and the document (on the paid value with its
+// payment); a row stored before payments carried their number, by its
+// payment's receivable and day (number 0) and its amount in cents (`valor`).
+struct CreditoPago {
+    int vendedor = 0;
+    DocumentoCredito documento;
+    std::optional<qint64> valor;
+    // The same payment as a row stored without its number names it.
+    static CreditoPago semNumero(int vendedor, DocumentoCredito documento, qint64 valor)
+    {
+        documento.pagamento.nro = 0;
+        return {vendedor, std::move(documento), valor};
+    }
+    // The text naming it to the engine's orphan credits.
+    QString texto() const;
+    friend bool operator==(const CreditoPago&, const CreditoPago&) = default;
+    friend size_t qHash(const CreditoPago& c, size_t seed = 0)
+    {
+        return qHashMulti(seed, c.vendedor, c.documento, c.valor.has_value(), c.valor.value_or(0));
+    }
+};
+
+// What the cost-formula commissions paid periods stored are summed by: the
+// credited salesperson, the sale's car and the period's first day.
+struct CusteioPago {
+    int vendedor = 0;
+    DocumentoCredito carro;
+    qint64 inicio = 0;
+    // The text naming it to the engine's orphan credits.
+    QString texto() const;
+    friend bool operator==(const CusteioPago&, const CusteioPago&) = default;
+    friend size_t qHash(const CusteioPago& c, size_t seed = 0) { return qHashMulti(seed, c.vendedor, c.carro, c.inicio); }
+};
+
 // A credit recorded for a document: the scheme, salesperson and rule it
 // credited, and its value.
 struct RegistroCredito {
@@ -271,7 +306,7 @@ private:
             double bruto = 0, gerencial = 0, custo = 0;
         };
         QSet<QString> veiculos;       // the codes read
-        QHash<QString, Somas> somas;  // "company|vehicle" -> its lines' sums (none: no lines)
+        QHash<std::pair<int, QString>, Somas> somas;  // by company and vehicle: its lines' sums (none: no lines)
     };
 
     CalculationEngine& e_;
@@ -292,7 +327,7 @@ private:
     // salesperson and document key), and by ORDEM the rows that pay a car
     // counted already (by this run or, paid before, by an earlier period)
     // with the car's values their tiers look up.
-    QSet<QString> creditados_;
+    QSet<std::pair<int, QString>> creditados_;
     QHash<int, ValoresCarro> pagamentosRepetidos_;
     // With the paid value a payment of an invoice of several cars is shared
     // among those still sold when it is made: the cars of each such invoice
@@ -321,8 +356,7 @@ private:
         // `anteriores`), the credit a paid period recorded for it (none: its
         // tiers at `data`) and the car's share of it (`valorCarro`).
         struct Parcela {
-            QString pagamento;  // receivable, day and number (pagamentoDaLinha)
-            veiculos::PagamentoCredito pago;  // the same, as its records name it
+            veiculos::PagamentoCredito pago;  // receivable, day and number, as its records name it
             double data = 0, valorCarro = 0;
             qint64 parte = 0, total = 0;
             QList<qint64> anteriores;
@@ -351,8 +385,8 @@ private:
     // Each by the rule that stored it: this rule's, and those of rules no
     // longer in the scheme (taken back by the first rule of the run that
     // meets them, pagoPorRegra).
-    QHash<QString, QMap<int, double>> comissoesPagas_;
-    QHash<QString, QMap<int, double>> custeiosPagos_;
+    QHash<veiculos::CreditoPago, QMap<int, double>> comissoesPagas_;
+    QHash<veiculos::CusteioPago, QMap<int, double>> custeiosPagos_;
     std::optional<double> pagoPorRegra(const QMap<int, double>& pagos, const QString& credito);
     QSet<qint64> periodosPagos_;
     // Tiers by quantity, vehicle by vehicle: per period already counted
@@ -454,12 +488,11 @@ private:
     std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data, bool comCarro);
     // Reads into registros_ the records of the sales `operacoes`.
     void leRegistros(const veiculos::Operacoes& operacoes);
-    // The same for the sale `operacao` of car `veiculo` and its payment
-    // `pagamento` ("receivable/duplicate/day/number"), or, for a row stored
-    // before payments carried their number, `pagamentoSemNumero` (receivable,
-    // day and amount).
-    std::optional<double> creditoPagoDe(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
-                                        const QString& pagamento, const QString& pagamentoSemNumero, double data);
+    // The same for the sale's car and payment `documento`, or, for a row
+    // stored before payments carried their number, its receivable, day and
+    // amount `valorSemNumero` (cents).
+    std::optional<double> creditoPagoDe(int vendedor, const veiculos::DocumentoCredito& documento,
+                                        qint64 valorSemNumero, double data);
     // On the paid value, vehicle by vehicle, a reversal (a negative payment)
     // takes back what the payments it reverses were credited, as a return
     // takes back its sale's: by the reversal's invoice, receivable and
@@ -470,6 +503,7 @@ private:
     // were kept is read through it as before.
     struct Estornado {
         PagamentoNota pagamento;
+        veiculos::PagamentoCredito pago;  // the same, as its records name it
         qint64 parte = 0, total = 0;  // the cents reversed, of the payment's
     };
     QHash<veiculos::PagamentoDaNota, Estornado> estornados_;

@@ -13,38 +13,39 @@ using namespace veiculos;
 
 namespace veiculos {
 
-// The key of a credit a paid period stored: the credited salesperson, the
-// sale's operation and car, and on the paid value the payment (receivable,
-// day and number) or, for the cost formula, the period's first day.
-QString chaveCreditoPago(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
-                         const QString& pagamento)
+// "salesperson|company.dealership.operation|car|" of a credit a paid
+// period stored.
+QString textoDoCarroPago(int vendedor, const DocumentoCredito& d)
 {
-    return QStringLiteral("%1|%2.%3.%4|").arg(vendedor).arg(empresa).arg(revenda).arg(operacao) + veiculo + u'|' +
-           pagamento;
+    return QStringLiteral("%1|%2.%3.%4|").arg(vendedor).arg(d.empresa).arg(d.revenda).arg(d.operacao) + d.veiculo +
+           u'|';
 }
 
-// The payment of a row of the paid value: its receivable, day and, with
-// `numero`, its number in the receivable (two payments of one day are two
-// credits); empty on the other bases. A row paid before the number was
-// stored has none.
-QString pagamentoDaLinha(const TClientDataSet& b, bool numero)
+QString CreditoPago::texto() const
+{
+    const PagamentoCredito& p = documento.pagamento;
+    QString pagamento;
+    if (!(p == PagamentoCredito{}) || valor)
+        pagamento = QStringLiteral("%1/%2/%3/").arg(p.titulo).arg(p.duplicata).arg(p.dia) +
+                    (valor ? u'R' + QString::number(*valor) : QString::number(p.nro));
+    return textoDoCarroPago(vendedor, documento) + pagamento;
+}
+
+QString CusteioPago::texto() const
+{
+    return QStringLiteral("C|") + textoDoCarroPago(vendedor, carro) + QString::number(inicio);
+}
+
+// The payment of a row of the paid value: its receivable and day
+// ("title/duplicate/day/"); empty on the other bases.
+QString pagamentoDaLinha(const TClientDataSet& b)
 {
     const TField* data = b.FindField(QStringLiteral("DTA_PAGAMENTO"));
     if (!data || data->IsNull() || data->AsDateTime() == 0)
         return {};
-    const TField* nro = numero ? b.FindField(QStringLiteral("NRO_PAGAMENTO")) : nullptr;
     return QString::number(inteiroCampo(b, QStringLiteral("TITULO"))) + u'/' +
            textoCampo(b, QStringLiteral("DUPLICATA")).trimmed() + u'/' +
-           QString::number(qint64(std::floor(data->AsDateTime()))) + u'/' +
-           (nro && !nro->IsNull() ? nro->AsString().trimmed() : QString());
-}
-
-// After a payment's receivable and day (pagamentoDaLinha without its
-// number), its amount in cents: a row stored before payments carried their
-// number is told from another payment of its receivable that day by it.
-QString valorPago(double valor)
-{
-    return QStringLiteral("R") + QString::number(std::llround(valor * 100));
+           QString::number(qint64(std::floor(data->AsDateTime()))) + u'/';
 }
 
 PagamentoCredito PagamentoCredito::daLinha(const TClientDataSet& b)
@@ -181,24 +182,24 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         const int regra = inteiroCampo(l, QStringLiteral("COD_REGRA"));
         if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
             continue;
-        auto chave = [&](const QString& qual) {
-            return chaveCreditoPago(
-                inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
-                inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
-                textoCampo(l, QStringLiteral("VEICULO")), qual);
-        };
+        const int vendedor = inteiroCampo(l, QStringLiteral("VENDEDOR"));
+        const DocumentoCredito documento{inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
+                                         inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")),
+                                         inteiroCampo(l, QStringLiteral("FATOPERACAO")),
+                                         textoCampo(l, QStringLiteral("VEICULO")), PagamentoCredito::daLinha(l)};
         // A row stored before payments carried their number is met by its
         // receivable, day and amount.
         const bool semNumero = l.FieldByName(QStringLiteral("NRO_PAGAMENTO")).IsNull() &&
-                               !pagamentoDaLinha(l, false).isEmpty();
-        const QString credito =
-            chave(pagamentoDaLinha(l, true) +
-                  (semNumero ? valorPago(numeroCampo(l, QStringLiteral("VAL_PAGAMENTO"))) : QString()));
+                               !pagamentoDaLinha(l).isEmpty();
+        const CreditoPago credito =
+            semNumero ? CreditoPago::semNumero(vendedor, documento,
+                                               std::llround(numeroCampo(l, QStringLiteral("VAL_PAGAMENTO")) * 100))
+                      : CreditoPago{vendedor, documento, std::nullopt};
         QMap<int, double>& pagas = comissoesPagas_[credito];
         if (!pagas.contains(regra))
             pagas.insert(regra, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
-        double& custeio =
-            custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))][regra];
+        double& custeio = custeiosPagos_[{vendedor, documento.carro(),
+                                          inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))}][regra];
         custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
     }
 }
@@ -295,27 +296,24 @@ std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDa
         documento.pagamento.dia != 0 ? registroDe(documento, vendedor) : std::optional<double>();
     if (registrado)
         return comCarro ? addCents(*registrado, registroDe(documento.carro(), vendedor).value_or(0.0)) : *registrado;
-    return creditoPagoDe(vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
-                         inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
-                         pagamentoDaLinha(b, true), pagamentoDaLinha(b, false) + valorPago(pagamentoCarro(b)), data);
+    return creditoPagoDe(vendedor, documento, std::llround(pagamentoCarro(b) * 100), data);
 }
 
-std::optional<double> CalculoVeiculos::creditoPagoDe(int vendedor, int empresa, int revenda, int operacao,
-                                                     const QString& veiculo, const QString& pagamento,
-                                                     const QString& pagamentoSemNumero, double data)
+std::optional<double> CalculoVeiculos::creditoPagoDe(int vendedor, const DocumentoCredito& documento,
+                                                     qint64 valorSemNumero, double data)
 {
     if (periodosPagos_.isEmpty())
         return std::nullopt;
     // Each payment meets its own row; a row paid before payments were
     // stored with their number is met by receivable, day and amount.
-    QString credito = chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamento);
+    CreditoPago credito{vendedor, documento, std::nullopt};
     auto it = comissoesPagas_.constFind(credito);
     if (it == comissoesPagas_.cend()) {
-        credito = chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamentoSemNumero);
+        credito = CreditoPago::semNumero(vendedor, documento, valorSemNumero);
         it = comissoesPagas_.constFind(credito);
     }
     if (it != comissoesPagas_.cend())
-        return pagoPorRegra(it.value(), credito).value_or(0.0);
+        return pagoPorRegra(it.value(), credito.texto()).value_or(0.0);
     if (periodosPagos_.contains(qint64(periodoDe(data).first)))
         return 0.0;
     return std::nullopt;
@@ -328,11 +326,9 @@ std::optional<double> CalculoVeiculos::custeioPago(int vendedor, const TClientDa
     const qint64 inicio = qint64(periodoDe(dataUnidade).first);
     if (!periodosPagos_.contains(inicio))
         return std::nullopt;
-    const QString credito = chaveCreditoPago(
-        vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
-        inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
-        QString::number(inicio));
-    return pagoPorRegra(custeiosPagos_.value(credito), QStringLiteral("C|") + credito).value_or(0.0);
+    const CusteioPago credito{vendedor, DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO_ORIGINAL"), true),
+                              inicio};
+    return pagoPorRegra(custeiosPagos_.value(credito), credito.texto()).value_or(0.0);
 }
 
 std::optional<double> CalculoVeiculos::pagoPorRegra(const QMap<int, double>& pagos, const QString& credito)
@@ -394,7 +390,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         const Operacao& nota = chave.nota;
         const qint64 centavos = std::llround(numeroCampo(p, QStringLiteral("VAL_PAGAMENTO")) * 100);
         const double data = p.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
-        Feito feito{{pagamentoDaLinha(p, false), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")), data,
+        Feito feito{{pagamentoDaLinha(p), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")), data,
                      numeroCampo(p, QStringLiteral("VAL_PAGAMENTO"))},
                     chave.pagamento,
                     centavos, centavos, {}, std::max(std::floor(data), notas.value(nota))};
@@ -407,9 +403,9 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
                 if (parte <= 0)
                     return;
                 if (!parcelas_.contains(chave))
-                    estornados_.insert(chave, {f.pagamento, parte, f.centavos});
-                parcelas_[chave].append({f.pagamento.titulo + QString::number(f.pagamento.nro), f.pago, f.conta,
-                                         f.pagamento.valor, parte, f.centavos, f.anteriores, std::nullopt});
+                    estornados_.insert(chave, {f.pagamento, f.pago, parte, f.centavos});
+                parcelas_[chave].append(
+                    {f.pago, f.conta, f.pagamento.valor, parte, f.centavos, f.anteriores, std::nullopt});
                 f.anteriores.append(parte);
                 f.restante -= parte;
                 falta -= parte;
@@ -600,11 +596,10 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
         if (p.gravado)
             p.tomado = tomados_.value({{empresa, revenda, operacao, veiculo, p.pago}, vendedor});
         if (!p.gravado && !periodosPagos_.isEmpty() && periodosPagos_.contains(qint64(periodoDe(p.data).first))) {
-            const QString semNumero = p.pagamento.left(p.pagamento.lastIndexOf(u'/') + 1) +
-                                      valorPago(p.valorCarro);
-            antigo = antigo ||
-                     comissoesPagas_.contains(chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, p.pagamento)) ||
-                     comissoesPagas_.contains(chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, semNumero));
+            const DocumentoCredito pago{empresa, revenda, operacao, veiculo, p.pago};
+            antigo = antigo || comissoesPagas_.contains({vendedor, pago, std::nullopt}) ||
+                     comissoesPagas_.contains(
+                         CreditoPago::semNumero(vendedor, pago, std::llround(p.valorCarro * 100)));
             p.gravado = 0.0;
         }
         credito.parcelas.append(p);
@@ -612,13 +607,12 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     if (antigo && it != estornados_.cend()) {
         // The reversed payment's stored row: its share of it for a partial
         // cancellation.
-        const PagamentoNota& pago = it->pagamento;
         const bool inteiro = it->parte == it->total;
         credito.parcelas.clear();
         credito.comissaoPaga = creditoPagoDe(
-            vendedor, empresa, revenda, operacao, veiculo, pago.titulo + QString::number(pago.nro),
-            pago.titulo + valorPago(inteiro ? -pagamentoCarro(b)
-                                            : -pagamentoCarro(b) * double(it->total) / double(it->parte)),
+            vendedor, {empresa, revenda, operacao, veiculo, it->pago},
+            std::llround((inteiro ? -pagamentoCarro(b) : -pagamentoCarro(b) * double(it->total) / double(it->parte)) *
+                         100),
             credito.dataPagamento);
         if (credito.comissaoPaga && !inteiro)
             credito.comissaoPaga =
