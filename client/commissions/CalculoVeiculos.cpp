@@ -222,7 +222,7 @@ LucroVeiculo CalculoVeiculos::ValorLinhaCusteio(int empresa, const QString& veic
 {
     CusteioLido::Somas somas;
     if (custeio_)
-        somas = custeio_->somas.value(QString::number(empresa) + u'|' + veiculo);
+        somas = custeio_->somas.value({empresa, veiculo});
     return {addCents(venda, -somas.bruto), addCents(venda, -somas.gerencial), addCents(venda, -somas.custo)};
 }
 
@@ -257,9 +257,10 @@ bool CalculoVeiculos::ExisteTabela(const QString& tabela)
 
 namespace veiculos {
 
-QString chaveOperacao(int empresa, int revenda, int operacao)
+Operacao Operacao::daLinha(const TClientDataSet& b, const QString& empresa, const QString& revenda,
+                           const QString& operacao)
 {
-    return QStringLiteral("%1.%2.%3").arg(empresa).arg(revenda).arg(operacao);
+    return {inteiroCampo(b, empresa), inteiroCampo(b, revenda), inteiroCampo(b, operacao)};
 }
 
 const QString kColunasAnalitico = QStringLiteral(" PER_COMISSAO, VAL_COMISSAO, VAL_VENDA,  VAL_LUCRO  from MCC_ANALITICO  where ");
@@ -281,14 +282,12 @@ void CalculoVeiculos::leComissoesAnalitico(TClientDataSet& b)
 {
     Operacoes operacoes;
     for (b.First(); !b.Eof(); b.Next()) {
-        const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
-        const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-        const int operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
-        const QString chave = chaveOperacao(empresa, revenda, operacao);
+        const Operacao chave = Operacao::daLinha(b, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                 QStringLiteral("FATOPERACAO_ORIGINAL"));
         if (analitico_.contains(chave))
             continue;
         analitico_.insert(chave, std::nullopt);
-        operacoes.insere(empresa, revenda, operacao);
+        operacoes.insere(chave.empresa, chave.revenda, chave.operacao);
     }
     if (operacoes.isEmpty() || !ExisteTabela(QStringLiteral("MCC_ANALITICO")))
         return;
@@ -297,9 +296,8 @@ void CalculoVeiculos::leComissoesAnalitico(TClientDataSet& b)
         operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
                            QStringLiteral("FATOPERACAO")));
     for (cds->First(); !cds->Eof(); cds->Next())
-        analitico_.insert(chaveOperacao(inteiroCampo(*cds, QStringLiteral("EMPRESA_FATOPERACAO")),
-                                        inteiroCampo(*cds, QStringLiteral("REVENDA_FATOPERACAO")),
-                                        inteiroCampo(*cds, QStringLiteral("FATOPERACAO"))),
+        analitico_.insert(Operacao::daLinha(*cds, QStringLiteral("EMPRESA_FATOPERACAO"),
+                                            QStringLiteral("REVENDA_FATOPERACAO"), QStringLiteral("FATOPERACAO")),
                           valoresAnalitico(*cds));
 }
 
@@ -307,7 +305,7 @@ bool CalculoVeiculos::BuscaComissaoAnalitico(int empresa, int revenda, int opera
 {
     if (!ExisteTabela(QStringLiteral("MCC_ANALITICO")))
         return false;
-    const QString chave = chaveOperacao(empresa, revenda, operacao);
+    const Operacao chave{empresa, revenda, operacao};
     auto it = analitico_.constFind(chave);
     if (it == analitico_.cend()) {
         // An operation the phase did not read ahead: read alone.
@@ -379,9 +377,8 @@ void CalculoVeiculos::abreCusteio()
     linhas->SetIndexName(QStringLiteral("IDX_CHAVE"));
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         const TClientDataSet& l = *linhas;
-        const QString chave =
-            QString::number(inteiroCampo(l, QStringLiteral("EMPRESA"))) + u'|' + textoCampo(l, QStringLiteral("VEICULO"));
-        CusteioLido::Somas& somas = lido.somas[chave];
+        CusteioLido::Somas& somas =
+            lido.somas[{inteiroCampo(l, QStringLiteral("EMPRESA")), textoCampo(l, QStringLiteral("VEICULO"))}];
         if (textoCampo(l, QStringLiteral("STATUS")) != QLatin1String("A"))
             continue;
         const QString tipo = textoCampo(l, QStringLiteral("TIPO"));
@@ -441,7 +438,7 @@ void CalculoVeiculos::credita(const TClientDataSet& b, int vendedor, const Docum
 {
     bool repetido = soPagamento;
     if (sPvAplicarSobre == QLatin1String("P")) {
-        const QString chave = QString::number(vendedor) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
+        const std::pair<int, QString> chave{vendedor, CalculationEngine::chaveDocumento(b, kChaveDocumento)};
         repetido = repetido || creditados_.contains(chave) || numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0;
         creditados_.insert(chave);
     }
@@ -486,19 +483,18 @@ void CalculoVeiculos::leCarrosNota(TClientDataSet& b, bool compra)
         operacoes.condicao(QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"), QStringLiteral("FMC.FATOPERACAO")),
         compra));
     for (cds->First(); !cds->Eof(); cds->Next())
-        carrosNota_[chaveOperacao(inteiroCampo(*cds, QStringLiteral("EMPRESA")), inteiroCampo(*cds, QStringLiteral("REVENDA")),
-                                  inteiroCampo(*cds, QStringLiteral("FATOPERACAO")))]
+        carrosNota_[Operacao::daLinha(*cds, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                      QStringLiteral("FATOPERACAO"))]
             << CarroNota{textoCampo(*cds, QStringLiteral("VEICULO")), numeroCampo(*cds, QStringLiteral("VALOR_VENDA")),
                          cds->FieldByName(QStringLiteral("DEVOLUCAO")).AsDateTime()};
     // Every payment of those invoices, whatever its period, in the order
     // made: each car's share of one depends on what the earlier ones gave it.
     const auto pagos = e_.consulta(SqlPagamentosNota(
         operacoes.condicao(QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"), QStringLiteral("FMC.FATOPERACAO"))));
-    QHash<QString, QList<PagamentoNota>> pagamentos;
+    QHash<Operacao, QList<PagamentoNota>> pagamentos;
     for (pagos->First(); !pagos->Eof(); pagos->Next())
-        pagamentos[chaveOperacao(inteiroCampo(*pagos, QStringLiteral("EMPRESA")),
-                                 inteiroCampo(*pagos, QStringLiteral("REVENDA")),
-                                 inteiroCampo(*pagos, QStringLiteral("FATOPERACAO")))]
+        pagamentos[Operacao::daLinha(*pagos, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                     QStringLiteral("FATOPERACAO"))]
             << PagamentoNota{tituloPagamento(*pagos), inteiroCampo(*pagos, QStringLiteral("NRO_PAGAMENTO")),
                              pagos->FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime(),
                              numeroCampo(*pagos, QStringLiteral("VAL_PAGAMENTO"))};

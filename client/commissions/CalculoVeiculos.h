@@ -75,8 +75,30 @@ struct ValoresCarro {
 // Shared by the vehicle calculator's files.
 namespace veiculos {
 
-// "company.dealership.operation".
-QString chaveOperacao(int empresa, int revenda, int operacao);
+// A document's operation: its company, dealership and operation, what the
+// look-ups of an invoice (its cars, its payments, its stored commissions)
+// are found by.
+struct Operacao {
+    int empresa = 0, revenda = 0, operacao = 0;
+    // The operation of row `b` by the names of its columns.
+    static Operacao daLinha(const TClientDataSet& b, const QString& empresa, const QString& revenda,
+                            const QString& operacao);
+    friend bool operator==(const Operacao&, const Operacao&) = default;
+    friend size_t qHash(const Operacao& o, size_t seed = 0) { return qHashMulti(seed, o.empresa, o.revenda, o.operacao); }
+};
+// A car's share of a payment of an invoice of several cars: the invoice,
+// the payment's receivable ("title/duplicate") and number there, and the car.
+struct ParteDoPagamento {
+    Operacao nota;
+    QString recebivel;
+    int nro = 0;
+    QString veiculo;
+    friend bool operator==(const ParteDoPagamento&, const ParteDoPagamento&) = default;
+    friend size_t qHash(const ParteDoPagamento& p, size_t seed = 0)
+    {
+        return qHashMulti(seed, p.nota, p.recebivel, p.nro, p.veiculo);
+    }
+};
 // What was taken back of a payment's credit and recorded (cents): the
 // credit taken and the part of the payment's amount it reversed.
 struct Tomado {
@@ -109,6 +131,21 @@ struct PagamentoCredito {
     friend bool operator==(const PagamentoCredito&, const PagamentoCredito&) = default;
 };
 
+// A payment of an invoice's receivables: the invoice and the payment. What
+// a reversal row is found by among the reversals read for its invoice.
+struct PagamentoDaNota {
+    Operacao nota;
+    PagamentoCredito pagamento;
+    // The payment of row `b` of the invoice whose operation is in column
+    // `operacao`.
+    static PagamentoDaNota daLinha(const TClientDataSet& b, const QString& operacao);
+    friend bool operator==(const PagamentoDaNota&, const PagamentoDaNota&) = default;
+    friend size_t qHash(const PagamentoDaNota& p, size_t seed = 0)
+    {
+        return qHashMulti(seed, p.nota, p.pagamento.titulo, p.pagamento.duplicata, p.pagamento.dia, p.pagamento.nro);
+    }
+};
+
 // What a vehicle credit record is found by: the document it credits, the
 // sale's operation and car and, on the paid value, the payment; never who
 // sells it now, the scheme or the rule, which the record keeps beside it.
@@ -126,6 +163,41 @@ struct DocumentoCredito {
     friend bool operator==(const DocumentoCredito&, const DocumentoCredito&) = default;
 };
 size_t qHash(const DocumentoCredito& d, size_t seed = 0);
+
+// What a sale row a paid period stored under the rule is found by: the
+// credited salesperson and the document (on the paid value with its
+// payment); a row stored before payments carried their number, by its
+// payment's receivable and day (number 0) and its amount in cents (`valor`).
+struct CreditoPago {
+    int vendedor = 0;
+    DocumentoCredito documento;
+    std::optional<qint64> valor;
+    // The same payment as a row stored without its number names it.
+    static CreditoPago semNumero(int vendedor, DocumentoCredito documento, qint64 valor)
+    {
+        documento.pagamento.nro = 0;
+        return {vendedor, std::move(documento), valor};
+    }
+    // The text naming it to the engine's orphan credits.
+    QString texto() const;
+    friend bool operator==(const CreditoPago&, const CreditoPago&) = default;
+    friend size_t qHash(const CreditoPago& c, size_t seed = 0)
+    {
+        return qHashMulti(seed, c.vendedor, c.documento, c.valor.has_value(), c.valor.value_or(0));
+    }
+};
+
+// What the cost-formula commissions paid periods stored are summed by: the
+// credited salesperson, the sale's car and the period's first day.
+struct CusteioPago {
+    int vendedor = 0;
+    DocumentoCredito carro;
+    qint64 inicio = 0;
+    // The text naming it to the engine's orphan credits.
+    QString texto() const;
+    friend bool operator==(const CusteioPago&, const CusteioPago&) = default;
+    friend size_t qHash(const CusteioPago& c, size_t seed = 0) { return qHashMulti(seed, c.vendedor, c.carro, c.inicio); }
+};
 
 // A credit recorded for a document: the scheme, salesperson and rule it
 // credited, and its value.
@@ -145,9 +217,10 @@ public:
     // An operation already listed is not listed again.
     void insere(int empresa, int revenda, int operacao)
     {
-        if (vistas_.contains(chaveOperacao(empresa, revenda, operacao)))
+        const Operacao vista{empresa, revenda, operacao};
+        if (vistas_.contains(vista))
             return;
-        vistas_.insert(chaveOperacao(empresa, revenda, operacao));
+        vistas_.insert(vista);
         const std::pair<int, int> er{empresa, revenda};
         if (!operacoes_.contains(er))
             revendas_ << er;
@@ -168,7 +241,7 @@ public:
 private:
     QList<std::pair<int, int>> revendas_;
     QHash<std::pair<int, int>, QStringList> operacoes_;
-    QSet<QString> vistas_;
+    QSet<Operacao> vistas_;
 };
 
 }  // namespace veiculos
@@ -233,7 +306,7 @@ private:
             double bruto = 0, gerencial = 0, custo = 0;
         };
         QSet<QString> veiculos;       // the codes read
-        QHash<QString, Somas> somas;  // "company|vehicle" -> its lines' sums (none: no lines)
+        QHash<std::pair<int, QString>, Somas> somas;  // by company and vehicle: its lines' sums (none: no lines)
     };
 
     CalculationEngine& e_;
@@ -245,24 +318,24 @@ private:
     QHash<QString, double> formulaCusteio_;
     QStringList veiculosPendentes_;
     QSet<QString> pendentes_;
-    // Stored commissions of returned sales by "company.dealership.operation"
+    // Stored commissions of returned sales by the sale's operation
     // (read once per returns phase; a key without a stored row maps to
     // nothing). MCC_ANALITICO holds at most one row per operation.
-    QHash<QString, std::optional<ComissaoAnalitico>> analitico_;
+    QHash<veiculos::Operacao, std::optional<ComissaoAnalitico>> analitico_;
     // With the paid value a document comes once per payment of its
     // receivables in the period: the documents credited so far (credited
     // salesperson and document key), and by ORDEM the rows that pay a car
     // counted already (by this run or, paid before, by an earlier period)
     // with the car's values their tiers look up.
-    QSet<QString> creditados_;
+    QSet<std::pair<int, QString>> creditados_;
     QHash<int, ValoresCarro> pagamentosRepetidos_;
     // With the paid value a payment of an invoice of several cars is shared
     // among those still sold when it is made: the cars of each such invoice
-    // of the phase (by "company.dealership.operation"), in vehicle order.
-    QHash<QString, QList<CarroNota>> carrosNota_;
+    // of the phase (by its operation), in vehicle order.
+    QHash<veiculos::Operacao, QList<CarroNota>> carrosNota_;
     // Each car's share of each payment of those invoices, by invoice,
     // receivable, payment number and vehicle.
-    QHash<QString, double> partesPagamento_;
+    QHash<veiculos::ParteDoPagamento, double> partesPagamento_;
     // What each return row takes back, by ORDEM: the instant the rule
     // placed its sale's unit, the instant it credited the payment the row
     // takes back (on the other bases the same), vehicle by vehicle the
@@ -283,8 +356,7 @@ private:
         // `anteriores`), the credit a paid period recorded for it (none: its
         // tiers at `data`) and the car's share of it (`valorCarro`).
         struct Parcela {
-            QString pagamento;  // receivable, day and number (pagamentoDaLinha)
-            veiculos::PagamentoCredito pago;  // the same, as its records name it
+            veiculos::PagamentoCredito pago;  // receivable, day and number, as its records name it
             double data = 0, valorCarro = 0;
             qint64 parte = 0, total = 0;
             QList<qint64> anteriores;
@@ -313,8 +385,8 @@ private:
     // Each by the rule that stored it: this rule's, and those of rules no
     // longer in the scheme (taken back by the first rule of the run that
     // meets them, pagoPorRegra).
-    QHash<QString, QMap<int, double>> comissoesPagas_;
-    QHash<QString, QMap<int, double>> custeiosPagos_;
+    QHash<veiculos::CreditoPago, QMap<int, double>> comissoesPagas_;
+    QHash<veiculos::CusteioPago, QMap<int, double>> custeiosPagos_;
     std::optional<double> pagoPorRegra(const QMap<int, double>& pagos, const QString& credito);
     QSet<qint64> periodosPagos_;
     // Tiers by quantity, vehicle by vehicle: per period already counted
@@ -357,7 +429,7 @@ private:
     double pagamentoCarro(const TClientDataSet& b) const;
     // The share car `veiculo` of invoice `nota` (an invoice of several cars)
     // took of `pagamento`; none when the invoice's payments were not shared.
-    std::optional<double> parteDoPagamento(const QString& nota, const veiculos::PagamentoCredito& pagamento,
+    std::optional<double> parteDoPagamento(const veiculos::Operacao& nota, const veiculos::PagamentoCredito& pagamento,
                                            const QString& veiculo) const;
     // The statement of every payment of the invoices meeting `condicao` (over
     // FMC.EMPRESA, FMC.REVENDA and FMC.FATOPERACAO), in the order made.
@@ -369,7 +441,7 @@ private:
     // payment's day in proportion to their values, none paid beyond its
     // value over all the payments; a reversal undoes the shares of the
     // payment it reverses.
-    void rateiaPagamentos(const QString& nota, const QList<CarroNota>& carros, const QList<PagamentoNota>& pagamentos);
+    void rateiaPagamentos(const veiculos::Operacao& nota, const QList<CarroNota>& carros, const QList<PagamentoNota>& pagamentos);
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
     // Opens the phase's documents of the scheme's salespeople; with
@@ -416,12 +488,11 @@ private:
     std::optional<double> creditoPago(int vendedor, const TClientDataSet& b, double data, bool comCarro);
     // Reads into registros_ the records of the sales `operacoes`.
     void leRegistros(const veiculos::Operacoes& operacoes);
-    // The same for the sale `operacao` of car `veiculo` and its payment
-    // `pagamento` ("receivable/duplicate/day/number"), or, for a row stored
-    // before payments carried their number, `pagamentoSemNumero` (receivable,
-    // day and amount).
-    std::optional<double> creditoPagoDe(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
-                                        const QString& pagamento, const QString& pagamentoSemNumero, double data);
+    // The same for the sale's car and payment `documento`, or, for a row
+    // stored before payments carried their number, its receivable, day and
+    // amount `valorSemNumero` (cents).
+    std::optional<double> creditoPagoDe(int vendedor, const veiculos::DocumentoCredito& documento,
+                                        qint64 valorSemNumero, double data);
     // On the paid value, vehicle by vehicle, a reversal (a negative payment)
     // takes back what the payments it reverses were credited, as a return
     // takes back its sale's: by the reversal's invoice, receivable and
@@ -432,14 +503,15 @@ private:
     // were kept is read through it as before.
     struct Estornado {
         PagamentoNota pagamento;
+        veiculos::PagamentoCredito pago;  // the same, as its records name it
         qint64 parte = 0, total = 0;  // the cents reversed, of the payment's
     };
-    QHash<QString, Estornado> estornados_;
+    QHash<veiculos::PagamentoDaNota, Estornado> estornados_;
     // By the same key, the payments a reversal row reverses (latest first,
     // across as many as it spans), and the rows where the car's value per
     // car goes back (-1) or comes back (+1).
-    QHash<QString, QList<CreditoDevolvido::Parcela>> parcelas_;
-    QHash<QString, int> movimentosCarro_;
+    QHash<veiculos::PagamentoDaNota, QList<CreditoDevolvido::Parcela>> parcelas_;
+    QHash<veiculos::PagamentoDaNota, int> movimentosCarro_;
     // The credits the paid periods of every scheme recorded
     // (MCC_CREDITO_VEICULO_PERIODO) for the documents of the phase, by the
     // document: by payment, and the value per car by car; and the cars
@@ -481,7 +553,7 @@ private:
     // The day each invoice's car was first credited on the paid value (its
     // first payment, not before the invoice), whose tier a value per car
     // computed again is looked up at.
-    QHash<QString, double> creditoDoCarro_;
+    QHash<veiculos::Operacao, double> creditoDoCarro_;
     // What a payment credits under the tier `faixa` it finds, and so what
     // its record holds: the percentage of its car's share `parte` ("P"), or
     // else the tier's value per car ("C", on the car's first payment). The

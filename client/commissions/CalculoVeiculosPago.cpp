@@ -13,38 +13,39 @@ using namespace veiculos;
 
 namespace veiculos {
 
-// The key of a credit a paid period stored: the credited salesperson, the
-// sale's operation and car, and on the paid value the payment (receivable,
-// day and number) or, for the cost formula, the period's first day.
-QString chaveCreditoPago(int vendedor, int empresa, int revenda, int operacao, const QString& veiculo,
-                         const QString& pagamento)
+// "salesperson|company.dealership.operation|car|" of a credit a paid
+// period stored.
+QString textoDoCarroPago(int vendedor, const DocumentoCredito& d)
 {
-    return QString::number(vendedor) + u'|' + chaveOperacao(empresa, revenda, operacao) + u'|' + veiculo + u'|' +
-           pagamento;
+    return QStringLiteral("%1|%2.%3.%4|").arg(vendedor).arg(d.empresa).arg(d.revenda).arg(d.operacao) + d.veiculo +
+           u'|';
 }
 
-// The payment of a row of the paid value: its receivable, day and, with
-// `numero`, its number in the receivable (two payments of one day are two
-// credits); empty on the other bases. A row paid before the number was
-// stored has none.
-QString pagamentoDaLinha(const TClientDataSet& b, bool numero)
+QString CreditoPago::texto() const
+{
+    const PagamentoCredito& p = documento.pagamento;
+    QString pagamento;
+    if (!(p == PagamentoCredito{}) || valor)
+        pagamento = QStringLiteral("%1/%2/%3/").arg(p.titulo).arg(p.duplicata).arg(p.dia) +
+                    (valor ? u'R' + QString::number(*valor) : QString::number(p.nro));
+    return textoDoCarroPago(vendedor, documento) + pagamento;
+}
+
+QString CusteioPago::texto() const
+{
+    return QStringLiteral("C|") + textoDoCarroPago(vendedor, carro) + QString::number(inicio);
+}
+
+// The payment of a row of the paid value: its receivable and day
+// ("title/duplicate/day/"); empty on the other bases.
+QString pagamentoDaLinha(const TClientDataSet& b)
 {
     const TField* data = b.FindField(QStringLiteral("DTA_PAGAMENTO"));
     if (!data || data->IsNull() || data->AsDateTime() == 0)
         return {};
-    const TField* nro = numero ? b.FindField(QStringLiteral("NRO_PAGAMENTO")) : nullptr;
     return QString::number(inteiroCampo(b, QStringLiteral("TITULO"))) + u'/' +
            textoCampo(b, QStringLiteral("DUPLICATA")).trimmed() + u'/' +
-           QString::number(qint64(std::floor(data->AsDateTime()))) + u'/' +
-           (nro && !nro->IsNull() ? nro->AsString().trimmed() : QString());
-}
-
-// After a payment's receivable and day (pagamentoDaLinha without its
-// number), its amount in cents: a row stored before payments carried their
-// number is told from another payment of its receivable that day by it.
-QString valorPago(double valor)
-{
-    return QStringLiteral("R") + QString::number(std::llround(valor * 100));
+           QString::number(qint64(std::floor(data->AsDateTime()))) + u'/';
 }
 
 PagamentoCredito PagamentoCredito::daLinha(const TClientDataSet& b)
@@ -54,6 +55,12 @@ PagamentoCredito PagamentoCredito::daLinha(const TClientDataSet& b)
         return {};
     return {inteiroCampo(b, QStringLiteral("TITULO")), textoCampo(b, QStringLiteral("DUPLICATA")).trimmed(),
             qint64(std::floor(data->AsDateTime())), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO"))};
+}
+
+PagamentoDaNota PagamentoDaNota::daLinha(const TClientDataSet& b, const QString& operacao)
+{
+    return {Operacao::daLinha(b, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), operacao),
+            PagamentoCredito::daLinha(b)};
 }
 
 DocumentoCredito DocumentoCredito::daLinha(const TClientDataSet& b, const QString& operacao, bool carro)
@@ -175,24 +182,24 @@ void CalculoVeiculos::leCreditosPagos(TClientDataSet& b, const QString& campoOpe
         const int regra = inteiroCampo(l, QStringLiteral("COD_REGRA"));
         if (regra != c.iPvCodRegra && e_.RegrasDaFormula().contains(regra))
             continue;
-        auto chave = [&](const QString& qual) {
-            return chaveCreditoPago(
-                inteiroCampo(l, QStringLiteral("VENDEDOR")), inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
-                inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")), inteiroCampo(l, QStringLiteral("FATOPERACAO")),
-                textoCampo(l, QStringLiteral("VEICULO")), qual);
-        };
+        const int vendedor = inteiroCampo(l, QStringLiteral("VENDEDOR"));
+        const DocumentoCredito documento{inteiroCampo(l, QStringLiteral("EMPRESA_FATOPERACAO")),
+                                         inteiroCampo(l, QStringLiteral("REVENDA_FATOPERACAO")),
+                                         inteiroCampo(l, QStringLiteral("FATOPERACAO")),
+                                         textoCampo(l, QStringLiteral("VEICULO")), PagamentoCredito::daLinha(l)};
         // A row stored before payments carried their number is met by its
         // receivable, day and amount.
         const bool semNumero = l.FieldByName(QStringLiteral("NRO_PAGAMENTO")).IsNull() &&
-                               !pagamentoDaLinha(l, false).isEmpty();
-        const QString credito =
-            chave(pagamentoDaLinha(l, true) +
-                  (semNumero ? valorPago(numeroCampo(l, QStringLiteral("VAL_PAGAMENTO"))) : QString()));
+                               !pagamentoDaLinha(l).isEmpty();
+        const CreditoPago credito =
+            semNumero ? CreditoPago::semNumero(vendedor, documento,
+                                               std::llround(numeroCampo(l, QStringLiteral("VAL_PAGAMENTO")) * 100))
+                      : CreditoPago{vendedor, documento, std::nullopt};
         QMap<int, double>& pagas = comissoesPagas_[credito];
         if (!pagas.contains(regra))
             pagas.insert(regra, numeroCampo(l, QStringLiteral("VAL_COMISSAO")));
-        double& custeio =
-            custeiosPagos_[chave(QString::number(inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))))][regra];
+        double& custeio = custeiosPagos_[{vendedor, documento.carro(),
+                                          inicios.value(inteiroCampo(l, QStringLiteral("COD_PERIODO")))}][regra];
         custeio = addCents(custeio, numeroCampo(l, QStringLiteral("VAL_COMISSAO_CUSTEIO")));
     }
 }
@@ -289,27 +296,24 @@ std::optional<double> CalculoVeiculos::creditoPago(int vendedor, const TClientDa
         documento.pagamento.dia != 0 ? registroDe(documento, vendedor) : std::optional<double>();
     if (registrado)
         return comCarro ? addCents(*registrado, registroDe(documento.carro(), vendedor).value_or(0.0)) : *registrado;
-    return creditoPagoDe(vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
-                         inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
-                         pagamentoDaLinha(b, true), pagamentoDaLinha(b, false) + valorPago(pagamentoCarro(b)), data);
+    return creditoPagoDe(vendedor, documento, std::llround(pagamentoCarro(b) * 100), data);
 }
 
-std::optional<double> CalculoVeiculos::creditoPagoDe(int vendedor, int empresa, int revenda, int operacao,
-                                                     const QString& veiculo, const QString& pagamento,
-                                                     const QString& pagamentoSemNumero, double data)
+std::optional<double> CalculoVeiculos::creditoPagoDe(int vendedor, const DocumentoCredito& documento,
+                                                     qint64 valorSemNumero, double data)
 {
     if (periodosPagos_.isEmpty())
         return std::nullopt;
     // Each payment meets its own row; a row paid before payments were
     // stored with their number is met by receivable, day and amount.
-    QString credito = chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamento);
+    CreditoPago credito{vendedor, documento, std::nullopt};
     auto it = comissoesPagas_.constFind(credito);
     if (it == comissoesPagas_.cend()) {
-        credito = chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, pagamentoSemNumero);
+        credito = CreditoPago::semNumero(vendedor, documento, valorSemNumero);
         it = comissoesPagas_.constFind(credito);
     }
     if (it != comissoesPagas_.cend())
-        return pagoPorRegra(it.value(), credito).value_or(0.0);
+        return pagoPorRegra(it.value(), credito.texto()).value_or(0.0);
     if (periodosPagos_.contains(qint64(periodoDe(data).first)))
         return 0.0;
     return std::nullopt;
@@ -322,11 +326,9 @@ std::optional<double> CalculoVeiculos::custeioPago(int vendedor, const TClientDa
     const qint64 inicio = qint64(periodoDe(dataUnidade).first);
     if (!periodosPagos_.contains(inicio))
         return std::nullopt;
-    const QString credito = chaveCreditoPago(
-        vendedor, inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
-        inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), textoCampo(b, QStringLiteral("VEICULO")),
-        QString::number(inicio));
-    return pagoPorRegra(custeiosPagos_.value(credito), QStringLiteral("C|") + credito).value_or(0.0);
+    const CusteioPago credito{vendedor, DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO_ORIGINAL"), true),
+                              inicio};
+    return pagoPorRegra(custeiosPagos_.value(credito), credito.texto()).value_or(0.0);
 }
 
 std::optional<double> CalculoVeiculos::pagoPorRegra(const QMap<int, double>& pagos, const QString& credito)
@@ -354,16 +356,14 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
     // The invoices with a reversal in the period, and those paid again after
     // an earlier period (whose car may come back), with their invoice day.
     Operacoes operacoes;
-    QHash<QString, double> notas;
+    QHash<Operacao, double> notas;
     for (b.First(); !b.Eof(); b.Next())
         if (numeroCampo(b, QStringLiteral("VAL_PAGAMENTO")) < 0 ||
             numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0) {
-            const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
-            const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-            const int operacao = inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"));
-            operacoes.insere(empresa, revenda, operacao);
-            notas.insert(chaveOperacao(empresa, revenda, operacao),
-                         std::floor(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
+            const Operacao nota = Operacao::daLinha(b, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                    QStringLiteral("OPERACAO_VENDA"));
+            operacoes.insere(nota.empresa, nota.revenda, nota.operacao);
+            notas.insert(nota, std::floor(b.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime()));
         }
     if (operacoes.isEmpty())
         return;
@@ -382,22 +382,20 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
         QList<qint64> anteriores;  // the parts reversed so far
         double conta = 0;  // the day it counts in: the later of the invoice and the payment
     };
-    QHash<QString, QList<Feito>> feitos;  // by invoice
+    QHash<Operacao, QList<Feito>> feitos;  // by invoice
     const double ini = std::floor(e_.ctx.tPvDataIni), fim = std::floor(e_.ctx.tPvDataFim) + 1;
     for (pagos->First(); !pagos->Eof(); pagos->Next()) {
         const TClientDataSet& p = *pagos;
-        const QString nota = chaveOperacao(inteiroCampo(p, QStringLiteral("EMPRESA")),
-                                           inteiroCampo(p, QStringLiteral("REVENDA")),
-                                           inteiroCampo(p, QStringLiteral("FATOPERACAO")));
+        const PagamentoDaNota chave = PagamentoDaNota::daLinha(p, QStringLiteral("FATOPERACAO"));
+        const Operacao& nota = chave.nota;
         const qint64 centavos = std::llround(numeroCampo(p, QStringLiteral("VAL_PAGAMENTO")) * 100);
         const double data = p.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
-        Feito feito{{pagamentoDaLinha(p, false), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")), data,
+        Feito feito{{pagamentoDaLinha(p), inteiroCampo(p, QStringLiteral("NRO_PAGAMENTO")), data,
                      numeroCampo(p, QStringLiteral("VAL_PAGAMENTO"))},
-                    PagamentoCredito::daLinha(p),
+                    chave.pagamento,
                     centavos, centavos, {}, std::max(std::floor(data), notas.value(nota))};
         QList<Feito>& daNota = feitos[nota];
         if (feito.centavos < 0) {
-            const QString chave = nota + u'|' + pagamentoDaLinha(p, true);
             const QString recebivel = feito.pagamento.titulo.section(u'/', 0, 1);
             qint64 falta = -feito.centavos;
             auto estorna = [&](Feito& f) {
@@ -405,9 +403,9 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
                 if (parte <= 0)
                     return;
                 if (!parcelas_.contains(chave))
-                    estornados_.insert(chave, {f.pagamento, parte, f.centavos});
-                parcelas_[chave].append({f.pagamento.titulo + QString::number(f.pagamento.nro), f.pago, f.conta,
-                                         f.pagamento.valor, parte, f.centavos, f.anteriores, std::nullopt});
+                    estornados_.insert(chave, {f.pagamento, f.pago, parte, f.centavos});
+                parcelas_[chave].append(
+                    {f.pago, f.conta, f.pagamento.valor, parte, f.centavos, f.anteriores, std::nullopt});
                 f.anteriores.append(parte);
                 f.restante -= parte;
                 falta -= parte;
@@ -437,7 +435,7 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
     for (auto it = feitos.cbegin(); it != feitos.cend(); ++it) {
         qint64 antes = 0, depois = 0;
         bool pagoAntes = false;
-        QString primeiroNoPeriodo, ultimoEstorno;
+        std::optional<PagamentoDaNota> primeiroNoPeriodo, ultimoEstorno;
         for (const Feito& f : it.value()) {
             if (f.centavos > 0 && !creditoDoCarro_.contains(it.key()))
                 creditoDoCarro_.insert(it.key(), f.conta);
@@ -450,17 +448,17 @@ void CalculoVeiculos::leEstornos(TClientDataSet& b)
             depois += f.centavos;
             if (f.conta < ini)
                 continue;
-            const QString chave = it.key() + u'|' + f.pagamento.titulo + QString::number(f.pagamento.nro);
+            const PagamentoDaNota chave{it.key(), f.pago};
             if (f.centavos < 0)
                 ultimoEstorno = chave;
-            else if (primeiroNoPeriodo.isEmpty())
+            else if (!primeiroNoPeriodo)
                 primeiroNoPeriodo = chave;
         }
-        const bool mantido = pagoAntes ? antes > 0 : !primeiroNoPeriodo.isEmpty();
-        if (mantido && depois <= 0 && !ultimoEstorno.isEmpty())
-            movimentosCarro_.insert(ultimoEstorno, -1);
-        else if (pagoAntes && !mantido && depois > 0 && !primeiroNoPeriodo.isEmpty())
-            movimentosCarro_.insert(primeiroNoPeriodo, 1);
+        const bool mantido = pagoAntes ? antes > 0 : primeiroNoPeriodo.has_value();
+        if (mantido && depois <= 0 && ultimoEstorno)
+            movimentosCarro_.insert(*ultimoEstorno, -1);
+        else if (pagoAntes && !mantido && depois > 0 && primeiroNoPeriodo)
+            movimentosCarro_.insert(*primeiroNoPeriodo, 1);
     }
 }
 
@@ -555,10 +553,7 @@ QList<int> CalculoVeiculos::vendedoresDoEstorno(const TClientDataSet& b, const Q
 {
     if (parcelas_.isEmpty() || registros_.isEmpty())
         return hoje;
-    const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
-    const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
-    const auto it = parcelas_.constFind(chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))) +
-                                        u'|' + pagamentoDaLinha(b, true));
+    const auto it = parcelas_.constFind(PagamentoDaNota::daLinha(b, QStringLiteral("OPERACAO_VENDA")));
     if (it == parcelas_.cend())
         return hoje;
     const DocumentoCredito linha = DocumentoCredito::daLinha(b, QStringLiteral("FATOPERACAO"));
@@ -576,8 +571,7 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
     const int operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO"));
     const QString veiculo = textoCampo(b, QStringLiteral("VEICULO"));
-    const QString chave = chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))) + u'|' +
-                          pagamentoDaLinha(b, true);
+    const PagamentoDaNota chave = PagamentoDaNota::daLinha(b, QStringLiteral("OPERACAO_VENDA"));
     const auto it = estornados_.constFind(chave);
     const int movimento = movimentosCarro_.value(chave);
     if (it == estornados_.cend() && movimento == 0)
@@ -593,7 +587,7 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     const double pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
     const double fatia = pagamento != 0 ? pagamentoCarro(b) / pagamento : 1.0;
     bool antigo = false;
-    const QString nota = chaveOperacao(empresa, revenda, inteiroCampo(b, QStringLiteral("OPERACAO_VENDA")));
+    const Operacao& nota = chave.nota;
     for (CreditoDevolvido::Parcela p : parcelas_.value(chave)) {
         // The car's share of the payment reversed, as the payment's period
         // credited it.
@@ -602,11 +596,10 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
         if (p.gravado)
             p.tomado = tomados_.value({{empresa, revenda, operacao, veiculo, p.pago}, vendedor});
         if (!p.gravado && !periodosPagos_.isEmpty() && periodosPagos_.contains(qint64(periodoDe(p.data).first))) {
-            const QString semNumero = p.pagamento.left(p.pagamento.lastIndexOf(u'/') + 1) +
-                                      valorPago(p.valorCarro);
-            antigo = antigo ||
-                     comissoesPagas_.contains(chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, p.pagamento)) ||
-                     comissoesPagas_.contains(chaveCreditoPago(vendedor, empresa, revenda, operacao, veiculo, semNumero));
+            const DocumentoCredito pago{empresa, revenda, operacao, veiculo, p.pago};
+            antigo = antigo || comissoesPagas_.contains({vendedor, pago, std::nullopt}) ||
+                     comissoesPagas_.contains(
+                         CreditoPago::semNumero(vendedor, pago, std::llround(p.valorCarro * 100)));
             p.gravado = 0.0;
         }
         credito.parcelas.append(p);
@@ -614,13 +607,12 @@ void CalculoVeiculos::devolveEstorno(int vendedor, const TClientDataSet& b)
     if (antigo && it != estornados_.cend()) {
         // The reversed payment's stored row: its share of it for a partial
         // cancellation.
-        const PagamentoNota& pago = it->pagamento;
         const bool inteiro = it->parte == it->total;
         credito.parcelas.clear();
         credito.comissaoPaga = creditoPagoDe(
-            vendedor, empresa, revenda, operacao, veiculo, pago.titulo + QString::number(pago.nro),
-            pago.titulo + valorPago(inteiro ? -pagamentoCarro(b)
-                                            : -pagamentoCarro(b) * double(it->total) / double(it->parte)),
+            vendedor, {empresa, revenda, operacao, veiculo, it->pago},
+            std::llround((inteiro ? -pagamentoCarro(b) : -pagamentoCarro(b) * double(it->total) / double(it->parte)) *
+                         100),
             credito.dataPagamento);
         if (credito.comissaoPaga && !inteiro)
             credito.comissaoPaga =

@@ -39,16 +39,6 @@ QList<qint64> partesProporcionais(double pagamento, double data, const QList<Car
     return partes;
 }
 
-QString chaveNota(int empresa, int revenda, int operacao)
-{
-    return QStringLiteral("%1.%2.%3").arg(empresa).arg(revenda).arg(operacao);
-}
-
-QString chaveParte(const QString& nota, const QString& titulo, int nro, const QString& veiculo)
-{
-    return nota + u'\x1f' + titulo + u'\x1f' + QString::number(nro) + u'\x1f' + veiculo;
-}
-
 }  // namespace rateioVeiculos
 
 QString CalculoVeiculos::SqlPagamentosNota(const QString& condicao) const
@@ -70,7 +60,7 @@ QString CalculoVeiculos::tituloPagamento(const TClientDataSet& b)
     return textoCampo(b, QStringLiteral("TITULO")) + u'/' + textoCampo(b, QStringLiteral("DUPLICATA"));
 }
 
-void CalculoVeiculos::rateiaPagamentos(const QString& nota, const QList<CarroNota>& carros,
+void CalculoVeiculos::rateiaPagamentos(const veiculos::Operacao& nota, const QList<CarroNota>& carros,
                                        const QList<PagamentoNota>& pagamentos)
 {
     const qsizetype n = carros.size();
@@ -111,18 +101,18 @@ void CalculoVeiculos::rateiaPagamentos(const QString& nota, const QList<CarroNot
         }
         for (qsizetype i = 0; i < n; ++i) {
             creditado[i] += partes[i];
-            partesPagamento_.insert(rateioVeiculos::chaveParte(nota, p.titulo, p.nro, carros[i].veiculo),
-                                    static_cast<double>(partes[i]) / 100.0);
+            partesPagamento_.insert({nota, p.titulo, p.nro, carros[i].veiculo}, static_cast<double>(partes[i]) / 100.0);
         }
         feitos.append({p.titulo, valor, partes});
     }
 }
 
-std::optional<double> CalculoVeiculos::parteDoPagamento(const QString& nota, const veiculos::PagamentoCredito& pagamento,
+std::optional<double> CalculoVeiculos::parteDoPagamento(const veiculos::Operacao& nota,
+                                                        const veiculos::PagamentoCredito& pagamento,
                                                         const QString& veiculo) const
 {
-    const auto parte = partesPagamento_.constFind(rateioVeiculos::chaveParte(
-        nota, QString::number(pagamento.titulo) + u'/' + pagamento.duplicata, pagamento.nro, veiculo));
+    const auto parte = partesPagamento_.constFind(
+        {nota, QString::number(pagamento.titulo) + u'/' + pagamento.duplicata, pagamento.nro, veiculo});
     if (parte == partesPagamento_.cend())
         return std::nullopt;
     return parte.value();
@@ -134,15 +124,14 @@ double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
     const TField* carros = b.FindField(QStringLiteral("CARROS_NOTA"));
     if (carrosNota_.isEmpty() || !carros || carros->AsInteger() < 2)
         return pagamento;
-    const QString nota = rateioVeiculos::chaveNota(inteiroCampo(b, QStringLiteral("EMPRESA")),
-                                           inteiroCampo(b, QStringLiteral("REVENDA")),
-                                           inteiroCampo(b, QStringLiteral("OPERACAO_VENDA")));
+    const veiculos::Operacao nota = veiculos::Operacao::daLinha(b, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                                               QStringLiteral("OPERACAO_VENDA"));
     const auto it = carrosNota_.constFind(nota);
     if (it == carrosNota_.cend())
         return pagamento;
     const QString veiculo = textoCampo(b, QStringLiteral("VEICULO"));
-    const auto parte = partesPagamento_.constFind(
-        rateioVeiculos::chaveParte(nota, tituloPagamento(b), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO")), veiculo));
+    const auto parte =
+        partesPagamento_.constFind({nota, tituloPagamento(b), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO")), veiculo});
     if (parte != partesPagamento_.cend())
         return parte.value();
     // A payment not read with the invoice's: its share alone, in proportion
