@@ -42,9 +42,9 @@ const QString kConsultaFerias = QStringLiteral(" select MF.DTA_FERIAS_INI,      
                                                "from MCC_FERIAS MF  where MF.USUARIO <> -1 ");
 constexpr int kLarguraPicker = 800;
 
-void recusaFerias(const QString& mensagem)
+void recusaFerias(const ui::Refusal& recusa)
 {
-    ui::messageDialog(mensagem, mtWarning, {mbOK});
+    ui::messageDialog(recusa.text, recusa.kind, {mbOK});
     Abort();
 }
 
@@ -395,7 +395,7 @@ void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
     if (Button != nbPost || pgeManutencao->currentWidget() != tstVendedor || !dtsCadastro->Editing())
         return;
     // The user as typed: a text that is no code stays in the edit only.
-    const QString recusa =
+    const ui::Refusal recusa =
         recusaDasFerias(commissions::RegistroConferido(*dtsCadastro->DataSet(),
                                                        {{QStringLiteral("USUARIO"), edtVendedor->edit()->text()}},
                                                        dtsCadastro->State() == dsInsert));
@@ -408,8 +408,9 @@ void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
 }
 
 // What a save of an absence checks, whether typed on the page or corrected
-// in the reconcile dialog.
-QString TfrmMntFerias::recusaDasFerias(const commissions::RegistroConferido& ferias)
+// in the reconcile dialog; a user refused in the kind of box leaving the user
+// box refuses it in.
+ui::Refusal TfrmMntFerias::recusaDasFerias(const commissions::RegistroConferido& ferias)
 {
     usuarioRecusado_ = false;
     const QString digitado = ferias.texto(QStringLiteral("USUARIO")).trimmed();
@@ -424,9 +425,9 @@ QString TfrmMntFerias::recusaDasFerias(const commissions::RegistroConferido& fer
     // no code is refused in the words the box refuses it in.
     bool numero = false;
     const int usuario = digitado.toInt(&numero);
-    QString recusaUsuario = edtVendedor->RecusaCodigo(digitado);
+    ui::Refusal recusaUsuario{edtVendedor->RecusaCodigo(digitado), mtWarning};
     if (recusaUsuario.isEmpty())
-        recusaUsuario = numero ? recusaDoUsuario(ferias, digitado, usuario) : edtVendedor->MensagemInvalido;
+        recusaUsuario = {numero ? recusaDoUsuario(ferias, digitado, usuario) : edtVendedor->MensagemInvalido, mtError};
     usuarioRecusado_ = !recusaUsuario.isEmpty();
     if (usuarioRecusado_)
         return recusaUsuario;

@@ -91,7 +91,7 @@ private:
     // The record page opened before any search: the list opens empty (a
     // search that finds nothing), so an absence can be inserted at once.
     void abreSemPesquisa();
-    QString recusaDasFerias(const commissions::RegistroConferido& ferias);
+    ui::Refusal recusaDasFerias(const commissions::RegistroConferido& ferias);
     QString recusaDoUsuario(const commissions::RegistroConferido& ferias, const QString& digitado, int usuario) const;
     QString conflitoDeDias(const commissions::RegistroConferido& ferias, int usuario, TDateTime inicio, TDateTime fim);
     void cdsFeriasBeforeDelete(TClientDataSet& ds);

@@ -462,9 +462,9 @@ void TdmVazozidizIzovezodazor::cdsPadraoAfterCancel(TClientDataSet& DataSet)
 namespace {
 
 // A code given for a key field (a stored record's own code passes as it is)
-// that its key edit would not take, in that edit's words; empty when each
-// passes.
-QString recusaDasChaves(const QList<QPointer<TDBEditSelRegistro>>& chaves, const commissions::RegistroConferido& registro)
+// that its key edit would not take, in that edit's words and kind of box;
+// empty when each passes.
+ui::Refusal recusaDasChaves(const QList<QPointer<TDBEditSelRegistro>>& chaves, const commissions::RegistroConferido& registro)
 {
     for (TDBEditSelRegistro* chave : chaves) {
         if (!chave)
@@ -476,10 +476,10 @@ QString recusaDasChaves(const QList<QPointer<TDBEditSelRegistro>>& chaves, const
         const QVariant gravado = registro.gravado(campo);
         if (codigo.isEmpty() || (!gravado.isNull() && gravado.toString() == codigo))
             continue;
-        if (const QString recusa = chave->RecusaDoCodigoDado(codigo); !recusa.isEmpty())
+        if (ui::Refusal recusa = chave->RecusaDoCodigoDado(codigo); !recusa.isEmpty())
             return recusa;
     }
-    return QString();
+    return {};
 }
 
 }  // namespace
@@ -496,13 +496,13 @@ void TdmVazozidizIzovezodazor::cdsPadraoReconcileError(TClientDataSet& DataSet, 
     const QList<QPointer<TDBEditSelRegistro>> chaves = chaves_.value(&DataSet);
     if (confere || !chaves.isEmpty())
         pedido.checkRecord = [&DataSet, confere, chaves, novo = UpdateKind == ukInsert](const QStringList& valores,
-                                                                                      const QList<int>& corrigidos) {
+                                                                                      const QList<int>& corrigidos) -> ui::Refusal {
             QHash<QString, QString> textos;
             for (int campo : corrigidos)
                 if (campo < DataSet.FieldCount() && campo < valores.size())
                     textos.insert(DataSet.Fields(campo).FieldName.toUpper(), valores[campo]);
             const commissions::RegistroConferido registro(DataSet, textos, novo);
-            if (const QString recusa = confere ? confere(registro) : QString(); !recusa.isEmpty())
+            if (ui::Refusal recusa = confere ? confere(registro) : ui::Refusal(); !recusa.isEmpty())
                 return recusa;
             return recusaDasChaves(chaves, registro);
         };

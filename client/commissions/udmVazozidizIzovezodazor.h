@@ -19,6 +19,7 @@
 
 #include "client/session/SQLDataSetZelt.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/net/RemoteProvider.h"
 
 class TAplicacao;
@@ -57,7 +58,7 @@ private:
 
 // The checks a screen runs on a record before it is saved: empty when it
 // passes, else the refusal in the screen's words.
-using ConfereRegistro = std::function<QString(const RegistroConferido&)>;
+using ConfereRegistro = std::function<ui::Refusal(const RegistroConferido&)>;
 
 }  // namespace commissions
 

@@ -418,7 +418,7 @@ QString TEditSelRegistro::RecusaCodigo(const QString& codigo) const
     return components::recusaDoCodigo(codigo, chave ? chave->DataType() : ftUnknown);
 }
 
-QString TEditSelRegistro::RecusaDoCodigoDado(const QString& codigo)
+ui::Refusal TEditSelRegistro::RecusaDoCodigoDado(const QString& codigo)
 {
     if (codigo.isEmpty() || LiberaInvalidos)
         return {};
@@ -426,11 +426,11 @@ QString TEditSelRegistro::RecusaDoCodigoDado(const QString& codigo)
     if (!CamposLookup() || fCommandText.isEmpty() || !fOpen)
         return {};
     if (const QString recusa = RecusaCodigo(codigo); !recusa.isEmpty())
-        return recusa;
+        return {recusa, mtWarning};
     if (Encontra(codigo))
         return {};
     const QString motivo = MotivoNaoEncontrado ? MotivoNaoEncontrado(codigo) : QString();
-    return motivo.isEmpty() ? MensagemInvalido : motivo;
+    return {motivo.isEmpty() ? MensagemInvalido : motivo, mtError};
 }
 
 void TEditSelRegistro::EditChange()

@@ -18,6 +18,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataLinks.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QFont>
 #include <QFrame>
@@ -163,10 +164,11 @@ public:
     // full-width digit, a sign); empty when it may be one.
     QString RecusaCodigo(const QString& codigo) const;
     // Why `codigo`, given elsewhere than in the edit (a correction in the
-    // reconcile dialog), is no code the edit takes, in the words leaving the
-    // edit with it says; empty when the edit would take it. The lookup is
-    // loaded first.
-    QString RecusaDoCodigoDado(const QString& codigo);
+    // reconcile dialog), is no code the edit takes, in the words and the kind
+    // of box leaving the edit with it says (a text that is no code: a
+    // warning; a code of no record: an error); empty when the edit would take
+    // it. The lookup is loaded first.
+    ui::Refusal RecusaDoCodigoDado(const QString& codigo);
     // Whether `codigo` is a code of the lookup as last loaded.
     bool Encontra(const QString& codigo)
     {

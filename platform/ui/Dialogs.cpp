@@ -446,8 +446,8 @@ bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
     table.setCurrentIndex(QModelIndex());
     QStringList values;
     QList<int> corrections;
-    const auto refuse = [&table](const QString& refusal, int row) {
-        messageDialog(refusal, mtWarning, {mbOK});
+    const auto refuse = [&table](const Refusal& refusal, int row) {
+        messageDialog(refusal.text, refusal.kind, {mbOK});
         table.setCurrentCell(row, kNewValueColumn);
         return false;
     };
@@ -465,7 +465,7 @@ bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
     }
     // The record as corrected passes what the record's own checks ask.
     if (!corrections.isEmpty() && request.checkRecord) {
-        const QString refusal = request.checkRecord(values, corrections);
+        const Refusal refusal = request.checkRecord(values, corrections);
         if (!refusal.isEmpty())
             return refuse(refusal, corrections.first());
     }

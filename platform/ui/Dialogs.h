@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 class QDialog;
 class QWidget;
@@ -97,6 +98,16 @@ QStringList qtFilters(const QString& platformFilter);
 // Adds the default extension to a chosen name that has none.
 QString withDefaultExt(const QString& fileName, const QString& defaultExt);
 
+// A check's refusal: the sentence, and the kind of box it is told in (a
+// sentence alone is a warning). Empty text: taken.
+struct Refusal {
+    QString text;
+    TMsgDlgType kind = mtWarning;
+    Refusal() = default;
+    Refusal(QString sentence, TMsgDlgType type = mtWarning) : text(std::move(sentence)), kind(type) {}
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
 struct ReconcileRequest {
     QString message;     // the server's error text
     QString updateKind;  // "Modificado", "Inserido", "Excluído"
@@ -121,9 +132,9 @@ struct ReconcileRequest {
     // Checks the record as corrected, once every corrected value passed
     // checkCorrection: `values` holds each field's new value (as read),
     // `corrected` the fields the user corrected. Empty when the record is
-    // taken, else the sentence that refuses it (the dialog then stays open on
-    // the first corrected field). None: every record is taken.
-    std::function<QString(const QStringList& values, const QList<int>& corrected)> checkRecord;
+    // taken, else the refusal, told in its own kind of box (the dialog then
+    // stays open on the first corrected field). None: every record is taken.
+    std::function<Refusal(const QStringList& values, const QList<int>& corrected)> checkRecord;
 };
 
 // The service. Every answer says what the user did; nothing here throws for a

@@ -282,15 +282,16 @@ TEST_F(CorrecaoConferida, AKeyCorrectedToNoCodeIsRefusedAsItsKeyEditRefusesIt)
         const char* nome;
         const char* texto;  // null: another code of the key edit's list
         QString recusa;
+        TMsgDlgType tipo;  // the kind of box leaving the key edit tells it in
     } casos[] = {
-        {"a code of the list", nullptr, QString()},
-        {"a code of no list", "99999", QStringLiteral("Registro não encontrado!")},
-        {"letters", "12abc", QStringLiteral("Valor não aceito: 12abc. O caractere \"a\" não é aceito: ") + so},
-        {"a minus", "-5", QStringLiteral("Valor não aceito: -5. O sinal \"-\" não é aceito: ") + so},
+        {"a code of the list", nullptr, QString(), mtWarning},
+        {"a code of no list", "99999", QStringLiteral("Registro não encontrado!"), mtError},
+        {"letters", "12abc", QStringLiteral("Valor não aceito: 12abc. O caractere \"a\" não é aceito: ") + so, mtWarning},
+        {"a minus", "-5", QStringLiteral("Valor não aceito: -5. O sinal \"-\" não é aceito: ") + so, mtWarning},
         {"a decimal comma", "1,5",
-         QStringLiteral("Valor não aceito: 1,5. O campo não aceita casas decimais: a \",\" não é aceita.")},
+         QStringLiteral("Valor não aceito: 1,5. O campo não aceita casas decimais: a \",\" não é aceita."), mtWarning},
         {"beyond the key's type", "2147483648",
-         QStringLiteral("Valor não aceito: 2147483648. O campo aceita números até 2147483647.")},
+         QStringLiteral("Valor não aceito: 2147483648. O campo aceita números até 2147483647."), mtWarning},
     };
     for (const auto& k : chaves)
         for (const auto& c : casos) {
@@ -327,6 +328,9 @@ TEST_F(CorrecaoConferida, AKeyCorrectedToNoCodeIsRefusedAsItsKeyEditRefusesIt)
             }
             EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(dialogos.asked().size(), perguntas + (c.recusa.isEmpty() ? 0 : 1));
+            if (!c.recusa.isEmpty() && dialogos.asked().size() > perguntas) {
+                EXPECT_EQ(dialogos.asked().last().type, c.tipo);
+            }
             const QString guardado = c.recusa.isEmpty() ? texto : original;
             EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1%2 and %3").arg(r.tabela, r.linha(guardado), r.mudado)), 1)
                 << "stored with " << guardado.toStdString();

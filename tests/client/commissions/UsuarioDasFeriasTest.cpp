@@ -274,13 +274,16 @@ TEST_F(UsuarioDasFerias, AUserRefusedByTheSaveIsNotToldAgainWhenTheBoxIsLeft)
     const struct {
         const char* texto;
         QString recusa;
+        TMsgDlgType tipo;  // as leaving the box tells it: a text that is no code warns, a code of no salesperson errs
     } casos[] = {
-        {"999999", QStringLiteral("Registro não encontrado!")},
-        {"-5", QStringLiteral("Valor não aceito: -5. O sinal \"-\" não é aceito: o campo aceita só números.")},
-        {"9902", QStringLiteral("O usuário 9902 - OUTRO DE FORA não é vendedor da empresa %1, revenda %2: as férias "
-                                "desta tela são lançadas para os vendedores da revenda em uso.")
-                     .arg(apl.Empresa())
-                     .arg(apl.Revenda())},
+        {"999999", QStringLiteral("Registro não encontrado!"), mtError},
+        {"-5", QStringLiteral("Valor não aceito: -5. O sinal \"-\" não é aceito: o campo aceita só números."), mtWarning},
+        {"9902",
+         QStringLiteral("O usuário 9902 - OUTRO DE FORA não é vendedor da empresa %1, revenda %2: as férias "
+                        "desta tela são lançadas para os vendedores da revenda em uso.")
+             .arg(apl.Empresa())
+             .arg(apl.Revenda()),
+         mtError},
     };
     QLineEdit* usuario = abreAusencia();
     for (const auto& c : casos) {
@@ -298,7 +301,7 @@ TEST_F(UsuarioDasFerias, AUserRefusedByTheSaveIsNotToldAgainWhenTheBoxIsLeft)
         QCoreApplication::processEvents();
         EXPECT_EQ(dialogos.pending(), 0);
         EXPECT_EQ(dialogos.asked().size(), perguntas + 1);
-        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(dialogos.asked().last().type, c.tipo);
         EXPECT_EQ(usuario->text(), QString::fromLatin1(c.texto));
         QTest::mouseClick(form->navManutencao->Button(nbCancel), Qt::LeftButton);
         EXPECT_EQ(dm.cdsFerias.State(), dsBrowse);
